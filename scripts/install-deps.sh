@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package Plenova needs to build, run, test and benchmark.
+# This list is the one place that names the project's dependencies.
+# Does nothing when everything is present. Without root and with packages
+# missing, it names them and says how to install them.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  # libraries
+  qt6-base-dev libpcre2-dev libboost-locale-dev libudev-dev libmtp-dev libgphoto2-dev
+  zlib1g-dev
+  # tests and micro-benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth
+  # NTFS fixtures and their independent oracle
+  ntfs-3g fuse3 sleuthkit
+  # peer tools and measuring for the benchmarks
+  coreutils gdu ncdu hyperfine time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Plenova needs these Debian packages, which are not installed:" >&2
+  echo "  ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,117 @@
+// One scanned file or folder, and the small types that travel with it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/date_time.h"
+
+namespace plenova {
+
+struct TMFT_RECORD;
+using PMFT_RECORD = TMFT_RECORD*;
+
+// One decoded data run: the first run of a list carries its starting cluster
+// (IsOffset false), every later one the distance from the previous start.
+struct TDATA_RUN {
+    uint64_t RunLength = 0;
+    int64_t Offset = 0;
+    bool IsOffset = false;
+};
+
+// One decoded attribute-list entry.
+struct TATTRIB_RECORD {
+    uint32_t AttribType = 0;
+    uint64_t FileRef = 0;
+};
+
+// A duplicate group, shared by its members. dupcount doubles as the release
+// counter (see ReleaseDupFiles).
+struct TDUPFILES {
+    int32_t dupcount = 0;
+    std::vector<PMFT_RECORD> dupfiles;
+};
+using PDUPFILES = TDUPFILES*;
+
+inline constexpr uint16_t kRecordInUse = 0x1;
+inline constexpr uint16_t kRecordIsFolder = 0x2;
+inline constexpr uint64_t kRecordNumberMask = 0xFFFFFFFFFFFFull;  // low 48 bits
+
+// One file or folder. Records live in their store's arena and never move; the
+// type is trivially copyable so that a zeroed record is a valid empty one.
+// Fields are ordered by size so that nothing is lost to padding (a store holds
+// millions of them).
+struct TMFT_RECORD {
+    uint64_t RecNo;        // record number, unique per store except for hard-link copies
+    uint64_t ParentRec;    // number of the parent folder record, 0 = unknown
+    uint64_t BaseFileRec;  // MFT: reference of the base record of an extension record
+    char16_t* Filename;    // own name, NUL-terminated, FilenameLen units
+    uint64_t FileSize;     // logical size of the unnamed data stream
+    uint64_t AllocSize;    // bytes allocated on disk
+    TDateTime ModifiedDate;
+    TDateTime LastAccessDate;
+    TDateTime CreatedDate;
+    PMFT_RECORD ParentMFTRec;  // parent folder in the same store; the tree follows this
+    uint64_t ThisFolderTotSize;
+    uint64_t ThisFolderTotSizeAlloc;
+    uint64_t SubFoldersTotSize;  // the size every view shows and sorts by
+    uint64_t SubFoldersTotSizeAlloc;
+    PMFT_RECORD* ChildItems;  // Children: see Children() below
+    PDUPFILES DupFiles;
+    uint32_t DOSAttrib;
+    uint32_t FileFlags;
+    uint32_t TotDataRunClusters;
+    int32_t NumDataRuns;
+    int32_t NumAttrib;
+    int32_t ThisFolderNumFiles;
+    int32_t ThisFolderNumDirs;
+    int32_t SubFoldersNumFiles;
+    int32_t SubFoldersNumDirs;
+    int32_t SortNameIndex;
+    uint32_t ChildCount;
+    uint16_t FileRecFlags;  // bit 0 in use, bit 1 folder
+    // Units in Filename. File-system names have at most 255 units; the root of
+    // a folder store is named with its whole path, which may be longer.
+    uint16_t FilenameLen;
+    uint8_t HasFileSizeFlags;  // bit 0 FileSize known, bit 1 AllocSize known
+    bool DoNotCountFlag;       // hard-link name: counts its size, never its allocation
+    bool Deleted;
+    bool IndexMe;
+    bool Filtered;
+
+    bool IsFolder() const { return (FileRecFlags & kRecordIsFolder) != 0; }
+    std::u16string_view Name() const {
+        return Filename ? std::u16string_view(Filename, FilenameLen) : std::u16string_view();
+    }
+    // The records the last total calculation counted under this one, in store
+    // order until SetNameSortIndex sorts them. Empty before the first one.
+    std::span<PMFT_RECORD> Children() const { return {ChildItems, ChildCount}; }
+    void ClearChildren() {
+        ChildItems = nullptr;
+        ChildCount = 0;
+    }
+};
+
+static_assert(std::is_trivially_copyable_v<TMFT_RECORD>);
+static_assert(sizeof(TMFT_RECORD) == 184, "record layout grew: check the memory budget");
+
+// A record as the MFT decoder produces it: the stored fields plus the decoded
+// run list and attribute list, which stored records never keep.
+struct TMFT_DECODED_RECORD : TMFT_RECORD {
+    std::vector<TDATA_RUN> DataRuns;
+    std::vector<TATTRIB_RECORD> AttribList;
+
+    TMFT_DECODED_RECORD() : TMFT_RECORD{} {}
+};
+
+// Leaves the record's duplicate group: decrements the group's counter while it
+// is above 0, frees the group when it is 0. Either way DupFiles becomes nil.
+void ReleaseDupFiles(PMFT_RECORD rec);
+
+// Copies every stored field of src into dst (the name pointer is shared).
+void CopyMFTRecord(const TMFT_RECORD& src, TMFT_RECORD& dst);
+
+}  // namespace plenova

@@ -1,0 +1,190 @@
+// The record store of one scan source: it owns one TMFT_RECORD per file or
+// folder, the lists and indexes that find them by number, the tree they form
+// through ParentMFTRec, and the state of the source being read. It is also
+// the entry point of the scanners that fill it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/date_time.h"
+#include "engine/disk_size_info.h"
+#include "engine/mft_record.h"
+#include "engine/record_arena.h"
+#include "engine/volume_data.h"
+
+namespace plenova {
+
+// Progress of a scan: store index, percent, files and folders so far (for an
+// MFT dump: bytes written and bytes in total).
+using TNFTS_OnProgress =
+    std::function<void(int32_t index, int32_t percentcomplete, int64_t numfiles, int64_t numdirs)>;
+
+// What a store reads.
+enum class TSourceKind {
+    Volume,    // an NTFS block device or image file, read through its MFT
+    DumpFile,  // an MFT dump file
+    Slow,      // a folder walk, a portable device or a CSV/TSV result file
+    Subtree,   // a folder of another, already scanned store
+};
+
+// An extension record whose base record comes later in the table, kept raw
+// (after fixups) until the pass has seen every base record.
+struct TDeferredMFTRecord {
+    uint64_t RecNo = 0;
+    std::vector<uint8_t> Raw;
+};
+
+inline constexpr size_t kMaxErrorMessageUnits = 255;
+inline constexpr uint64_t kRootRecNo = 5;
+
+class TNTFS_FILES {
+public:
+    // Runs Initialize. A Volume or DumpFile source is opened here; a Slow or
+    // Subtree source opens nothing until ProcessMFTRecords. subtreeSource is
+    // the folder record (in another store) a Subtree store copies.
+    TNTFS_FILES(TSourceKind kind, std::u16string source, PMFT_RECORD subtreeSource = nullptr);
+    virtual ~TNTFS_FILES();
+
+    TNTFS_FILES(const TNTFS_FILES&) = delete;
+    TNTFS_FILES& operator=(const TNTFS_FILES&) = delete;
+
+    // Fills the store from its source. Source failures do not throw: they
+    // leave WasError and ErrorMEssage. MFTRoot is the first record afterwards.
+    void ProcessMFTRecords();
+    void CancelProcess() { FCancelled.store(true, std::memory_order_relaxed); }
+    bool Cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
+
+    // Rebuilds every Children list and sums counts and sizes into each folder.
+    void CalculateDirSizes(bool reset, bool wascsvfile, bool CSVHasFilesFlag,
+                           bool foldersonlyfilter, bool ignorefilter);
+
+    TMFT_DECODED_RECORD* GetMFTRecord() { return &FMFT; }
+
+    // Record numbers that may stand without a parent: the root and user files.
+    static bool ValidMFTRecNo(uint64_t recno) { return recno >= 24 || recno == kRootRecNo; }
+
+    // Index in FDirList / FFileList of the record indexed under recno, or -1.
+    int32_t SearchDirRec(uint64_t recno) const;
+    int32_t SearchFileRec(uint64_t recno) const;
+
+    // Appends rec to FFileList; indexes it under its number when it is a base
+    // record and the number is free. True when it was indexed.
+    bool AddToFileList(PMFT_RECORD rec);
+    // Appends a folder to FDirList, indexing it when its number is free.
+    void AddToDirList(PMFT_RECORD rec);
+
+    // A zeroed record owned by the store (valid until ClearRecords), not yet
+    // listed anywhere.
+    PMFT_RECORD NewRecord() { return FRecordArena.NewRecord(); }
+    // Gives rec a copy of name, owned by the store.
+    void SetRecordName(PMFT_RECORD rec, std::u16string_view name);
+
+    // Full path of a record: the names from the top down, joined with the
+    // store's separator. omitOwnName leaves the record's own name out (the
+    // result then ends with a separator); slashForFolder ends a folder's path
+    // with a separator. A drive root "C:" reads "C:\".
+    std::u16string GetRecordPath(const TMFT_RECORD* rec, bool omitOwnName = false,
+                                 bool slashForFolder = false) const;
+    // The same into a caller's buffer (replacing its content), for hot loops.
+    void GetRecordPath(const TMFT_RECORD* rec, std::u16string& out, bool omitOwnName,
+                       bool slashForFolder) const;
+
+    // Releases what a record owns (name, children, duplicate group); the
+    // record's own memory belongs to the arena.
+    static void FreeMFTRecord(PMFT_RECORD rec);
+    // Frees a listed record and clears its FFileList slot and, for a folder,
+    // its FDirList slot.
+    void RemoveRecordAt(size_t fileListIndex);
+
+    void ClearRecords();
+    void FreeFreemeList();
+    void InitializeDirList() { ClearRecords(); }
+
+    // WasError := true and ErrorMEssage := message cut to 255 units.
+    void SetError(std::u16string_view message);
+    void SetError(std::string_view utf8Message);
+
+    // Bytes held by the record and name arenas.
+    size_t ArenaBytes() const { return FRecordArena.ReservedBytes() + FNameArena.ReservedBytes(); }
+
+    // --- source ---
+    TSourceKind FSourceKind;
+    std::u16string FSource;
+    char16_t FPathSeparator = u'/';
+    uint32_t FBytesPerCluster = 4096;
+    bool FSlowMode = false;
+    PMFT_RECORD FMFTSource = nullptr;
+    int FMFTFile = -1;       // open MFT dump file
+    int FVolumeHandle = -1;  // open volume
+    char16_t FDriveLetter = u'C';
+    TNTFS_VOLUME_DATA_BUFFER FVolData{};
+    TMFT_DECODED_RECORD FMFT;
+    TMFT_DECODED_RECORD FMFT_UPCASE;
+    bool FUseReadMFTFunction = false;
+    bool FVOLDATAFLAG = false;
+    char16_t FVOLDATADRIVELETTER = 0;
+    bool FMFTExtentsAvailable = false;
+    std::vector<TMFT_EXTENTS> FMFTExtents;
+    // Portable-device source.
+    std::u16string FMTPDeviceID;
+    std::u16string FMTPDeviceRootFolder;
+    std::u16string FMTPDeviceRootFolderID;
+    std::u16string FMTPFriendlyName;
+
+    // --- folder walk ---
+    std::vector<std::thread> SlowScanThreads;
+    std::mutex SlowScanCrit;
+
+    // --- MFT merging ---
+    std::unordered_map<uint64_t, PMFT_RECORD> FExFileList;
+    std::unordered_map<uint64_t, PMFT_RECORD> FIndexFileList;
+    std::unordered_map<uint64_t, std::vector<PMFT_RECORD>> FBaseFileList;
+    std::vector<TDeferredMFTRecord> FOOSFileList;
+    std::vector<std::unique_ptr<TMFT_RECORD>> FFreemeList;
+
+    // --- records ---
+    PMFT_RECORD MFTRoot = nullptr;
+    std::vector<PMFT_RECORD> FDirList;   // every folder, insertion order, may hold nil
+    std::vector<PMFT_RECORD> FFileList;  // every record, insertion order, may hold nil
+    std::vector<int32_t> FFileListIndex;  // by number: 1 + index in FFileList, 0 = none
+    std::vector<int32_t> FDirListIndex;   // by number: 1 + index in FDirList, 0 = none
+
+    // --- scan state and results ---
+    uint8_t DuplicatesLocatedMethod = 0;
+    int32_t index = 0;
+    TDateTime Fgmttimeoffset = 0;
+    int32_t NumMFTRecords = 0;
+    TNFTS_OnProgress OnProgress;
+    bool WasError = false;
+    std::u16string ErrorMEssage;
+    bool WasCSVFile = false;
+    bool CSVHasFilesFlag = true;
+    TDiskSizeInfo CSVDinfo;
+    bool FShowMaxModifiedDate = false;
+
+private:
+    void Initialize(std::u16string source, bool slowMode, PMFT_RECORD subtreeSource);
+    void QuerySourceCapacity();
+    void CloseSource();
+    void DoLoadFromMFTSource();
+    void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
+    void BuildChildLists(bool honourFilter);
+
+    std::atomic<bool> FCancelled{false};
+    TRecordArena FRecordArena;
+    TNameArena FNameArena;
+    std::vector<PMFT_RECORD> FChildSlots;  // storage of every record's Children
+};
+
+using TNTFS_FILES_ARRAY = std::vector<std::unique_ptr<TNTFS_FILES>>;
+
+}  // namespace plenova
