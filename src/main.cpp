@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     plenova::InitNameFoldTable();
     std::printf("Plenova %s\n", PLENOVA_VERSION);
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return 0;
-    std::printf("No scanner is built yet: the record store, folder totals, name ordering and\n"
-                "diagnostic log are in place and covered by `make test`.\n");
+    std::printf(
+        "No scanner is built yet: the record store, folder totals, name ordering and\n"
+        "diagnostic log are in place and covered by `make test`.\n");
     return 0;
 }

@@ -16,7 +16,8 @@ TNTFS_FILES& SharedStore() {
 
 void BM_CalculateDirSizes(benchmark::State& state) {
     TNTFS_FILES& store = SharedStore();
-    for (auto _ : state) store.CalculateDirSizes(true, false, true, false, false);
+    for (auto _ : state)
+        store.CalculateDirSizes(true, false, true, false, false);
     state.SetItemsProcessed(state.iterations() * store.FFileList.size());
 }
 BENCHMARK(BM_CalculateDirSizes)->Unit(benchmark::kMillisecond);
@@ -39,19 +40,20 @@ BENCHMARK(BM_SetNameSortIndex)->Unit(benchmark::kMillisecond);
 // per-record footprint including lists, indexes and Children storage.
 void BM_StoreMemory(benchmark::State& state) {
     TNTFS_FILES& store = SharedStore();
-    for (auto _ : state) benchmark::DoNotOptimize(store.ArenaBytes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.ArenaBytes());
     const double records = static_cast<double>(store.FFileList.size());
-    const double lists = (store.FFileList.capacity() + store.FDirList.capacity() + records) *
-                             sizeof(PMFT_RECORD) +
-                         (store.FFileListIndex.capacity() + store.FDirListIndex.capacity()) *
-                             sizeof(int32_t);
+    const double lists =
+        (store.FFileList.capacity() + store.FDirList.capacity() + records) * sizeof(PMFT_RECORD) +
+        (store.FFileListIndex.capacity() + store.FDirListIndex.capacity()) * sizeof(int32_t);
     state.counters["arena_bytes_per_record"] = store.ArenaBytes() / records;
     state.counters["store_bytes_per_record"] = (store.ArenaBytes() + lists) / records;
     int depthMax = 0;
     double depthSum = 0;
     for (const TMFT_RECORD* r : store.FFileList) {
         int depth = 0;
-        for (const TMFT_RECORD* p = r->ParentMFTRec; p; p = p->ParentMFTRec) ++depth;
+        for (const TMFT_RECORD* p = r->ParentMFTRec; p; p = p->ParentMFTRec)
+            ++depth;
         depthSum += depth;
         depthMax = std::max(depthMax, depth);
     }

@@ -74,9 +74,9 @@ TCivilDateTime DecodeDateTime(TDateTime date) {
 }
 
 TDateTime EncodeDateTime(const TCivilDateTime& c) {
-    const int64_t days = DaysFromCivil(c.year, static_cast<unsigned>(c.month),
-                                       static_cast<unsigned>(c.day)) +
-                         static_cast<int64_t>(kUnixEpochDay);
+    const int64_t days =
+        DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) +
+        static_cast<int64_t>(kUnixEpochDay);
     const double ms = ((c.hour * 60.0 + c.minute) * 60.0 + c.second) * 1000.0 + c.millisecond;
     return static_cast<double>(days) + ms / (kSecondsPerDay * 1000.0);
 }

@@ -56,11 +56,15 @@ std::string LogFolder() {
 
 void EnableDiagnosticLog(bool on) {
     std::lock_guard lock(gLogLock);
-    if (on) gLogFile = LogFolder() + "/plenovalog" + FormatLocal(gProcessStart, "%Y%m%d%H%M%S") + ".log";
+    if (on)
+        gLogFile =
+            LogFolder() + "/plenovalog" + FormatLocal(gProcessStart, "%Y%m%d%H%M%S") + ".log";
     gLogOn.store(on, std::memory_order_release);
 }
 
-bool DiagnosticLogEnabled() { return gLogOn.load(std::memory_order_acquire); }
+bool DiagnosticLogEnabled() {
+    return gLogOn.load(std::memory_order_acquire);
+}
 
 std::string DiagnosticLogFilePath() {
     std::lock_guard lock(gLogLock);
@@ -70,8 +74,8 @@ std::string DiagnosticLogFilePath() {
 void WriteLogLine(std::string_view text, int level) {
     if (!gLogOn.load(std::memory_order_acquire)) return;
 
-    std::string line = FormatLocal(std::time(nullptr), "%Y%m%d %H%M%S") + " L" +
-                       std::to_string(level) + " ";
+    std::string line =
+        FormatLocal(std::time(nullptr), "%Y%m%d %H%M%S") + " L" + std::to_string(level) + " ";
     line.append(text);
     line.append("\r\n");
 
@@ -84,7 +88,8 @@ void WriteLogLine(std::string_view text, int level) {
             std::filesystem::create_directories(file.parent_path(), error);
         if (error) {
             failure = "cannot create " + file.parent_path().string();
-        } else if (int fd = ::open(gLogFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        } else if (int fd =
+                       ::open(gLogFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
                    fd < 0) {
             error.assign(errno, std::generic_category());
             failure = "cannot open " + gLogFile;

@@ -29,8 +29,7 @@ uint64_t RoundHalfEvenAtLeastOne(double value) {
 TAllocScale AllocationScale(const std::vector<PMFT_RECORD>& files) {
     if (files.size() <= kUpcasePosition) return {};
     const TMFT_RECORD* upcase = files[kUpcasePosition];
-    if (!upcase || upcase->Name() != u"$UpCase" || upcase->FileSize == 0 ||
-        upcase->AllocSize == 0)
+    if (!upcase || upcase->Name() != u"$UpCase" || upcase->FileSize == 0 || upcase->AllocSize == 0)
         return {};
     const double size = static_cast<double>(upcase->FileSize);
     const double alloc = static_cast<double>(upcase->AllocSize);

@@ -8,7 +8,9 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // byte b (>= 0x80) <-> U+DC00 + b
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at bytes[i], or 0 when the bytes there
 // are not valid UTF-8 (overlong forms, surrogates and values above U+10FFFF
@@ -30,10 +32,9 @@ size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& cp) {
         return 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4 || !IsContinuation(at(1)) || !IsContinuation(at(2)) ||
-            !IsContinuation(at(3)))
+        if (left < 4 || !IsContinuation(at(1)) || !IsContinuation(at(2)) || !IsContinuation(at(3)))
             return 0;
-        if (b0 == 0xF0 && at(1) < 0x90) return 0;  // overlong
+        if (b0 == 0xF0 && at(1) < 0x90) return 0;   // overlong
         if (b0 == 0xF4 && at(1) >= 0x90) return 0;  // above U+10FFFF
         cp = (char32_t(b0 & 0x07) << 18) | (char32_t(at(1) & 0x3F) << 12) |
              (char32_t(at(2) & 0x3F) << 6) | (at(3) & 0x3F);

@@ -1,13 +1,13 @@
 #include "engine/name_fold.h"
 
+#include <locale.h>
+#include <wctype.h>
 #include <atomic>
 #include <clocale>
 #include <cwctype>
 #include <fstream>
-#include <locale.h>
 #include <mutex>
 #include <vector>
-#include <wctype.h>
 
 #include <unistd.h>
 
@@ -59,8 +59,7 @@ std::string ExecutableFolder() {
 }
 
 // The 51 accented letters and the plain letter each folds to.
-constexpr std::u16string_view kAccented =
-    u"àáâãäçèéêëìíîïñòóôõöùúûüýÿÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝ";
+constexpr std::u16string_view kAccented = u"àáâãäçèéêëìíîïñòóôõöùúûüýÿÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝ";
 constexpr std::u16string_view kPlain = u"aaaaaceeeeiiiinooooouuuuyyaaaaaceeeeiiiinooooouuuuy";
 static_assert(kAccented.size() == 51 && kPlain.size() == 51);
 
@@ -71,7 +70,9 @@ const uint16_t* NameFoldTable() {
     return table ? table : InstallDefaultTable();
 }
 
-void InstallNameFoldTable(const TFoldTable& table) { Publish(table); }
+void InstallNameFoldTable(const TFoldTable& table) {
+    Publish(table);
+}
 
 TFoldTable BuildUpcaseTable() {
     TFoldTable table;
@@ -93,8 +94,10 @@ void FoldUpcaseTable(TFoldTable& table) {
         const auto pos = kAccented.find(static_cast<char16_t>(value));
         if (pos != std::u16string_view::npos) value = kPlain[pos];
     }
-    for (uint16_t c = 'a'; c <= 'z'; ++c) table[c] = c;
-    for (uint16_t c = 'A'; c <= 'Z'; ++c) table[c] = c + 32;
+    for (uint16_t c = 'a'; c <= 'z'; ++c)
+        table[c] = c;
+    for (uint16_t c = 'A'; c <= 'Z'; ++c)
+        table[c] = c + 32;
 }
 
 void InitNameFoldTable(const std::string& programFolder) {
@@ -138,7 +141,8 @@ int32_t CompareNames(const char16_t* a, const char16_t* b) {
 
 void FoldText(std::u16string& text) {
     const uint16_t* fold = NameFoldTable();
-    for (auto& unit : text) unit = fold[static_cast<uint16_t>(unit)];
+    for (auto& unit : text)
+        unit = fold[static_cast<uint16_t>(unit)];
 }
 
 }  // namespace plenova

@@ -48,10 +48,16 @@ void TNTFS_FILES::Initialize(std::u16string source, bool slowMode, PMFT_RECORD s
     // and use "\"; a subtree keeps the style of the path it copies.
     const bool slashPath = !FSource.empty() && FSource.front() == u'/';
     switch (FSourceKind) {
-        case TSourceKind::Slow: FPathSeparator = u'/'; break;
-        case TSourceKind::Subtree: FPathSeparator = slashPath ? u'/' : u'\\'; break;
+        case TSourceKind::Slow:
+            FPathSeparator = u'/';
+            break;
+        case TSourceKind::Subtree:
+            FPathSeparator = slashPath ? u'/' : u'\\';
+            break;
         case TSourceKind::Volume:
-        case TSourceKind::DumpFile: FPathSeparator = u'\\'; break;
+        case TSourceKind::DumpFile:
+            FPathSeparator = u'\\';
+            break;
     }
     QuerySourceCapacity();
     if (FSourceKind == TSourceKind::Volume || FSourceKind == TSourceKind::DumpFile)
@@ -60,7 +66,7 @@ void TNTFS_FILES::Initialize(std::u16string source, bool slowMode, PMFT_RECORD s
 }
 
 void TNTFS_FILES::QuerySourceCapacity() {
-    struct statvfs info{};
+    struct statvfs info {};
     if (!FSource.empty() && ::statvfs(Utf16ToBytes(FSource).c_str(), &info) == 0 &&
         info.f_frsize > 0 && info.f_frsize <= UINT32_MAX)
         FBytesPerCluster = static_cast<uint32_t>(info.f_frsize);
@@ -106,9 +112,13 @@ void TNTFS_FILES::ProcessMFTRecords() {
     MFTRoot = FFileList.empty() ? nullptr : FFileList.front();
 }
 
-int32_t TNTFS_FILES::SearchDirRec(uint64_t recno) const { return LookUp(FDirListIndex, recno); }
+int32_t TNTFS_FILES::SearchDirRec(uint64_t recno) const {
+    return LookUp(FDirListIndex, recno);
+}
 
-int32_t TNTFS_FILES::SearchFileRec(uint64_t recno) const { return LookUp(FFileListIndex, recno); }
+int32_t TNTFS_FILES::SearchFileRec(uint64_t recno) const {
+    return LookUp(FFileListIndex, recno);
+}
 
 bool TNTFS_FILES::AddToFileList(PMFT_RECORD rec) {
     FFileList.push_back(rec);
@@ -215,7 +225,9 @@ void TNTFS_FILES::ClearRecords() {
     MFTRoot = nullptr;
 }
 
-void TNTFS_FILES::FreeFreemeList() { FFreemeList.clear(); }
+void TNTFS_FILES::FreeFreemeList() {
+    FFreemeList.clear();
+}
 
 void TNTFS_FILES::SetError(std::u16string_view message) {
     WasError = true;
@@ -227,6 +239,8 @@ void TNTFS_FILES::SetError(std::u16string_view message) {
     ErrorMEssage.assign(message.substr(0, keep));
 }
 
-void TNTFS_FILES::SetError(std::string_view utf8Message) { SetError(BytesToUtf16(utf8Message)); }
+void TNTFS_FILES::SetError(std::string_view utf8Message) {
+    SetError(BytesToUtf16(utf8Message));
+}
 
 }  // namespace plenova

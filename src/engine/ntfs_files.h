@@ -47,7 +47,7 @@ inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
 
 class TNTFS_FILES {
-public:
+  public:
     // Runs Initialize. A Volume or DumpFile source is opened here; a Slow or
     // Subtree source opens nothing until ProcessMFTRecords. subtreeSource is
     // the folder record (in another store) a Subtree store copies.
@@ -153,8 +153,8 @@ public:
 
     // --- records ---
     PMFT_RECORD MFTRoot = nullptr;
-    std::vector<PMFT_RECORD> FDirList;   // every folder, insertion order, may hold nil
-    std::vector<PMFT_RECORD> FFileList;  // every record, insertion order, may hold nil
+    std::vector<PMFT_RECORD> FDirList;    // every folder, insertion order, may hold nil
+    std::vector<PMFT_RECORD> FFileList;   // every record, insertion order, may hold nil
     std::vector<int32_t> FFileListIndex;  // by number: 1 + index in FFileList, 0 = none
     std::vector<int32_t> FDirListIndex;   // by number: 1 + index in FDirList, 0 = none
 
@@ -171,7 +171,7 @@ public:
     TDiskSizeInfo CSVDinfo;
     bool FShowMaxModifiedDate = false;
 
-private:
+  private:
     void Initialize(std::u16string source, bool slowMode, PMFT_RECORD subtreeSource);
     void QuerySourceCapacity();
     void CloseSource();

@@ -13,27 +13,27 @@
 namespace plenova {
 
 class TRecordArena {
-public:
+  public:
     // A zeroed record that stays valid until Clear().
     PMFT_RECORD NewRecord();
     // Frees every block.
     void Clear();
     size_t ReservedBytes() const { return FBlocks.size() * kRecordsPerBlock * sizeof(TMFT_RECORD); }
 
-private:
+  private:
     static constexpr size_t kRecordsPerBlock = 8192;
     std::vector<std::unique_ptr<TMFT_RECORD[]>> FBlocks;
     size_t FUsedInLastBlock = kRecordsPerBlock;
 };
 
 class TNameArena {
-public:
+  public:
     // A NUL-terminated copy of the text that stays valid until Clear().
     char16_t* Store(std::u16string_view text);
     void Clear();
     size_t ReservedBytes() const { return FReservedUnits * sizeof(char16_t); }
 
-private:
+  private:
     static constexpr size_t kUnitsPerBlock = 128 * 1024;
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
     size_t FFreeInLastBlock = 0;

@@ -17,7 +17,8 @@ bool EndsWithPathDelimiter(std::u16string_view path) {
 
 void TNTFS_FILES::DoLoadFromMFTSource() {
     // "C:\" becomes "C:"; "/" alone stays, it has nothing else to name it.
-    while (FSource.size() > 1 && EndsWithPathDelimiter(FSource)) FSource.pop_back();
+    while (FSource.size() > 1 && EndsWithPathDelimiter(FSource))
+        FSource.pop_back();
 
     PMFT_RECORD root = NewRecord();
     root->RecNo = kRootRecNo;

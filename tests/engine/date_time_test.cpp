@@ -15,7 +15,8 @@ TEST(DateTime, EpochsLandOnTheirDays) {
 TEST(DateTime, UnixAndFileTimesAgreeOnTheSameInstant) {
     // 2021-03-04 05:06:07.5 UTC
     const int64_t unix = 1614834367;
-    const uint64_t fileTime = (static_cast<uint64_t>(unix) + 11644473600ull) * 10000000ull + 5000000;
+    const uint64_t fileTime =
+        (static_cast<uint64_t>(unix) + 11644473600ull) * 10000000ull + 5000000;
     const TDateTime a = UnixTimeToDateTime(unix, 500000000);
     const TDateTime b = FileTimeToDateTime(fileTime);
     EXPECT_NEAR(a, b, 1e-9);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class DiagnosticLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         state = fs::temp_directory_path() / ("plenova-log-" + std::to_string(::getpid()));
         fs::remove_all(state);
@@ -86,7 +86,8 @@ TEST_F(DiagnosticLog, LinesFromManyThreadsStayWhole) {
                 WriteLogLine("thread " + std::to_string(t) + " line " + std::to_string(i) +
                              std::string(200, 'x'));
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     std::istringstream lines(ReadAll(DiagnosticLogFilePath()));
     const std::regex whole("[0-9]{8} [0-9]{6} L0 thread [0-3] line [0-9]+x{200}\r");
     int count = 0;

@@ -110,9 +110,9 @@ TEST(DirSizes, SeedingByResultFileKindAndFoldersOnlyFilter) {
     struct Case {
         const char* what;
         bool wascsv, csvHasFiles, foldersOnly;
-        uint64_t subTotal;       // sub's SubFoldersTotSize
-        int32_t subFiles;        // sub's SubFoldersNumFiles
-        int32_t rootDirs;        // root's ThisFolderNumDirs
+        uint64_t subTotal;  // sub's SubFoldersTotSize
+        int32_t subFiles;   // sub's SubFoldersNumFiles
+        int32_t rootDirs;   // root's ThisFolderNumDirs
     };
     // sub carries a folder row of 900 bytes and 11 files as imported.
     const Case cases[] = {
@@ -146,7 +146,8 @@ struct UpcaseStore {
     PMFT_RECORD upcase = nullptr;
     PMFT_RECORD data = nullptr;
     explicit UpcaseStore(uint64_t upcaseAlloc) {
-        for (int i = 1; i < 10; ++i) b.File(root, u"$Sys", 0, 0);
+        for (int i = 1; i < 10; ++i)
+            b.File(root, u"$Sys", 0, 0);
         upcase = b.File(root, u"$UpCase", 131072, upcaseAlloc);
         data = b.File(root, u"data.bin", 100000, 102400);
     }
@@ -243,7 +244,8 @@ TEST(DirSizes, MatchesTheRecordByRecordDefinitionOnARandomTree) {
             const uint64_t alloc = p->DoNotCountFlag ? 0 : p->AllocSize;
             if (p->IsFolder()) {
                 ++parent.thisDirs;
-                for (auto* a = p->ParentMFTRec; a; a = a->ParentMFTRec) ++expected[a].subDirs;
+                for (auto* a = p->ParentMFTRec; a; a = a->ParentMFTRec)
+                    ++expected[a].subDirs;
             } else {
                 ++parent.thisFiles;
                 parent.thisSize += p->FileSize;

@@ -44,7 +44,8 @@ TEST(FileNameEncoding, AnyByteStringRoundTrips) {
         std::string bytes(length(rng), '\0');
         // Half the strings are dense in high bytes, where valid and invalid
         // sequences meet.
-        for (auto& b : bytes) b = static_cast<char>(i % 2 ? byte(rng) : highByte(rng));
+        for (auto& b : bytes)
+            b = static_cast<char>(i % 2 ? byte(rng) : highByte(rng));
         ASSERT_EQ(Utf16ToBytes(BytesToUtf16(bytes)), bytes);
     }
 }

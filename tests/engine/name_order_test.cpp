@@ -12,7 +12,9 @@ namespace {
 
 using testing::StoreBuilder;
 
-int Sign(int32_t v) { return (v > 0) - (v < 0); }
+int Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(NameFold, ComparisonOrders) {
     struct Case {
@@ -21,18 +23,12 @@ TEST(NameFold, ComparisonOrders) {
         int sign;
     };
     const Case cases[] = {
-        {u"apple", u"Zebra", -1},
-        {u"File_1", u"FileA", -1},   // '_' (95) sorts before every letter
-        {u"é", u"E", 0},
-        {u"ÀÇÉÎÑÕÜÝ", u"aceinouy", 0},
-        {u"README", u"readme", 0},
-        {u"abc", u"abcd", -1},       // a prefix sorts first
-        {u"[x]", u"a", -1},
-        {u"", u"a", -1},
-        {nullptr, u"a", -1},
-        {u"a", nullptr, 1},
-        {nullptr, nullptr, 0},
-        {u"Straße", u"STRASSE", 1},  // ß has no single upper-case letter
+        {u"apple", u"Zebra", -1},  {u"File_1", u"FileA", -1},  // '_' (95) sorts before every letter
+        {u"é", u"E", 0},           {u"ÀÇÉÎÑÕÜÝ", u"aceinouy", 0},
+        {u"README", u"readme", 0}, {u"abc", u"abcd", -1},  // a prefix sorts first
+        {u"[x]", u"a", -1},        {u"", u"a", -1},
+        {nullptr, u"a", -1},       {u"a", nullptr, 1},
+        {nullptr, nullptr, 0},     {u"Straße", u"STRASSE", 1},  // ß has no single upper-case letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(CompareNames(c.a, c.b)), c.sign)
@@ -47,9 +43,9 @@ TEST(NameFold, FoldedTableValues) {
     EXPECT_EQ(t[u'z'], u'z');
     EXPECT_EQ(t[u'é'], u'e');
     EXPECT_EQ(t[u'Ý'], u'y');
-    EXPECT_EQ(t[u'ø'], u'Ø');   // upper case, not among the 51 letters
-    EXPECT_EQ(t[u'ж'], u'Ж');   // Cyrillic follows the Unicode upper-case mapping
-    EXPECT_EQ(t[u'ÿ'], u'Ÿ');   // ÿ upper-cases to Ÿ, which is not folded
+    EXPECT_EQ(t[u'ø'], u'Ø');  // upper case, not among the 51 letters
+    EXPECT_EQ(t[u'ж'], u'Ж');  // Cyrillic follows the Unicode upper-case mapping
+    EXPECT_EQ(t[u'ÿ'], u'Ÿ');  // ÿ upper-cases to Ÿ, which is not folded
     EXPECT_EQ(t[u'_'], u'_');
     EXPECT_EQ(t[0xD800], 0xD800);
     std::u16string text = u"Ça Va, ÉTÉ";
@@ -64,7 +60,8 @@ TEST(NameFold, FoldingAnUpperCaseTableTouchesOnlyTheAccentsAndAsciiLetters) {
     TFoldTable folded = table;
     FoldUpcaseTable(folded);
     size_t changed = 0;
-    for (size_t c = 0; c < kFoldTableEntries; ++c) changed += folded[c] != table[c];
+    for (size_t c = 0; c < kFoldTableEntries; ++c)
+        changed += folded[c] != table[c];
     // a-z and A-Z, the 25 accented capitals and the 25 small letters that
     // upper-case into them (ÿ upper-cases to Ÿ, which is not in the list).
     EXPECT_EQ(folded[u'a'], u'a');
@@ -73,10 +70,10 @@ TEST(NameFold, FoldingAnUpperCaseTableTouchesOnlyTheAccentsAndAsciiLetters) {
 }
 
 class FoldTableFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("plenova-fold-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("plenova-fold-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -109,7 +106,8 @@ TEST_F(FoldTableFiles, UpcaseFileOfAnyOtherSizeIsIgnored) {
 
 TEST_F(FoldTableFiles, VolumeUpcaseDataReplacesTheTableFolded) {
     std::u16string upcase(kFoldTableEntries, u'\0');
-    for (size_t c = 0; c < upcase.size(); ++c) upcase[c] = static_cast<char16_t>(c);
+    for (size_t c = 0; c < upcase.size(); ++c)
+        upcase[c] = static_cast<char16_t>(c);
     upcase[u'a'] = u'A';
     upcase[u'é'] = u'É';
     upcase[u'q'] = u'Q';

@@ -138,7 +138,8 @@ TEST(RecordStore, DuplicateGroupIsFreedByItsLastMember) {
     PMFT_RECORD root = b.Folder(nullptr, u"/");
     PMFT_RECORD members[3] = {b.File(root, u"a", 5), b.File(root, u"b", 5), b.File(root, u"c", 5)};
     auto* group = new TDUPFILES{2, {members[0], members[1], members[2]}};
-    for (PMFT_RECORD m : members) m->DupFiles = group;
+    for (PMFT_RECORD m : members)
+        m->DupFiles = group;
     ReleaseDupFiles(members[0]);
     EXPECT_EQ(group->dupcount, 1);
     EXPECT_EQ(members[0]->DupFiles, nullptr);
@@ -147,7 +148,6 @@ TEST(RecordStore, DuplicateGroupIsFreedByItsLastMember) {
     ReleaseDupFiles(members[2]);  // frees the group; a sanitizer build checks the release
     EXPECT_EQ(members[2]->DupFiles, nullptr);
     ReleaseDupFiles(members[2]);  // nothing left to release
-
 }
 
 TEST(RecordStore, MftSourcesAreRefusedUntilTheirReaderExists) {

@@ -9,7 +9,7 @@
 namespace plenova::testing {
 
 class StoreBuilder {
-public:
+  public:
     explicit StoreBuilder(std::u16string source = u"/data")
         : store(std::make_unique<TNTFS_FILES>(TSourceKind::Slow, std::move(source))) {}
 
@@ -33,7 +33,7 @@ public:
 
     std::unique_ptr<TNTFS_FILES> store;
 
-private:
+  private:
     uint64_t NextRecNo() { return next_++; }
     PMFT_RECORD Add(PMFT_RECORD parent, std::u16string_view name, uint64_t recno) {
         PMFT_RECORD rec = store->NewRecord();
