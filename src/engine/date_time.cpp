@@ -52,6 +52,12 @@ TDateTime FileTimeToDateTime(uint64_t fileTime) {
            static_cast<double>(rest) / kFileTimeTicksPerDay;
 }
 
+TDateTime FileTimeToDate(uint64_t fileTime) {
+    // Times beyond the signed range do not convert; they read as 1601-01-01.
+    if (fileTime > static_cast<uint64_t>(INT64_MAX)) return kFileTimeEpochDay;
+    return FileTimeToDateTime(fileTime);
+}
+
 TCivilDateTime DecodeDateTime(TDateTime date) {
     // Round to whole milliseconds before splitting, so 23:59:59.9999 does not
     // come out as second 60.

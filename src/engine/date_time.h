@@ -24,6 +24,10 @@ double DateTimeToUnixTime(TDateTime date);
 // NTFS file time (100 ns intervals since 1601-01-01 UTC) to a date.
 TDateTime FileTimeToDateTime(uint64_t fileTime);
 
+// An NTFS time stamp as the record decoder stores it: times that do not
+// convert (beyond the signed 64-bit range) give 1601-01-01 00:00.
+TDateTime FileTimeToDate(uint64_t fileTime);
+
 struct TCivilDateTime {
     int year, month, day, hour, minute, second, millisecond;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -99,12 +100,29 @@ static_assert(std::is_trivially_copyable_v<TMFT_RECORD>);
 static_assert(sizeof(TMFT_RECORD) == 184, "record layout grew: check the memory budget");
 
 // A record as the MFT decoder produces it: the stored fields plus the decoded
-// run list and attribute list, which stored records never keep.
+// run list and attribute list, which stored records never keep, and a buffer
+// of its own for its name (storing copies the name into the store).
 struct TMFT_DECODED_RECORD : TMFT_RECORD {
     std::vector<TDATA_RUN> DataRuns;
     std::vector<TATTRIB_RECORD> AttribList;
+    std::u16string NameBuffer;
 
     TMFT_DECODED_RECORD() : TMFT_RECORD{} {}
+    TMFT_DECODED_RECORD(const TMFT_DECODED_RECORD&) = delete;
+    TMFT_DECODED_RECORD& operator=(const TMFT_DECODED_RECORD&) = delete;
+
+    void SetName(std::u16string_view name) {
+        NameBuffer.assign(name);
+        Filename = NameBuffer.data();
+        FilenameLen = static_cast<uint16_t>(name.size());
+    }
+    // Zeroes the stored fields and empties the lists, keeping their capacity.
+    void Reset() {
+        static_cast<TMFT_RECORD&>(*this) = TMFT_RECORD{};
+        DataRuns.clear();
+        AttribList.clear();
+        NameBuffer.clear();
+    }
 };
 
 // Leaves the record's duplicate group: decrements the group's counter while it

@@ -60,8 +60,9 @@ void TNTFS_FILES::Initialize(std::u16string source, bool slowMode, PMFT_RECORD s
             break;
     }
     QuerySourceCapacity();
-    if (FSourceKind == TSourceKind::Volume || FSourceKind == TSourceKind::DumpFile)
-        throw std::runtime_error("Reading a master file table is not available in this build: " +
+    if (FSourceKind == TSourceKind::DumpFile) OpenDumpFile();
+    if (FSourceKind == TSourceKind::Volume)
+        throw std::runtime_error("Reading NTFS volumes is not available in this build: " +
                                  Utf16ToBytes(FSource));
 }
 
@@ -82,8 +83,8 @@ TNTFS_FILES::~TNTFS_FILES() {
         }
     }
     ClearRecords();
-    FMFT = TMFT_DECODED_RECORD();
-    FMFT_UPCASE = TMFT_DECODED_RECORD();
+    FMFT.Reset();
+    FMFT_UPCASE.Reset();
     CloseSource();
 }
 
@@ -106,8 +107,12 @@ void TNTFS_FILES::ProcessMFTRecords() {
     WasCSVFile = false;
     if (FMFTSource) {
         DoLoadFromMFTSource();
-    } else {
+    } else if (FSlowMode) {
+        WriteLogLine("ProcessMFTRecordStart - is FSlowMode");
+        // Result files and folder walks are read by their own scanners.
         SetError(u"Scanning this kind of source is not available in this build");
+    } else {
+        RunMFTPass();
     }
     MFTRoot = FFileList.empty() ? nullptr : FFileList.front();
 }

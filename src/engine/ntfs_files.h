@@ -43,6 +43,14 @@ struct TDeferredMFTRecord {
     std::vector<uint8_t> Raw;
 };
 
+// One additional name of a decoded file: the key (parent number in
+// hexadecimal and the folded name) and the record that carries it.
+struct THardLink {
+    std::u16string Key;
+    std::unique_ptr<TMFT_DECODED_RECORD> Record;
+};
+using THardLinkList = std::vector<THardLink>;
+
 inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
 
@@ -97,6 +105,24 @@ class TNTFS_FILES {
     // The same into a caller's buffer (replacing its content), for hot loops.
     void GetRecordPath(const TMFT_RECORD* rec, std::u16string& out, bool omitOwnName,
                        bool slashForFolder) const;
+
+    // --- MFT records (engine/mft/) ---
+
+    // Decodes one raw FILE record (BytesPerFileRecordSegment bytes, fixed up
+    // in place) into target; additional names go to links. False for a bad
+    // signature, a record not in use, a deferred extension record or a record
+    // whose bytes are inconsistent. keepRuns stores the run lists; reprocess
+    // marks the second decoding of a deferred record.
+    bool DecodeMFTRecord(uint8_t* raw, TMFT_DECODED_RECORD& target, uint64_t recNo,
+                         THardLinkList& links, bool keepRuns, bool reprocess);
+    // Merges a decoded record into the store. True when the store now holds a
+    // copy of it; false when it was merged into an existing record or rejected.
+    bool StoreMFTRecord(TMFT_DECODED_RECORD& rec, bool copyFlag);
+    // Decodes and stores one record and its additional names.
+    void DecodeAndStore(uint8_t* raw, uint64_t recNo, bool reprocess, TMFT_DECODED_RECORD& scratch,
+                        THardLinkList& links);
+    // Removes every record whose parent chain does not reach the root.
+    void RemoveOrphans();
 
     // Releases what a record owns (name, children, duplicate group); the
     // record's own memory belongs to the arena.
@@ -172,16 +198,39 @@ class TNTFS_FILES {
     bool FShowMaxModifiedDate = false;
 
   private:
+    friend class TNTFS_ProcessThread;
+
     void Initialize(std::u16string source, bool slowMode, PMFT_RECORD subtreeSource);
     void QuerySourceCapacity();
     void CloseSource();
     void DoLoadFromMFTSource();
     void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
     void BuildChildLists(bool honourFilter);
+    void OpenDumpFile();
+    void RunMFTPass();
+    void ProcessOOSList();
+    size_t DumpFileSize() const;
+    PMFT_RECORD FindBaseRecord(uint64_t baseNumber) const;
+    PMFT_RECORD StoreCopy(const TMFT_DECODED_RECORD& rec);
+    PMFT_RECORD AddPlaceholderFolder(uint64_t recno);
+    void DecodeDataRuns(const uint8_t* raw, size_t pos, TMFT_DECODED_RECORD& rec, bool keepRuns);
+    void DecodeAttributeList(const uint8_t* raw, size_t start, size_t length,
+                             TMFT_DECODED_RECORD& rec);
+    void DecodeFileName(const uint8_t* raw, size_t value, TMFT_DECODED_RECORD& target,
+                        THardLinkList& links);
+    void DecodeData(const uint8_t* raw, size_t pos, TMFT_DECODED_RECORD& target,
+                    THardLinkList& links, bool keepRuns, bool& sizesSeen);
+    void ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool reprocess, bool sizesSeen);
+    bool StoreFolder(TMFT_DECODED_RECORD& x);
+    bool StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag);
+    void LinkToParent(PMFT_RECORD target, uint64_t parentRec);
 
     std::atomic<bool> FCancelled{false};
     TRecordArena FRecordArena;
     TNameArena FNameArena;
+    // Highest record number + 1 a placeholder folder may take during an MFT
+    // pass: a parent beyond the table can never be filled in.
+    uint64_t FPlaceholderLimit = UINT64_MAX;
     std::vector<PMFT_RECORD> FChildSlots;  // storage of every record's Children
 };
 

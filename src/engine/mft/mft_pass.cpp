@@ -1,0 +1,179 @@
+// The MFT pass: the table is read in chunks of up to 256 records into two
+// alternating buffers while TNTFS_ProcessThread decodes the previous chunk;
+// then deferred extension records, orphans and the source are dealt with.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/file_name_encoding.h"
+#include "engine/mft/ntfs_process_thread.h"
+#include "engine/ntfs_files.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr size_t kChunkRecords = 256;
+constexpr uint64_t kProgressEveryChunks = 50;
+constexpr char kTrailer2[] = "VOLDATA2";  // + volume data + drive letter
+constexpr char kTrailer1[] = "VOLDATA";   // + volume data
+constexpr size_t kTrailer2Size = 8 + sizeof(TNTFS_VOLUME_DATA_BUFFER) + 1;
+constexpr size_t kTrailer1Size = 7 + sizeof(TNTFS_VOLUME_DATA_BUFFER);
+
+// Reads up to size bytes at offset, retrying short reads; returns the count.
+size_t ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + done, size - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error(std::string("Read error: ") + std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool IsPowerOfTwoIn(uint64_t value, uint64_t low, uint64_t high) {
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+int32_t Percent(uint64_t done, uint64_t total) {
+    return total == 0 ? 100 : static_cast<int32_t>(done * 100 / total);
+}
+
+}  // namespace
+
+size_t TNTFS_FILES::DumpFileSize() const {
+    struct stat info{};
+    return ::fstat(FMFTFile, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+}
+
+void TNTFS_FILES::OpenDumpFile() {
+    FDriveLetter = u'C';
+    const std::string path = Utf16ToBytes(FSource);
+    FMFTFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FMFTFile < 0)
+        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+
+    const size_t fileSize = DumpFileSize();
+    FVolData = {};
+    FVolData.BytesPerFileRecordSegment = 1024;
+    FVolData.MftValidDataLength = static_cast<int64_t>(fileSize);
+    FVolData.BytesPerCluster = 4096;
+    FVolData.BytesPerSector = 512;
+    FVOLDATADRIVELETTER = 0;
+
+    char tag[8] = {};
+    if (fileSize >= kTrailer1Size && ReadAt(FMFTFile, tag, 7, fileSize - kTrailer1Size) == 7 &&
+        std::memcmp(tag, kTrailer1, 7) == 0) {
+        ReadAt(FMFTFile, &FVolData, sizeof FVolData, fileSize - kTrailer1Size + 7);
+        FVOLDATAFLAG = true;
+    } else if (fileSize >= kTrailer2Size &&
+               ReadAt(FMFTFile, tag, 8, fileSize - kTrailer2Size) == 8 &&
+               std::memcmp(tag, kTrailer2, 8) == 0) {
+        ReadAt(FMFTFile, &FVolData, sizeof FVolData, fileSize - kTrailer2Size + 8);
+        FVOLDATAFLAG = true;
+        uint8_t letter = 0;
+        ReadAt(FMFTFile, &letter, 1, fileSize - 1);
+        FVOLDATADRIVELETTER = letter;
+        // A letter that is no drive letter leaves the default name "C:".
+        if (std::isalpha(letter)) FDriveLetter = static_cast<char16_t>(std::toupper(letter));
+    }
+    // Geometry from the file decides every read and division of the pass.
+    if (!IsPowerOfTwoIn(FVolData.BytesPerFileRecordSegment, 256, 65536) ||
+        !IsPowerOfTwoIn(FVolData.BytesPerCluster, 256, 2 * 1024 * 1024) ||
+        FVolData.MftValidDataLength < 0) {
+        ::close(FMFTFile);
+        FMFTFile = -1;
+        throw std::runtime_error("Invalid volume data in MFT dump file \"" + path + "\"");
+    }
+}
+
+void TNTFS_FILES::RunMFTPass() {
+    const size_t recordSize = FVolData.BytesPerFileRecordSegment;
+    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(kChunkRecords * recordSize),
+                                       std::vector<uint8_t>(kChunkRecords * recordSize)};
+    uint64_t n = static_cast<uint64_t>(FVolData.MftValidDataLength) / recordSize;
+    NumMFTRecords = static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX));
+    FPlaceholderLimit = n;
+    auto decoder = std::make_unique<TNTFS_ProcessThread>(*this);
+    auto report = [&](int32_t percent) {
+        if (!OnProgress) return;
+        const int64_t folders = decoder ? decoder->StoredFolders()
+                                        : static_cast<int64_t>(FDirList.size());
+        const int64_t records = decoder ? decoder->StoredRecords()
+                                        : static_cast<int64_t>(FFileList.size());
+        OnProgress(index, percent, records - folders, folders);
+    };
+    uint64_t r = 0;
+    auto readPercent = [&] {
+        const uint64_t deferred = decoder ? decoder->DeferredRecords() : FOOSFileList.size();
+        return Percent(r, n + deferred);
+    };
+    if (OnProgress) OnProgress(index, 0, 0, 0);
+
+    try {
+        const uint64_t indexSize = std::min<uint64_t>(n, INT32_MAX);
+        FFileList.reserve(indexSize);
+        if (FFileListIndex.size() < indexSize) FFileListIndex.resize(indexSize, 0);
+        if (FDirListIndex.size() < indexSize) FDirListIndex.resize(indexSize, 0);
+
+        const uint64_t recordsInFile = DumpFileSize() / recordSize;
+        int current = 0;
+        for (uint64_t chunk = 1; r < n; ++chunk) {
+            const uint64_t contiguous = recordsInFile > r ? recordsInFile - r : 0;
+            // A dump that promises more records than it holds is cut short.
+            if (contiguous == 0) throw std::runtime_error("Did not read correct number of bytes");
+            const size_t count = static_cast<size_t>(std::min<uint64_t>(contiguous, kChunkRecords));
+            uint8_t* buffer = buffers[current].data();
+            // The decoder may still be busy with the other buffer only.
+            const size_t bytes = count * recordSize;
+            if (ReadAt(FMFTFile, buffer, bytes, r * recordSize) != bytes)
+                throw std::runtime_error("Did not read correct number of bytes");
+            if (decoder->WasError()) throw std::runtime_error(decoder->ErrorMessage());
+            decoder->ProcessRecords(r, static_cast<int32_t>(count), buffer);
+            current ^= 1;
+            r += count;
+            if (Cancelled()) n = r;
+            if (chunk % kProgressEveryChunks == 0) report(readPercent());
+        }
+    } catch (const std::exception& e) {
+        SetError(std::string_view(e.what()));
+    }
+
+    decoder->WaitWhileBusy();
+    // An error in the last chunk has no next chunk to raise it.
+    if (decoder->WasError() && !WasError) SetError(std::string_view(decoder->ErrorMessage()));
+    const int32_t percent = readPercent();
+    decoder.reset();
+    report(percent);
+    ProcessOOSList();
+    report(100);
+    RemoveOrphans();
+    CloseSource();
+    FreeFreemeList();
+    // The merge state serves the pass only.
+    FExFileList = {};
+    FIndexFileList = {};
+    FBaseFileList = {};
+    FPlaceholderLimit = UINT64_MAX;
+}
+
+void TNTFS_FILES::ProcessOOSList() {
+    TMFT_DECODED_RECORD scratch;
+    THardLinkList links;
+    for (TDeferredMFTRecord& deferred : FOOSFileList) {
+        DecodeAndStore(deferred.Raw.data(), deferred.RecNo, true, scratch, links);
+        deferred.Raw = {};
+    }
+    FOOSFileList.clear();
+}
+
+}  // namespace plenova
