@@ -1,0 +1,69 @@
+#include "engine/scan_thread.h"
+
+#include <cmath>
+
+namespace plenova {
+
+TMFTThread::TMFTThread(TNTFS_FILES& store) : _m(store) {}
+
+TMFTThread::~TMFTThread() {
+    if (FThread.joinable()) FThread.join();
+}
+
+void TMFTThread::Start(TProgressRelay relay) {
+    FRelay = std::move(relay);
+    _m.OnProgress = [this](int32_t, int32_t percent, int64_t files, int64_t folders) {
+        _percent.store(percent, std::memory_order_relaxed);
+        _numfiles.store(files, std::memory_order_relaxed);
+        _numdirs.store(folders, std::memory_order_relaxed);
+        if (FRelay) FRelay(*this);
+    };
+    FThread = std::thread(&TMFTThread::Execute, this);
+}
+
+void TMFTThread::WaitFor() {
+    if (FThread.joinable()) FThread.join();
+}
+
+void TMFTThread::Execute() {
+    try {
+        // Only the exclude filter can prune a walk; the include filter is
+        // applied to the finished store. Filter matching is not part of this
+        // build yet, so a scan asked to filter says so instead of ignoring it.
+        const bool foldersOnly = false;
+        _m.ProcessMFTRecords();
+        if (!FilterInclude.empty() || !FilterExclude.empty())
+            throw std::runtime_error("Filters are not available in this build");
+        _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, foldersOnly, foldersOnly);
+    } catch (const std::exception& e) {
+        _m.SetError(std::string_view(e.what()));
+    }
+    FTerminated.store(true, std::memory_order_release);
+}
+
+TOverallProgress OverallProgress(const std::vector<const TMFTThread*>& threads) {
+    TOverallProgress overall;
+    if (threads.empty()) return overall;
+    double totalRecords = 0;
+    bool allMft = true;
+    for (const TMFTThread* t : threads) {
+        allMft = allMft && t->_m.NumMFTRecords > 0;
+        totalRecords += t->_m.NumMFTRecords;
+        overall.files += t->_numfiles.load(std::memory_order_relaxed);
+        overall.folders += t->_numdirs.load(std::memory_order_relaxed);
+    }
+    if (allMft) {
+        int64_t sum = 0;
+        for (const TMFTThread* t : threads)
+            sum += std::llrint(t->_percent.load(std::memory_order_relaxed) *
+                               (t->_m.NumMFTRecords / totalRecords));
+        overall.percent = static_cast<int32_t>(std::min<int64_t>(sum, 100));
+    } else {
+        int64_t sum = 0;
+        for (const TMFTThread* t : threads) sum += t->_percent.load(std::memory_order_relaxed);
+        overall.percent = static_cast<int32_t>(sum / static_cast<int64_t>(threads.size()));
+    }
+    return overall;
+}
+
+}  // namespace plenova
