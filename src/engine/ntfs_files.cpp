@@ -228,6 +228,8 @@ void TNTFS_FILES::ClearRecords() {
     FRecordArena.Clear();
     FNameArena.Clear();
     MFTRoot = nullptr;
+    FLastParentRec = 0;
+    FLastParent = nullptr;
 }
 
 void TNTFS_FILES::FreeFreemeList() {

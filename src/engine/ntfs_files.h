@@ -231,6 +231,9 @@ class TNTFS_FILES {
     // Highest record number + 1 a placeholder folder may take during an MFT
     // pass: a parent beyond the table can never be filled in.
     uint64_t FPlaceholderLimit = UINT64_MAX;
+    // The folder found by the last parent lookup of the pass.
+    uint64_t FLastParentRec = 0;
+    PMFT_RECORD FLastParent = nullptr;
     std::vector<PMFT_RECORD> FChildSlots;  // storage of every record's Children
 };
 

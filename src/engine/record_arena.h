@@ -1,10 +1,12 @@
 // Block allocators for the records and names of one store. Records are never
 // moved and are released all at once when the store is cleared, so they are
-// carved out of large blocks instead of being allocated one by one.
+// carved out of large blocks instead of being allocated one by one. Blocks
+// come straight from the kernel (already zeroed) on transparent huge pages
+// where the system offers them, which spares a page fault per 4 KiB of
+// records on million-record scans.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,17 +14,40 @@
 
 namespace plenova {
 
+// One zeroed, huge-page-aligned block of memory; freed with the object.
+class TZeroedBlock {
+  public:
+    explicit TZeroedBlock(size_t bytes);
+    ~TZeroedBlock();
+    TZeroedBlock(TZeroedBlock&& other) noexcept;
+    TZeroedBlock& operator=(TZeroedBlock&&) = delete;
+    TZeroedBlock(const TZeroedBlock&) = delete;
+
+    void* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+
+  private:
+    void* FData = nullptr;
+    size_t FSize = 0;
+};
+
 class TRecordArena {
   public:
     // A zeroed record that stays valid until Clear().
-    PMFT_RECORD NewRecord();
+    PMFT_RECORD NewRecord() {
+        if (FUsedInLastBlock == kRecordsPerBlock) NewBlock();
+        return static_cast<PMFT_RECORD>(FBlocks.back().Data()) + FUsedInLastBlock++;
+    }
     // Frees every block.
     void Clear();
-    size_t ReservedBytes() const { return FBlocks.size() * kRecordsPerBlock * sizeof(TMFT_RECORD); }
+    size_t ReservedBytes() const { return FBlocks.size() * kBlockBytes; }
 
   private:
-    static constexpr size_t kRecordsPerBlock = 8192;
-    std::vector<std::unique_ptr<TMFT_RECORD[]>> FBlocks;
+    static constexpr size_t kBlockBytes = size_t{2} << 20;
+    static constexpr size_t kRecordsPerBlock = kBlockBytes / sizeof(TMFT_RECORD);
+    void NewBlock();
+
+    std::vector<TZeroedBlock> FBlocks;
     size_t FUsedInLastBlock = kRecordsPerBlock;
 };
 
@@ -31,14 +56,14 @@ class TNameArena {
     // A NUL-terminated copy of the text that stays valid until Clear().
     char16_t* Store(std::u16string_view text);
     void Clear();
-    size_t ReservedBytes() const { return FReservedUnits * sizeof(char16_t); }
+    size_t ReservedBytes() const { return FReservedBytes; }
 
   private:
-    static constexpr size_t kUnitsPerBlock = 128 * 1024;
-    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
-    size_t FFreeInLastBlock = 0;
+    static constexpr size_t kBlockBytes = size_t{2} << 20;
+    std::vector<TZeroedBlock> FBlocks;
+    size_t FFreeUnits = 0;
     char16_t* FNext = nullptr;
-    size_t FReservedUnits = 0;
+    size_t FReservedBytes = 0;
 };
 
 }  // namespace plenova

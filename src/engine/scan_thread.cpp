@@ -60,7 +60,8 @@ TOverallProgress OverallProgress(const std::vector<const TMFTThread*>& threads) 
         overall.percent = static_cast<int32_t>(std::min<int64_t>(sum, 100));
     } else {
         int64_t sum = 0;
-        for (const TMFTThread* t : threads) sum += t->_percent.load(std::memory_order_relaxed);
+        for (const TMFTThread* t : threads)
+            sum += t->_percent.load(std::memory_order_relaxed);
         overall.percent = static_cast<int32_t>(sum / static_cast<int64_t>(threads.size()));
     }
     return overall;

@@ -13,12 +13,12 @@
 namespace plenova {
 
 class TMFTThread {
-public:
+  public:
     // Called on the scan thread after every progress report of the store.
     using TProgressRelay = std::function<void(TMFTThread& thread)>;
 
     explicit TMFTThread(TNTFS_FILES& store);  // created idle: Start() runs it
-    ~TMFTThread();                          // waits for the scan to end
+    ~TMFTThread();                            // waits for the scan to end
 
     TMFTThread(const TMFTThread&) = delete;
     TMFTThread& operator=(const TMFTThread&) = delete;
@@ -35,7 +35,7 @@ public:
     std::u16string FilterExclude;
     bool MatchEntirePath = false;
 
-private:
+  private:
     void Execute();
 
     TProgressRelay FRelay;

@@ -17,8 +17,8 @@ using testing::kSomeFileTime;
 using testing::MftTable;
 
 MftRecordBuilder File(uint64_t parent, std::u16string_view name) {
-    return std::move(MftRecordBuilder().StandardInformation(kSomeFileTime, kSomeFileTime,
-                                                            kSomeFileTime, 0x20)
+    return std::move(MftRecordBuilder()
+                         .StandardInformation(kSomeFileTime, kSomeFileTime, kSomeFileTime, 0x20)
                          .FileName(parent, name));
 }
 
@@ -38,7 +38,8 @@ TEST(MftDecode, TreeSizesNamesAndDates) {
     // Alternate stream: clusters count, the size does not.
     t.Set(29, File(kRoot, u"ads.txt").ResidentData(10).NonResidentData(9000, {{3, 300}}, u"extra"));
     auto store = t.Scan();
-    ASSERT_FALSE(store->WasError) << std::string(store->ErrorMEssage.begin(), store->ErrorMEssage.end());
+    ASSERT_FALSE(store->WasError) << std::string(store->ErrorMEssage.begin(),
+                                                 store->ErrorMEssage.end());
     auto byPath = ByPath(*store);
 
     ASSERT_TRUE(byPath.count(u"E:\\"));  // the root "." is named by the trailer's drive letter
@@ -115,7 +116,8 @@ TEST(MftDecode, FileBeforeItsFolderIsLinkedThroughAPlaceholder) {
     EXPECT_EQ(store->FDirList[store->SearchDirRec(30)], late);  // filled in place
     // Under a placeholder that was never filled: removed with its subtree.
     for (const auto& [path, rec] : byPath) {
-        EXPECT_EQ(path.find(u"lost"), std::u16string::npos) << std::string(path.begin(), path.end());
+        EXPECT_EQ(path.find(u"lost"), std::u16string::npos)
+            << std::string(path.begin(), path.end());
         EXPECT_EQ(path.find(u"deeper"), std::u16string::npos);
     }
     EXPECT_EQ(byPath.size(), 4u);  // $MFT, root, late, early.txt
@@ -186,7 +188,8 @@ std::vector<uint8_t> RawAttribute(uint32_t type, uint32_t length, size_t size,
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), &type, 4);
     std::memcpy(bytes.data() + 4, &length, 4);
-    for (auto [offset, value] : fields) std::memcpy(bytes.data() + offset, &value, 2);
+    for (auto [offset, value] : fields)
+        std::memcpy(bytes.data() + offset, &value, 2);
     return bytes;
 }
 
@@ -205,11 +208,11 @@ TEST(MftDecode, CorruptRecordsNeverReadOutsideTheRecord) {
     std::vector<Case> cases;
     cases.push_back({"attribute length past the end",
                      named(0).RawAttribute(RawAttribute(0x80, 5000, 0x18)).Build(), true});
-    cases.push_back({"attribute length 0", named(1).RawAttribute(RawAttribute(0x80, 0, 0x18)).Build(),
-                     true});
-    cases.push_back({"value offset outside",
-                     named(2).RawAttribute(RawAttribute(0x10, 0x48, 0x48, {{0x14, 0xFFF0}})).Build(),
-                     false});
+    cases.push_back(
+        {"attribute length 0", named(1).RawAttribute(RawAttribute(0x80, 0, 0x18)).Build(), true});
+    cases.push_back(
+        {"value offset outside",
+         named(2).RawAttribute(RawAttribute(0x10, 0x48, 0x48, {{0x14, 0xFFF0}})).Build(), false});
     {
         auto a = RawAttribute(0x80, 0x48, 0x48, {{0x20, 0xFF00}});
         a[8] = 1;  // non-resident, its run list far outside: no runs
@@ -232,13 +235,14 @@ TEST(MftDecode, CorruptRecordsNeverReadOutsideTheRecord) {
         auto name = RawAttribute(0x30, 0x60, 0x60, {{0x14, 0x18}});
         name[0x18 + 0x40] = 255;
         cases.push_back({"name length past the end",
-                         MftRecordBuilder().RawAttribute(filler).RawAttribute(name).Build(), false});
+                         MftRecordBuilder().RawAttribute(filler).RawAttribute(name).Build(),
+                         false});
     }
     {
         auto list = RawAttribute(0x20, 0x40, 0x40, {{0x10, 0x20}, {0x14, 0x18}});
         list[0x18] = 0x80;  // an entry of type 0x80 and length 0: ends the list
-        cases.push_back({"attribute list entry of length 0", named(6).RawAttribute(list).Build(),
-                         true});
+        cases.push_back(
+            {"attribute list entry of length 0", named(6).RawAttribute(list).Build(), true});
     }
     {
         auto r = named(7).ResidentData(3).Build();
@@ -253,7 +257,8 @@ TEST(MftDecode, CorruptRecordsNeverReadOutsideTheRecord) {
     }
 
     MftTable t;
-    for (size_t i = 0; i < cases.size(); ++i) t.SetRaw(24 + i, cases[i].record);
+    for (size_t i = 0; i < cases.size(); ++i)
+        t.SetRaw(24 + i, cases[i].record);
     auto store = t.Scan();
     EXPECT_FALSE(store->WasError);
     auto byPath = ByPath(*store);

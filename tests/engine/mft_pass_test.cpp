@@ -23,7 +23,9 @@ std::string TempPath(const std::string& name) {
         .string();
 }
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 // A volume with 64 KiB clusters: $UpCase (128 KiB) takes 2 clusters, a data
 // file 10 clusters.
@@ -31,13 +33,16 @@ MftTable SixtyFourKiBVolume() {
     MftTable t;
     for (uint64_t recno = 1; recno <= 11; ++recno) {
         if (recno == kRoot) continue;
-        const std::u16string name = recno == 10 ? u"$UpCase" : u"$Sys" + std::u16string(1, u'0' + recno % 10);
+        const std::u16string name =
+            recno == 10 ? u"$UpCase" : u"$Sys" + std::u16string(1, u'0' + recno % 10);
         MftRecordBuilder b;
         b.StandardInformation(1, 1, 1, 6).FileName(kRoot, name);
         if (recno == 10) b.NonResidentData(131072, {{2, 50}});
         t.Set(recno, b);
     }
-    t.Set(24, MftRecordBuilder().StandardInformation(1, 1, 1, 0).FileName(kRoot, u"big.bin")
+    t.Set(24, MftRecordBuilder()
+                  .StandardInformation(1, 1, 1, 0)
+                  .FileName(kRoot, u"big.bin")
                   .NonResidentData(600000, {{10, 90}}));
     return t;
 }
@@ -62,16 +67,22 @@ TEST(MftPass, TrailerFormsDecideGeometryAndDriveLetter) {
         EXPECT_EQ(store->FVOLDATAFLAG, c.trailer != DumpTrailer::None) << c.what;
         EXPECT_EQ(store->MFTRoot->Name(), c.root) << c.what;
         store->CalculateDirSizes(true, false, true, false, false);
-        EXPECT_EQ(ByPath(*store).at(c.root + u"\\big.bin")->AllocSize, c.allocAfterTotals) << c.what;
+        EXPECT_EQ(ByPath(*store).at(c.root + u"\\big.bin")->AllocSize, c.allocAfterTotals)
+            << c.what;
         EXPECT_EQ(store->NumMFTRecords, 25) << c.what;
     }
 }
 
 TEST(MftPass, RemainderBeyondTheLastWholeRecordIsNeverDecoded) {
     MftTable t;
-    t.Set(24, MftRecordBuilder().StandardInformation(1, 1, 1, 0).FileName(kRoot, u"a").ResidentData(1));
+    t.Set(24,
+          MftRecordBuilder().StandardInformation(1, 1, 1, 0).FileName(kRoot, u"a").ResidentData(1));
     // The start of a record that would name a file, cut off.
-    auto tail = MftRecordBuilder().StandardInformation(1, 1, 1, 0).FileName(kRoot, u"ghost").ResidentData(1).Build();
+    auto tail = MftRecordBuilder()
+                    .StandardInformation(1, 1, 1, 0)
+                    .FileName(kRoot, u"ghost")
+                    .ResidentData(1)
+                    .Build();
     const std::string extra(reinterpret_cast<const char*>(tail.data()), 600);
     auto store = MftTable::Scan(t.Write(DumpTrailer::None, 'C', 4096, extra));
     ASSERT_FALSE(store->WasError);
@@ -82,7 +93,10 @@ TEST(MftPass, RemainderBeyondTheLastWholeRecordIsNeverDecoded) {
 
 TEST(MftPass, DumpShorterThanItsTrailerPromisesEndsInAnError) {
     MftTable t;
-    t.Set(24, MftRecordBuilder().StandardInformation(1, 1, 1, 0).FileName(kRoot, u"kept").ResidentData(1));
+    t.Set(24, MftRecordBuilder()
+                  .StandardInformation(1, 1, 1, 0)
+                  .FileName(kRoot, u"kept")
+                  .ResidentData(1));
     const std::string path = TempPath("short.mft");
     auto volume = fixtures::MakeVolumeData(400);  // the table holds 25 records
     fixtures::WriteDumpFile(path, t.Bytes(), DumpTrailer::VolData2, volume, 'D');
@@ -109,7 +123,7 @@ TEST(MftPass, UnreadableOrInvalidDumpsAreRefusedAtCreation) {
 }
 
 class SyntheticDump : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         path_ = TempPath("synthetic.mft");
         fixtures::SyntheticMftShape shape;
@@ -124,7 +138,8 @@ protected:
         for (const TMFT_RECORD* r : store.FFileList) {
             if (!r) continue;
             const TMFT_RECORD* top = r;
-            while (top->ParentMFTRec) top = top->ParentMFTRec;
+            while (top->ParentMFTRec)
+                top = top->ParentMFTRec;
             ASSERT_EQ(top, store.MFTRoot);
             ASSERT_NE(r->FilenameLen, 0);  // no placeholder left unfilled
         }
@@ -135,7 +150,9 @@ protected:
 TEST_F(SyntheticDump, FullPassReportsProgressToOneHundred) {
     TNTFS_FILES store(TSourceKind::DumpFile, Wide(path_));
     std::vector<int32_t> percents;
-    store.OnProgress = [&](int32_t, int32_t percent, int64_t, int64_t) { percents.push_back(percent); };
+    store.OnProgress = [&](int32_t, int32_t percent, int64_t, int64_t) {
+        percents.push_back(percent);
+    };
     store.ProcessMFTRecords();
     ASSERT_FALSE(store.WasError);
     ASSERT_GE(percents.size(), 4u);
@@ -157,7 +174,8 @@ TEST_F(SyntheticDump, CancelKeepsALinkedPartialTree) {
     EXPECT_FALSE(store.WasError);
     EXPECT_EQ(last, 100);
     size_t stored = 0;
-    for (const TMFT_RECORD* r : store.FFileList) stored += r != nullptr;
+    for (const TMFT_RECORD* r : store.FFileList)
+        stored += r != nullptr;
     EXPECT_GT(stored, 1000u);
     EXPECT_LT(stored, 30000u);  // stopped after the first report (12,800 records)
     ExpectLinkedTree(store);
@@ -190,7 +208,7 @@ TEST(MftPass, OverallProgressWeightsMftSourcesByRecordCount) {
     tBig._percent = 50;
     tSmall._percent = 100;
     EXPECT_EQ(OverallProgress({&tBig, &tSmall}).percent, 55);  // 45 + 10
-    small.NumMFTRecords = 0;  // a folder walk: plain average
+    small.NumMFTRecords = 0;                                   // a folder walk: plain average
     EXPECT_EQ(OverallProgress({&tBig, &tSmall}).percent, 75);
 }
 

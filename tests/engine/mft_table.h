@@ -2,11 +2,11 @@
 // real volume cannot show.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/ntfs_files.h"
 #include "fixtures/mft_record_builder.h"
@@ -18,7 +18,7 @@ inline constexpr uint64_t kRoot = 5;
 inline constexpr uint64_t kSomeFileTime = 132224078450000000ull;
 
 class MftTable {
-public:
+  public:
     explicit MftTable(uint32_t recordSize = 1024) : FRecordSize(recordSize) {
         // $MFT and the root, as on every volume.
         Set(0, fixtures::MftRecordBuilder(recordSize)
@@ -49,10 +49,10 @@ public:
                       std::string extra = {}) const {
         const std::vector<uint8_t> table = Bytes();
         const auto records = table.size() / FRecordSize;
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("plenova-mft-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(++counter_) + ".mft"))
-                                     .string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("plenova-mft-" + std::to_string(::getpid()) +
+                                                       "-" + std::to_string(++counter_) + ".mft"))
+                .string();
         std::vector<uint8_t> bytes = table;
         bytes.insert(bytes.end(), extra.begin(), extra.end());
         fixtures::WriteDumpFile(path, bytes, trailer,
@@ -69,11 +69,12 @@ public:
         return store;
     }
 
-    std::unique_ptr<TNTFS_FILES> Scan(fixtures::DumpTrailer trailer = fixtures::DumpTrailer::VolData2) const {
+    std::unique_ptr<TNTFS_FILES> Scan(
+        fixtures::DumpTrailer trailer = fixtures::DumpTrailer::VolData2) const {
         return Scan(Write(trailer));
     }
 
-private:
+  private:
     uint32_t FRecordSize;
     std::map<uint64_t, std::vector<uint8_t>> FRecords;
     static inline int counter_ = 0;

@@ -118,7 +118,8 @@ bool TNTFS_FILES::DecodeMFTRecord(uint8_t* raw, TMFT_DECODED_RECORD& target, uin
                 case mft::kAttrData:
                     DecodeData(raw, pos, target, links, keepRuns, sizesSeen);
                     break;
-                default: break;
+                default:
+                    break;
             }
             pos += length;
         }
@@ -146,10 +147,10 @@ void TNTFS_FILES::DecodeFileName(const uint8_t* raw, size_t value, TMFT_DECODED_
     const uint64_t parent = parentRef & kRecordNumberMask;
     const uint64_t ownParent = target.ParentRec & kRecordNumberMask;
     const bool differs = CompareNames(name.c_str(), target.Filename) != 0;
-    const bool makeCopy = (parent != 0 && target.ParentRec != 0 && parent != ownParent) ||
-                          (target.BaseFileRec != 0 && parent != 0 &&
-                           (parent != ownParent || differs)) ||
-                          (target.BaseFileRec == 0 && differs && target.FilenameLen != 0);
+    const bool makeCopy =
+        (parent != 0 && target.ParentRec != 0 && parent != ownParent) ||
+        (target.BaseFileRec != 0 && parent != 0 && (parent != ownParent || differs)) ||
+        (target.BaseFileRec == 0 && differs && target.FilenameLen != 0);
     if (makeCopy) {
         std::u16string key = HardLinkKey(parent, name);
         const bool known = std::any_of(links.begin(), links.end(),
@@ -227,7 +228,8 @@ void TNTFS_FILES::DecodeDataRuns(const uint8_t* raw, size_t start, TMFT_DECODED_
     auto readField = [&](size_t at, size_t size, bool isSigned) -> uint64_t {
         bytes.Check(at, size);
         uint64_t value = 0;
-        for (size_t b = 0; b < size; ++b) value |= uint64_t{raw[at + b]} << (8 * b);
+        for (size_t b = 0; b < size; ++b)
+            value |= uint64_t{raw[at + b]} << (8 * b);
         if (isSigned && size > 0 && size < 8 && (raw[at + size - 1] & 0x80))
             value |= ~uint64_t{0} << (8 * size);  // sign-extend from the top byte
         return value;
@@ -315,7 +317,8 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
         const int32_t pos = SearchFileRec(baseNumber);
         if (pos < 0) return;
         PMFT_RECORD base = FFileList[pos];
-        if ((target.HasFileSizeFlags & 1) && (!(base->HasFileSizeFlags & 1) || base->FileSize == 0)) {
+        if ((target.HasFileSizeFlags & 1) &&
+            (!(base->HasFileSizeFlags & 1) || base->FileSize == 0)) {
             base->FileSize = target.FileSize;
             base->HasFileSizeFlags |= 1;
         }

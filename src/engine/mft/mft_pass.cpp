@@ -51,7 +51,7 @@ int32_t Percent(uint64_t done, uint64_t total) {
 }  // namespace
 
 size_t TNTFS_FILES::DumpFileSize() const {
-    struct stat info{};
+    struct stat info {};
     return ::fstat(FMFTFile, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
@@ -106,10 +106,10 @@ void TNTFS_FILES::RunMFTPass() {
     auto decoder = std::make_unique<TNTFS_ProcessThread>(*this);
     auto report = [&](int32_t percent) {
         if (!OnProgress) return;
-        const int64_t folders = decoder ? decoder->StoredFolders()
-                                        : static_cast<int64_t>(FDirList.size());
-        const int64_t records = decoder ? decoder->StoredRecords()
-                                        : static_cast<int64_t>(FFileList.size());
+        const int64_t folders =
+            decoder ? decoder->StoredFolders() : static_cast<int64_t>(FDirList.size());
+        const int64_t records =
+            decoder ? decoder->StoredRecords() : static_cast<int64_t>(FFileList.size());
         OnProgress(index, percent, records - folders, folders);
     };
     uint64_t r = 0;
@@ -156,6 +156,7 @@ void TNTFS_FILES::RunMFTPass() {
     report(percent);
     ProcessOOSList();
     report(100);
+    FLastParent = nullptr;  // removals below may free it
     RemoveOrphans();
     CloseSource();
     FreeFreemeList();

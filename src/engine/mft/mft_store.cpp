@@ -9,9 +9,13 @@ namespace plenova {
 
 namespace {
 
-bool HasName(const TMFT_RECORD& r) { return r.FilenameLen != 0; }
+bool HasName(const TMFT_RECORD& r) {
+    return r.FilenameLen != 0;
+}
 
-bool DateIsEmpty(TDateTime d) { return std::trunc(d) == 0; }
+bool DateIsEmpty(TDateTime d) {
+    return std::trunc(d) == 0;
+}
 
 }  // namespace
 
@@ -38,8 +42,16 @@ PMFT_RECORD TNTFS_FILES::AddPlaceholderFolder(uint64_t recno) {
 // Links target to the folder numbered parentRec, creating a placeholder for
 // a folder not seen yet; an existing link is kept.
 void TNTFS_FILES::LinkToParent(PMFT_RECORD target, uint64_t parentRec) {
+    // Files of one folder tend to follow each other in the table; a folder
+    // once indexed keeps its record for the rest of the pass.
+    if (parentRec == FLastParentRec && FLastParent) {
+        if (!target->ParentMFTRec) target->ParentMFTRec = FLastParent;
+        return;
+    }
     const int32_t pos = SearchDirRec(parentRec);
     if (pos >= 0) {
+        FLastParentRec = parentRec;
+        FLastParent = FDirList[pos];
         if (!target->ParentMFTRec) target->ParentMFTRec = FDirList[pos];
     } else if (parentRec != 0) {
         PMFT_RECORD placeholder = AddPlaceholderFolder(parentRec);
@@ -154,7 +166,8 @@ void TNTFS_FILES::DecodeAndStore(uint8_t* raw, uint64_t recNo, bool reprocess,
                                  TMFT_DECODED_RECORD& scratch, THardLinkList& links) {
     if (DecodeMFTRecord(raw, scratch, recNo, links, false, reprocess)) {
         StoreMFTRecord(scratch, false);
-        for (THardLink& link : links) StoreMFTRecord(*link.Record, true);
+        for (THardLink& link : links)
+            StoreMFTRecord(*link.Record, true);
     }
     // Stored records hold copies of everything; the decoded ones are scratch.
     links.clear();
@@ -188,7 +201,8 @@ void TNTFS_FILES::RemoveOrphans() {
             r->SortNameIndex = kWalking;
             chain.push_back(r);
         }
-        for (PMFT_RECORD r : chain) r->SortNameIndex = outcome;
+        for (PMFT_RECORD r : chain)
+            r->SortNameIndex = outcome;
     }
 
     for (size_t i = FFileList.size(); i-- > 0;) {

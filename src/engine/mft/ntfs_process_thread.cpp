@@ -30,9 +30,7 @@ void TNTFS_ProcessThread::ProcessRecords(uint64_t firstRecNo, int32_t count, uin
 
 void TNTFS_ProcessThread::WaitWhileBusy() {
     std::unique_lock lock(FLock);
-    FSignalIdle.wait(lock, [this] {
-        return WasError() || !FBusy.load(std::memory_order_acquire);
-    });
+    FSignalIdle.wait(lock, [this] { return WasError() || !FBusy.load(std::memory_order_acquire); });
 }
 
 void TNTFS_ProcessThread::Execute() {

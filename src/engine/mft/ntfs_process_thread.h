@@ -14,7 +14,7 @@
 namespace plenova {
 
 class TNTFS_ProcessThread {
-public:
+  public:
     explicit TNTFS_ProcessThread(TNTFS_FILES& store);  // starts at once
     ~TNTFS_ProcessThread();                            // waits, then stops the thread
 
@@ -32,7 +32,7 @@ public:
     int64_t StoredFolders() const { return FStoredFolders.load(std::memory_order_relaxed); }
     int64_t DeferredRecords() const { return FDeferredRecords.load(std::memory_order_relaxed); }
 
-private:
+  private:
     void Execute();
     void DecodeChunk();
 

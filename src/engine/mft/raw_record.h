@@ -13,7 +13,7 @@ namespace plenova::mft {
 struct TCorruptRecord {};
 
 class TRawRecord {
-public:
+  public:
     TRawRecord(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
 
     size_t Size() const { return FSize; }
@@ -36,7 +36,7 @@ public:
         if (offset > FSize || FSize - offset < length) throw TCorruptRecord{};
     }
 
-private:
+  private:
     const uint8_t* FData;
     size_t FSize;
 };
