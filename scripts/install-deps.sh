@@ -14,7 +14,7 @@ packages=(
   # tests and micro-benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth
   # NTFS fixtures and their independent oracle
-  ntfs-3g fuse3 sleuthkit
+  ntfs-3g fuse3 attr sleuthkit
   # peer tools and measuring for the benchmarks
   coreutils gdu ncdu hyperfine time
 )
