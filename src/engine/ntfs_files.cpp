@@ -61,9 +61,7 @@ void TNTFS_FILES::Initialize(std::u16string source, bool slowMode, PMFT_RECORD s
     }
     QuerySourceCapacity();
     if (FSourceKind == TSourceKind::DumpFile) OpenDumpFile();
-    if (FSourceKind == TSourceKind::Volume)
-        throw std::runtime_error("Reading NTFS volumes is not available in this build: " +
-                                 Utf16ToBytes(FSource));
+    if (FSourceKind == TSourceKind::Volume) OpenVolume();
 }
 
 void TNTFS_FILES::QuerySourceCapacity() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -124,6 +125,39 @@ class TNTFS_FILES {
     // Removes every record whose parent chain does not reach the root.
     void RemoveOrphans();
 
+    // --- NTFS volumes (engine/mft/volume_open.cpp) ---
+
+    // Where a record of the table (GetMFTRecordPos) or a cluster of a file
+    // (GetClusterPos) lies on the volume, and how many records or clusters
+    // follow it contiguously. nullopt when it lies in no run. The "2" forms
+    // locate through FMFTExtents, which Linux cannot fill.
+    struct TLocation {
+        int64_t position;
+        uint64_t count;
+    };
+    std::optional<TLocation> GetMFTRecordPos(const TMFT_DECODED_RECORD& rec, uint64_t n) const;
+    std::optional<TLocation> GetMFTRecordPos2(uint64_t n) const;
+    std::optional<TLocation> GetClusterPos(const TMFT_DECODED_RECORD& rec, uint64_t k) const;
+    std::optional<TLocation> GetClusterPos2(uint64_t k) const;
+    // The file system's own record query; Linux has none, so it always fails
+    // and leaves the buffer zeroed.
+    bool ReadMFTRecord(uint64_t n, uint8_t* buffer, size_t size);
+    // Reads up to max bytes of a small non-resident file through its runs,
+    // in units of the record size; returns the bytes read.
+    size_t LoadFileDirect(const TMFT_DECODED_RECORD& rec, uint8_t* dest, size_t max);
+    // Fills FMFTExtents where the platform can report the extents of $MFT.
+    void GetMFTExtents();
+    // Reads from the open volume; what the volume does not deliver reads as
+    // zeros. Returns the bytes the volume delivered.
+    size_t ReadVolume(int64_t position, uint8_t* buffer, size_t size) const;
+
+    // --- MFT dump (engine/mft/mft_dump.cpp) ---
+
+    // Copies the content of the file described by mft (the table itself) from
+    // the volume into the file descriptor, then the "VOLDATA2" trailer.
+    // Throws on a read or write failure.
+    void SaveFileToStream(const TMFT_DECODED_RECORD& mft, int dest, bool UseMFTExtents);
+
     // Releases what a record owns (name, children, duplicate group); the
     // record's own memory belongs to the arena.
     static void FreeMFTRecord(PMFT_RECORD rec);
@@ -152,6 +186,9 @@ class TNTFS_FILES {
     int FMFTFile = -1;       // open MFT dump file
     int FVolumeHandle = -1;  // open volume
     char16_t FDriveLetter = u'C';
+    // The name the root folder record takes instead of ".": the drive letter
+    // and ":" for dumps, the mount point or the device name and ":" for volumes.
+    std::u16string FRootName = u"C:";
     TNTFS_VOLUME_DATA_BUFFER FVolData{};
     TMFT_DECODED_RECORD FMFT;
     TMFT_DECODED_RECORD FMFT_UPCASE;
@@ -207,6 +244,11 @@ class TNTFS_FILES {
     void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
     void BuildChildLists(bool honourFilter);
     void OpenDumpFile();
+    void OpenVolume();
+    void CountFreeClusters();
+    // Locates, reads and decodes one record of the table, keeping its runs.
+    bool ReadTableRecord(uint64_t number, TMFT_DECODED_RECORD& into);
+    bool ReadChunk(uint64_t r, uint8_t* buffer, size_t& count);
     void RunMFTPass();
     void ProcessOOSList();
     size_t DumpFileSize() const;

@@ -14,38 +14,13 @@
 
 #include "engine/file_name_encoding.h"
 #include "engine/ntfs_files.h"
+#include "ntfs/fixture.h"
 
 namespace plenova {
 namespace {
 
-struct Fixture {
-    std::string folder;  // empty when it cannot be built here
-    std::string why;
-};
-
-Fixture BuildFixture(const std::string& name) {
-    static std::map<std::string, Fixture> built;
-    if (auto it = built.find(name); it != built.end()) return it->second;
-    const std::string command = std::string(PLENOVA_FIXTURE_BUILDER) + " " +
-                                PLENOVA_FIXTURE_DESCRIPTIONS + "/" + name + ".fixture " +
-                                PLENOVA_FIXTURE_CACHE + " " + PLENOVA_FIXTURE_DUMPER + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> chunk;
-    while (size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    Fixture f;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        f.folder = output.substr(output.rfind('\n') + 1);
-    else if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        f.why = output;
-    else
-        ADD_FAILURE() << "fixture " << name << " failed to build:\n" << output;
-    return built[name] = f;
-}
+using testing::BuildFixture;
+using testing::Fixture;
 
 // What fls lists for in-use names: path -> (is folder, size). Deleted names,
 // TSK's virtual $OrphanFiles folder and named streams ("file:stream") are

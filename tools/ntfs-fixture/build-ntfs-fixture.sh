@@ -6,7 +6,7 @@
 # The volume is made with mkntfs, mounted through ntfs-3g (FUSE, root only)
 # and filled from the description; afterwards the folder
 #   CACHE-FOLDER/<name>-<hash>/
-# holds image.img, table.raw (the $MFT content), dump-voldata2.mft (drive F),
+# holds image.img, table.raw (the $MFT content, from icat), dump-voldata2.mft (drive F),
 # dump-voldata.mft, dump-bare.mft and fls.txt (`fls -r -p -l`, the oracle).
 # A fixture whose description and builder are unchanged is not built again;
 # the folder's path is printed on stdout. Exit status 77: cannot build here.
@@ -19,6 +19,7 @@
 #   move FROM TO                 delete PATH
 #   deep PATH LEVELS             many PATH COUNT BYTES
 #   links PATH COUNT             (COUNT extra names for PATH, long ones)
+#   fill PATH                    (one file that takes all free space)
 set -euo pipefail
 
 description=$1
@@ -93,6 +94,7 @@ while read -r op a b c; do
       setfattr -h -v 0x00000800 -n system.ntfs_attrib_be "$mnt/$a" ;;
     move) mkdir -p "$(dirname "$mnt/$b")"; mv "$mnt/$a" "$mnt/$b" ;;
     delete) rm -rf "${mnt:?}/$a" ;;
+    fill) dd if=/dev/zero of="$mnt/$a" bs=1M status=none 2>/dev/null || true ;;
     deep)
       path="$mnt/$a"
       for ((i = 0; i < b; i++)); do path="$path/d"; done
@@ -110,7 +112,9 @@ while read -r op a b c; do
 done < "$description"
 
 umount "$mnt"
-ntfscat -f -i 0 "$work/image.img" > "$work/table.raw"
+# The table as it lies on the volume, update sequences not undone (ntfscat
+# would undo them); The Sleuth Kit reads it independently of our reader.
+icat "$work/image.img" 0 > "$work/table.raw"
 "$dumper" "$work/image.img" "$work/table.raw" "$work/dump" F
 fls -r -p -l "$work/image.img" > "$work/fls.txt"
 rm -rf "$out"

@@ -55,6 +55,30 @@ size_t TNTFS_FILES::DumpFileSize() const {
     return ::fstat(FMFTFile, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
+// Reads the records from r on that lie together: up to 256 from a dump, up to
+// the end of the table's run on a volume. A record that cannot be located on
+// the volume reads as zeros, which the decoder skips.
+bool TNTFS_FILES::ReadChunk(uint64_t r, uint8_t* buffer, size_t& count) {
+    const size_t recordSize = FVolData.BytesPerFileRecordSegment;
+    if (FMFTFile >= 0) {
+        const uint64_t recordsInFile = DumpFileSize() / recordSize;
+        // A dump that promises more records than it holds is cut short.
+        if (recordsInFile <= r) return false;
+        count = static_cast<size_t>(std::min<uint64_t>(recordsInFile - r, kChunkRecords));
+        const size_t bytes = count * recordSize;
+        return ReadAt(FMFTFile, buffer, bytes, r * recordSize) == bytes;
+    }
+    const auto at = FMFTExtentsAvailable ? GetMFTRecordPos2(r) : GetMFTRecordPos(FMFT, r);
+    if (!at || at->count == 0 || FUseReadMFTFunction) {
+        count = 1;
+        ReadMFTRecord(r, buffer, recordSize);
+        return true;
+    }
+    count = static_cast<size_t>(std::min<uint64_t>(at->count, kChunkRecords));
+    // A volume or image that ends inside its own table is cut short.
+    return ReadVolume(at->position, buffer, count * recordSize) == count * recordSize;
+}
+
 void TNTFS_FILES::OpenDumpFile() {
     FDriveLetter = u'C';
     const std::string path = Utf16ToBytes(FSource);
@@ -86,6 +110,7 @@ void TNTFS_FILES::OpenDumpFile() {
         // A letter that is no drive letter leaves the default name "C:".
         if (std::isalpha(letter)) FDriveLetter = static_cast<char16_t>(std::toupper(letter));
     }
+    FRootName = {FDriveLetter, u':'};
     // Geometry from the file decides every read and division of the pass.
     if (!IsPowerOfTwoIn(FVolData.BytesPerFileRecordSegment, 256, 65536) ||
         !IsPowerOfTwoIn(FVolData.BytesPerCluster, 256, 2 * 1024 * 1024) ||
@@ -125,17 +150,11 @@ void TNTFS_FILES::RunMFTPass() {
         if (FFileListIndex.size() < indexSize) FFileListIndex.resize(indexSize, 0);
         if (FDirListIndex.size() < indexSize) FDirListIndex.resize(indexSize, 0);
 
-        const uint64_t recordsInFile = DumpFileSize() / recordSize;
         int current = 0;
         for (uint64_t chunk = 1; r < n; ++chunk) {
-            const uint64_t contiguous = recordsInFile > r ? recordsInFile - r : 0;
-            // A dump that promises more records than it holds is cut short.
-            if (contiguous == 0) throw std::runtime_error("Did not read correct number of bytes");
-            const size_t count = static_cast<size_t>(std::min<uint64_t>(contiguous, kChunkRecords));
-            uint8_t* buffer = buffers[current].data();
-            // The decoder may still be busy with the other buffer only.
-            const size_t bytes = count * recordSize;
-            if (ReadAt(FMFTFile, buffer, bytes, r * recordSize) != bytes)
+            uint8_t* buffer = buffers[current].data();  // the decoder has the other one
+            size_t count = 0;
+            if (!ReadChunk(r, buffer, count))
                 throw std::runtime_error("Did not read correct number of bytes");
             if (decoder->WasError()) throw std::runtime_error(decoder->ErrorMessage());
             decoder->ProcessRecords(r, static_cast<int32_t>(count), buffer);

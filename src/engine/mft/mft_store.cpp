@@ -95,11 +95,8 @@ bool TNTFS_FILES::StoreFolder(TMFT_DECODED_RECORD& x) {
 
     const uint64_t parent = folder->ParentRec & kRecordNumberMask;
     if (parent == folder->RecNo) {
-        // The root folder is its own parent; it is named by the drive.
-        if (folder->Name() == u".") {
-            const char16_t drive[2] = {FDriveLetter, u':'};
-            SetRecordName(folder, std::u16string_view(drive, 2));
-        }
+        // The root folder is its own parent; it is named by the drive or mount.
+        if (folder->Name() == u".") SetRecordName(folder, FRootName);
     } else if (const int32_t pos = SearchDirRec(parent); pos >= 0) {
         folder->ParentMFTRec = FDirList[pos];
     } else if (x.RecNo != kRootRecNo && x.ParentRec != 0) {
