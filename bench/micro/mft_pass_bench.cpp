@@ -19,22 +19,33 @@ using namespace plenova;
 
 constexpr uint64_t kRecords = 1'000'000;
 
+std::string BenchDataFolder() {
+    const char* folder = std::getenv("PLENOVA_BENCH_DATA");
+    std::filesystem::create_directories(folder ? folder : "bench-data");
+    return folder ? folder : "bench-data";
+}
+
+// The synthetic table as a dump and as a volume image, made once and kept.
 const std::string& DumpPath() {
     static const std::string path = [] {
-        const std::string folder =
-            std::getenv("PLENOVA_BENCH_DATA") ? std::getenv("PLENOVA_BENCH_DATA") : "bench-data";
-        std::filesystem::create_directories(folder);
-        const std::string file = folder + "/synthetic-1M.mft";
-        if (!std::filesystem::exists(file)) {
+        const std::string dump = BenchDataFolder() + "/synthetic-1M-v2.mft";
+        const std::string image = BenchDataFolder() + "/synthetic-1M-v2.img";
+        if (!std::filesystem::exists(dump) || !std::filesystem::exists(image)) {
             fixtures::SyntheticMftShape shape;
             shape.records = kRecords;
-            fixtures::WriteDumpFile(file, fixtures::MakeSyntheticMft(shape),
-                                    fixtures::DumpTrailer::VolData2,
+            const std::vector<uint8_t> table = fixtures::MakeSyntheticMft(shape);
+            fixtures::WriteDumpFile(dump, table, fixtures::DumpTrailer::VolData2,
                                     fixtures::MakeVolumeData(shape.records), 'C');
+            fixtures::WriteSyntheticImage(image, table, shape);
         }
-        return file;
+        return dump;
     }();
     return path;
+}
+
+std::string ImagePath() {
+    DumpPath();
+    return BenchDataFolder() + "/synthetic-1M-v2.img";
 }
 
 std::u16string Wide(const std::string& s) {
@@ -75,6 +86,21 @@ void BM_MftPassEndToEnd(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = PeakRssKiB() / 1024.0;
 }
 BENCHMARK(BM_MftPassEndToEnd)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The same table read raw from a volume image: located through the runs of
+// $MFT, name-fold table from $UpCase, free clusters from $Bitmap.
+void BM_MftImageEndToEnd(benchmark::State& state) {
+    const std::u16string path = Wide(ImagePath());
+    for (auto _ : state) {
+        TNTFS_FILES store(TSourceKind::Volume, path);
+        store.ProcessMFTRecords();
+        store.CalculateDirSizes(true, false, true, false, false);
+        if (store.WasError) state.SkipWithError("scan failed");
+    }
+    state.counters["records_per_second"] = benchmark::Counter(
+        static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MftImageEndToEnd)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // Reading alone: the file in 256-record chunks, as the pass reads it.
 void BM_MftReadOnly(benchmark::State& state) {
