@@ -126,6 +126,21 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
 // Lays every record's Children out in one shared array: the counting pass
 // above sized each list, this pass places and fills them in FFileList order.
 void TNTFS_FILES::BuildChildLists(bool honourFilter) {
+    if (honourFilter)
+        LayOutChildLists([](const TMFT_RECORD& r) { return !r.Deleted && !r.Filtered; });
+    else
+        LayOutChildLists([](const TMFT_RECORD& r) { return !r.Deleted; });
+}
+
+void TNTFS_FILES::LayOutAllChildren() {
+    for (PMFT_RECORD rec : FFileList)
+        if (rec) rec->ClearChildren();
+    for (PMFT_RECORD rec : FFileList)
+        if (rec && rec->ParentMFTRec) ++rec->ParentMFTRec->ChildCount;
+    LayOutChildLists([](const TMFT_RECORD&) { return true; });
+}
+
+void TNTFS_FILES::LayOutChildLists(bool (*counts)(const TMFT_RECORD&)) {
     size_t total = 0;
     for (PMFT_RECORD rec : FFileList)
         if (rec) total += rec->ChildCount;
@@ -139,8 +154,7 @@ void TNTFS_FILES::BuildChildLists(bool honourFilter) {
         rec->ChildCount = 0;
     }
     for (PMFT_RECORD rec : FFileList) {
-        if (!rec || rec->Deleted || !rec->ParentMFTRec) continue;
-        if (honourFilter && rec->Filtered) continue;
+        if (!rec || !rec->ParentMFTRec || !counts(*rec)) continue;
         PMFT_RECORD parent = rec->ParentMFTRec;
         // A parent removed from the store has no list; its orphans go nowhere.
         if (parent->ChildItems) parent->ChildItems[parent->ChildCount++] = rec;

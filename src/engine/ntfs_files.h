@@ -76,6 +76,12 @@ class TNTFS_FILES {
     void CalculateDirSizes(bool reset, bool wascsvfile, bool CSVHasFilesFlag,
                            bool foldersonlyfilter, bool ignorefilter);
 
+    // Marks records hidden by the include and exclude filters (Filtered);
+    // folders stay visible when anything inside does. Without force, blank
+    // texts leave the marks as they are. Defined in src/filter/.
+    void FilterResults(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
+                       bool ForceFilterFlag, bool FilterFullPath, bool FoldersOnlyFlag);
+
     TMFT_DECODED_RECORD* GetMFTRecord() { return &FMFT; }
 
     // Record numbers that may stand without a parent: the root and user files.
@@ -173,6 +179,11 @@ class TNTFS_FILES {
     void SetError(std::u16string_view message);
     void SetError(std::string_view utf8Message);
 
+    // Lays every listed record out as a child of its parent (filtered and
+    // deleted ones included), for walks in tree order. Children lists are
+    // stale afterwards until the next CalculateDirSizes.
+    void LayOutAllChildren();
+
     // Bytes held by the record and name arenas.
     size_t ArenaBytes() const { return FRecordArena.ReservedBytes() + FNameArena.ReservedBytes(); }
 
@@ -243,6 +254,7 @@ class TNTFS_FILES {
     void DoLoadFromMFTSource();
     void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
     void BuildChildLists(bool honourFilter);
+    void LayOutChildLists(bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();
     void OpenVolume();
     void CountFreeClusters();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "filter/filter_parse.h"
+
 namespace plenova {
 
 TMFTThread::TMFTThread(TNTFS_FILES& store) : _m(store) {}
@@ -28,12 +30,11 @@ void TMFTThread::WaitFor() {
 void TMFTThread::Execute() {
     try {
         // Only the exclude filter can prune a walk; the include filter is
-        // applied to the finished store. Filter matching is not part of this
-        // build yet, so a scan asked to filter says so instead of ignoring it.
-        const bool foldersOnly = false;
+        // applied to the finished store.
+        const bool foldersOnly = FoldersOnlyFilterActive(FilterInclude, MatchEntirePath);
         _m.ProcessMFTRecords();
-        if (!FilterInclude.empty() || !FilterExclude.empty())
-            throw std::runtime_error("Filters are not available in this build");
+        if (foldersOnly) _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, true, true);
+        _m.FilterResults(FilterInclude, FilterExclude, false, MatchEntirePath, foldersOnly);
         _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, foldersOnly, foldersOnly);
     } catch (const std::exception& e) {
         _m.SetError(std::string_view(e.what()));

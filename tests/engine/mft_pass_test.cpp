@@ -200,6 +200,24 @@ TEST_F(SyntheticDump, ScanThreadFillsAndTotalsTheStore) {
     EXPECT_EQ(overall.files, ta._numfiles + tb._numfiles);
 }
 
+TEST_F(SyntheticDump, ScanThreadAppliesTheFilters) {
+    TNTFS_FILES all(TSourceKind::DumpFile, Wide(path_));
+    TNTFS_FILES small(TSourceKind::DumpFile, Wide(path_));
+    TMFTThread ta(all), ts(small);
+    ts.FilterExclude = u">64K";
+    ta.Start();
+    ts.Start();
+    ta.WaitFor();
+    ts.WaitFor();
+    ASSERT_FALSE(small.WasError) << std::string(small.ErrorMEssage.begin(),
+                                                small.ErrorMEssage.end());
+    EXPECT_LT(small.MFTRoot->SubFoldersNumFiles, all.MFTRoot->SubFoldersNumFiles);
+    for (const TMFT_RECORD* r : small.FFileList)
+        if (r && !r->IsFolder() && !r->Filtered) {
+            EXPECT_LE(r->FileSize, 65536u);
+        }
+}
+
 TEST(MftPass, OverallProgressWeightsMftSourcesByRecordCount) {
     TNTFS_FILES big(TSourceKind::Slow, u"/a"), small(TSourceKind::Slow, u"/b");
     TMFTThread tBig(big), tSmall(small);
