@@ -51,11 +51,10 @@ void ResetTotals(TMFT_RECORD& rec, bool wascsvfile, bool csvHasFiles, bool folde
     if (!keepCounts) rec.SubFoldersNumFiles = rec.SubFoldersNumDirs = 0;
 }
 
-// Adds a counted record to its parent only. Subtree totals are summed
-// afterwards, folder by folder (PropagateToAncestors).
+// Adds a counted record to its parent's own sums. Subtree sums follow in one
+// pass over the tree (PropagateSubtreeTotals).
 void AddToParent(TMFT_RECORD& rec, int32_t e) {
     PMFT_RECORD parent = rec.ParentMFTRec;
-    ++parent->ChildCount;
     if (rec.IsFolder()) {
         parent->ThisFolderNumDirs += e;
         return;
@@ -65,28 +64,8 @@ void AddToParent(TMFT_RECORD& rec, int32_t e) {
     if (!rec.DoNotCountFlag) parent->ThisFolderTotSizeAlloc += rec.AllocSize;
 }
 
-// Every file's size reaches each of its ancestors. Summing per folder gives
-// the same totals with one walk up per folder instead of one per file: the
-// folder's direct sums (its ThisFolder fields) go to it and to every ancestor.
-void PropagateToAncestors(const TMFT_RECORD& folder) {
-    const int32_t files = folder.ThisFolderNumFiles;
-    const int32_t dirs = folder.ThisFolderNumDirs;
-    const uint64_t size = folder.ThisFolderTotSize;
-    const uint64_t alloc = folder.ThisFolderTotSizeAlloc;
-    if (files == 0 && dirs == 0 && size == 0 && alloc == 0) return;
-    for (PMFT_RECORD a = const_cast<PMFT_RECORD>(&folder); a; a = a->ParentMFTRec) {
-        a->SubFoldersNumFiles += files;
-        a->SubFoldersNumDirs += dirs;
-        a->SubFoldersTotSize += size;
-        a->SubFoldersTotSizeAlloc += alloc;
-    }
-}
-
-// The latest date of the files below is not a sum, and a folder's own date
-// must not reach its ancestors, so each file carries its date up itself.
-void RaiseAncestorDates(const TMFT_RECORD& file) {
-    for (PMFT_RECORD a = file.ParentMFTRec; a; a = a->ParentMFTRec)
-        if (file.ModifiedDate > a->ModifiedDate) a->ModifiedDate = file.ModifiedDate;
+bool Counted(const TMFT_RECORD& rec, bool honourFilter) {
+    return !rec.Deleted && rec.ParentMFTRec && !(honourFilter && rec.Filtered);
 }
 
 }  // namespace
@@ -102,8 +81,13 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     const TAllocScale scale = AllocationScale(FFileList);
     const int32_t e = wascsvfile && !csvHasFiles ? 0 : 1;
     const bool honourFilter = !wascsvfile && !ignorefilter;
+    // Every scanner lists a parent before its children; ChildCount marks the
+    // records seen so far to confirm it (the lists are rebuilt below).
+    bool parentsFirst = true;
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
+        if (rec->ParentMFTRec && rec->ParentMFTRec->ChildCount == 0) parentsFirst = false;
+        rec->ChildCount = 1;
         // Every record is rescaled, counted or not, so that a later calculation
         // never scales a record twice.
         if (!scale.IsIdentity()) rec->AllocSize = scale.multiply * rec->AllocSize / scale.divide;
@@ -112,15 +96,115 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
             rec->ThisFolderTotSize = rec->SubFoldersTotSize = rec->FileSize;
             rec->ThisFolderTotSizeAlloc = rec->SubFoldersTotSizeAlloc = rec->AllocSize;
         }
-        if (rec->Deleted || !rec->ParentMFTRec) continue;
-        AddToParent(*rec, e);
-        if (FShowMaxModifiedDate && !rec->IsFolder()) RaiseAncestorDates(*rec);
+        if (!rec->Deleted && rec->ParentMFTRec) AddToParent(*rec, e);
     }
-    // Every folder passes its direct sums on, whatever its own flags: the
-    // contents of a filtered or deleted folder still count above it.
-    for (PMFT_RECORD rec : FFileList)
-        if (rec && rec->IsFolder()) PropagateToAncestors(*rec);
+
+    const bool seedSizes = wascsvfile ? !csvHasFiles : foldersonlyfilter;
+    if (parentsFirst && !FShowMaxModifiedDate && e == 1)
+        PropagateInListOrder(seedSizes);
+    else
+        PropagateSubtreeTotals(honourFilter);
+
+    // Children: count, then lay out. With parents first, one pass can clear a
+    // record's own count and add to its parent's.
+    if (!parentsFirst) {
+        for (PMFT_RECORD rec : FFileList)
+            if (rec) rec->ChildCount = 0;
+    }
+    for (PMFT_RECORD rec : FFileList) {
+        if (!rec) continue;
+        if (parentsFirst) rec->ChildCount = 0;
+        if (Counted(*rec, honourFilter)) ++rec->ParentMFTRec->ChildCount;
+    }
     BuildChildLists(honourFilter);
+}
+
+// With parents listed first, a pass from the end of the list meets every
+// folder after all of its descendants: each folder adds its own sums, then
+// hands its subtree (less its own seeded size) to its parent.
+void TNTFS_FILES::PropagateInListOrder(bool seedSizes) {
+    // FDirList holds the folders in the same relative order as FFileList.
+    for (size_t i = FDirList.size(); i-- > 0;) {
+        PMFT_RECORD f = FDirList[i];
+        if (!f || !f->IsFolder()) continue;
+        f->SubFoldersNumFiles += f->ThisFolderNumFiles;
+        f->SubFoldersNumDirs += f->ThisFolderNumDirs;
+        f->SubFoldersTotSize += f->ThisFolderTotSize;
+        f->SubFoldersTotSizeAlloc += f->ThisFolderTotSizeAlloc;
+        PMFT_RECORD parent = f->ParentMFTRec;
+        if (!parent) continue;
+        parent->SubFoldersNumFiles += f->SubFoldersNumFiles;
+        parent->SubFoldersNumDirs += f->SubFoldersNumDirs;
+        parent->SubFoldersTotSize += f->SubFoldersTotSize - (seedSizes ? f->FileSize : 0);
+        parent->SubFoldersTotSizeAlloc +=
+            f->SubFoldersTotSizeAlloc - (seedSizes ? f->AllocSize : 0);
+    }
+}
+
+// Every counted file reaches each of its ancestors, whatever the ancestors'
+// own flags: the contents of a filtered or deleted folder still count above
+// it. One depth-first pass over the whole tree (every record, by parent link)
+// sums each folder's subtree from its children's, so a tree of any depth
+// costs one visit per record; with FShowMaxModifiedDate it also carries the
+// latest file date up, which a folder's own date never joins.
+void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
+    struct TSums {
+        int64_t files = 0, dirs = 0;
+        uint64_t size = 0, alloc = 0;
+        TDateTime latest = 0;
+        bool hasLatest = false;
+    };
+    struct TFrame {
+        PMFT_RECORD folder;
+        uint32_t next;
+        TSums sums;
+    };
+    // Files matter here only for their dates.
+    LayOutAllChildren(!FShowMaxModifiedDate);
+    std::vector<TFrame> stack;
+    auto finish = [&](TFrame& frame) {
+        PMFT_RECORD f = frame.folder;
+        TSums total = frame.sums;
+        total.files += f->ThisFolderNumFiles;
+        total.dirs += f->ThisFolderNumDirs;
+        total.size += f->ThisFolderTotSize;
+        total.alloc += f->ThisFolderTotSizeAlloc;
+        f->SubFoldersNumFiles += static_cast<int32_t>(total.files);
+        f->SubFoldersNumDirs += static_cast<int32_t>(total.dirs);
+        f->SubFoldersTotSize += total.size;
+        f->SubFoldersTotSizeAlloc += total.alloc;
+        if (total.hasLatest && total.latest > f->ModifiedDate) f->ModifiedDate = total.latest;
+        stack.pop_back();
+        if (stack.empty()) return;
+        TSums& up = stack.back().sums;
+        up.files += total.files;
+        up.dirs += total.dirs;
+        up.size += total.size;
+        up.alloc += total.alloc;
+        if (total.hasLatest && (!up.hasLatest || total.latest > up.latest)) {
+            up.latest = total.latest;
+            up.hasLatest = true;
+        }
+    };
+    for (PMFT_RECORD root : FFileList) {
+        if (!root || root->ParentMFTRec || !root->IsFolder()) continue;
+        stack.push_back({root, 0, {}});
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            if (frame.next == frame.folder->ChildCount) {
+                finish(frame);
+                continue;
+            }
+            PMFT_RECORD child = frame.folder->ChildItems[frame.next++];
+            if (child->IsFolder()) {
+                stack.push_back({child, 0, {}});
+            } else if (FShowMaxModifiedDate && Counted(*child, honourFilter) &&
+                       (!frame.sums.hasLatest || child->ModifiedDate > frame.sums.latest)) {
+                frame.sums.latest = child->ModifiedDate;
+                frame.sums.hasLatest = true;
+            }
+        }
+    }
 }
 
 // Lays every record's Children out in one shared array: the counting pass
@@ -132,12 +216,16 @@ void TNTFS_FILES::BuildChildLists(bool honourFilter) {
         LayOutChildLists([](const TMFT_RECORD& r) { return !r.Deleted; });
 }
 
-void TNTFS_FILES::LayOutAllChildren() {
+void TNTFS_FILES::LayOutAllChildren(bool foldersOnly) {
     for (PMFT_RECORD rec : FFileList)
         if (rec) rec->ClearChildren();
     for (PMFT_RECORD rec : FFileList)
-        if (rec && rec->ParentMFTRec) ++rec->ParentMFTRec->ChildCount;
-    LayOutChildLists([](const TMFT_RECORD&) { return true; });
+        if (rec && rec->ParentMFTRec && (!foldersOnly || rec->IsFolder()))
+            ++rec->ParentMFTRec->ChildCount;
+    if (foldersOnly)
+        LayOutChildLists([](const TMFT_RECORD& r) { return r.IsFolder(); });
+    else
+        LayOutChildLists([](const TMFT_RECORD&) { return true; });
 }
 
 void TNTFS_FILES::LayOutChildLists(bool (*counts)(const TMFT_RECORD&)) {

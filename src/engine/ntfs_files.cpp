@@ -5,6 +5,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
+#include "engine/walk/folder_walk.h"
 
 namespace plenova {
 
@@ -16,6 +17,14 @@ constexpr uint64_t kIndexGrowth = 10000;
 // A number beyond is listed but never indexed, so no input can make the
 // index arrays grow without bound.
 constexpr uint64_t kIndexableRecNoLimit = uint64_t{1} << 32;
+
+bool IsResultFile(std::u16string_view source) {
+    if (source.size() < 4) return false;
+    std::u16string extension(source.substr(source.size() - 4));
+    for (auto& c : extension)
+        if (c >= u'a' && c <= u'z') c -= 32;
+    return extension == u".CSV" || extension == u".TSV";
+}
 
 int32_t LookUp(const std::vector<int32_t>& index, uint64_t recno) {
     if (recno >= index.size()) return -1;
@@ -73,13 +82,7 @@ void TNTFS_FILES::QuerySourceCapacity() {
 
 TNTFS_FILES::~TNTFS_FILES() {
     CancelProcess();
-    for (auto& thread : SlowScanThreads) {
-        try {
-            if (thread.joinable()) thread.join();
-        } catch (...) {
-            // A worker that cannot be joined must not stop the others' release.
-        }
-    }
+    SlowScanThreads.clear();  // each worker is joined as it is released
     ClearRecords();
     FMFT.Reset();
     FMFT_UPCASE.Reset();
@@ -96,7 +99,9 @@ void TNTFS_FILES::CloseSource() {
     }
 }
 
-void TNTFS_FILES::ProcessMFTRecords() {
+void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
+                                    std::u16string_view FilterExclude, bool FilterFullPath,
+                                    bool foldersonlyflag) {
     WriteLogLine("ProcessMFTRecordStart - InitializeDirList");
     InitializeDirList();
     WasError = false;
@@ -107,8 +112,14 @@ void TNTFS_FILES::ProcessMFTRecords() {
         DoLoadFromMFTSource();
     } else if (FSlowMode) {
         WriteLogLine("ProcessMFTRecordStart - is FSlowMode");
-        // Result files and folder walks are read by their own scanners.
-        SetError(u"Scanning this kind of source is not available in this build");
+        if (IsResultFile(FSource)) {
+            // Result files are read by their own importer.
+            SetError(u"Reading result files is not available in this build");
+        } else {
+            WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
+            FUnreadableFolders = 0;
+            DoSlowMode(FilterInclude, FilterExclude, FilterFullPath, foldersonlyflag);
+        }
     } else {
         RunMFTPass();
     }

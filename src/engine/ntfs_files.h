@@ -55,6 +55,8 @@ using THardLinkList = std::vector<THardLink>;
 inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
 
+class TSlowScanThread;
+
 class TNTFS_FILES {
   public:
     // Runs Initialize. A Volume or DumpFile source is opened here; a Slow or
@@ -68,7 +70,11 @@ class TNTFS_FILES {
 
     // Fills the store from its source. Source failures do not throw: they
     // leave WasError and ErrorMEssage. MFTRoot is the first record afterwards.
-    void ProcessMFTRecords();
+    // The filters reach only the folder walk, which drops what the exclude
+    // filter matches as it goes; the include filter is applied afterwards.
+    void ProcessMFTRecords(std::u16string_view FilterInclude = {},
+                           std::u16string_view FilterExclude = {}, bool FilterFullPath = false,
+                           bool foldersonlyflag = false);
     void CancelProcess() { FCancelled.store(true, std::memory_order_relaxed); }
     bool Cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
 
@@ -179,10 +185,10 @@ class TNTFS_FILES {
     void SetError(std::u16string_view message);
     void SetError(std::string_view utf8Message);
 
-    // Lays every listed record out as a child of its parent (filtered and
-    // deleted ones included), for walks in tree order. Children lists are
-    // stale afterwards until the next CalculateDirSizes.
-    void LayOutAllChildren();
+    // Lays every listed record (or every folder) out as a child of its
+    // parent, filtered and deleted ones included, for walks in tree order.
+    // Children lists are stale afterwards until the next CalculateDirSizes.
+    void LayOutAllChildren(bool foldersOnly = false);
 
     // Bytes held by the record and name arenas.
     size_t ArenaBytes() const { return FRecordArena.ReservedBytes() + FNameArena.ReservedBytes(); }
@@ -214,9 +220,14 @@ class TNTFS_FILES {
     std::u16string FMTPDeviceRootFolderID;
     std::u16string FMTPFriendlyName;
 
-    // --- folder walk ---
-    std::vector<std::thread> SlowScanThreads;
+    // --- folder walk (engine/walk/) ---
+    std::vector<std::unique_ptr<TSlowScanThread>> SlowScanThreads;
     std::mutex SlowScanCrit;
+    // List every folder with readdir and lstat on full paths (the simple
+    // method) instead of descriptors and bulk reads.
+    bool FForceSimpleListing = false;
+    // Folders the last walk could not read (permission denied, vanished).
+    int64_t FUnreadableFolders = 0;
 
     // --- MFT merging ---
     std::unordered_map<uint64_t, PMFT_RECORD> FExFileList;
@@ -254,8 +265,12 @@ class TNTFS_FILES {
     void DoLoadFromMFTSource();
     void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
     void BuildChildLists(bool honourFilter);
+    void PropagateSubtreeTotals(bool honourFilter);
+    void PropagateInListOrder(bool seedSizes);
     void LayOutChildLists(bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();
+    void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
+                    bool FilterFullPath, bool foldersonly);
     void OpenVolume();
     void CountFreeClusters();
     // Locates, reads and decodes one record of the table, keeping its runs.

@@ -32,7 +32,7 @@ void TMFTThread::Execute() {
         // Only the exclude filter can prune a walk; the include filter is
         // applied to the finished store.
         const bool foldersOnly = FoldersOnlyFilterActive(FilterInclude, MatchEntirePath);
-        _m.ProcessMFTRecords();
+        _m.ProcessMFTRecords(u"", FilterExclude, MatchEntirePath, foldersOnly);
         if (foldersOnly) _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, true, true);
         _m.FilterResults(FilterInclude, FilterExclude, false, MatchEntirePath, foldersOnly);
         _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, foldersOnly, foldersOnly);

@@ -1,0 +1,472 @@
+#include "engine/walk/folder_walk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "engine/diagnostic_log.h"
+#include "engine/file_name_encoding.h"
+#include "filter/filter_match.h"
+#include "filter/filter_parse.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr size_t kListingBuffer = 64 * 1024;
+// Folders deeper than this on one thread give their descriptor back while
+// their subtrees are walked and reopen through ".." afterwards, so a tree of
+// any depth needs a bounded number of open descriptors.
+constexpr size_t kMaxOpenDepth = 256;
+
+constexpr uint32_t kAttrReadOnly = 0x1;
+constexpr uint32_t kAttrHidden = 0x2;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrSparse = 0x200;
+constexpr uint32_t kAttrSymlink = 0x400;
+
+// One directory entry as listed, before it becomes a record.
+struct TEntry {
+    std::string name;  // bytes, as the file system has them
+    bool folder = false;
+    uint64_t size = 0, allocated = 0, device = 0, inode = 0;
+    uint32_t links = 1;
+    uint32_t attributes = 0;
+    TDateTime modified = 0, accessed = 0, created = 0;
+};
+
+uint64_t DeviceId(uint32_t major, uint32_t minor) {
+    return (uint64_t{major} << 32) | minor;
+}
+
+uint32_t Attributes(const std::string& name, uint32_t mode, uint64_t size, uint64_t allocated) {
+    uint32_t attributes = 0;
+    if (S_ISDIR(mode)) attributes |= kAttrDirectory;
+    if ((mode & 0222) == 0) attributes |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
+    if (S_ISLNK(mode)) attributes |= kAttrSymlink;
+    if (S_ISREG(mode) && allocated < size) attributes |= kAttrSparse;
+    return attributes;
+}
+
+TDateTime FromStatx(const struct statx_timestamp& t) {
+    return UnixTimeToDateTime(t.tv_sec, t.tv_nsec);
+}
+
+// Fills an entry from statx relative to the folder's descriptor; false when
+// the entry vanished in between.
+bool StatEntry(int dirFd, TEntry& entry) {
+    struct statx info {};
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
+                          STATX_BLOCKS | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+    if (::statx(dirFd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
+        return false;
+    entry.folder = S_ISDIR(info.stx_mode);
+    entry.size = entry.folder ? 0 : info.stx_size;
+    entry.allocated = entry.folder ? 0 : info.stx_blocks * 512;
+    entry.device = DeviceId(info.stx_dev_major, info.stx_dev_minor);
+    entry.inode = info.stx_ino;
+    entry.links = info.stx_nlink;
+    entry.attributes = Attributes(entry.name, info.stx_mode, info.stx_size, info.stx_blocks * 512);
+    entry.modified = FromStatx(info.stx_mtime);
+    entry.accessed = FromStatx(info.stx_atime);
+    entry.created = (info.stx_mask & STATX_BTIME) ? FromStatx(info.stx_btime) : 0;
+    return true;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+}
+
+// Bulk listing: getdents64 into a 64 KiB buffer, statx per entry.
+bool ListBulk(int dirFd, std::vector<TEntry>& out, std::vector<char>& buffer) {
+    struct Dirent64 {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+    };
+    while (true) {
+        const long n = ::syscall(SYS_getdents64, dirFd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        for (long pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + pos);
+            pos += d->reclen;
+            if (IsDotOrDotDot(d->name)) continue;
+            TEntry entry;
+            entry.name = d->name;
+            if (StatEntry(dirFd, entry)) out.push_back(std::move(entry));  // vanished: skipped
+        }
+    }
+}
+
+// Simple listing: readdir plus lstat on the full path.
+bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    const std::string prefix = path == "/" ? path : path + "/";
+    while (const dirent* d = ::readdir(dir)) {
+        if (IsDotOrDotDot(d->d_name)) continue;
+        TEntry entry;
+        entry.name = d->d_name;
+        struct stat info {};
+        if (::lstat((prefix + d->d_name).c_str(), &info) != 0) continue;  // vanished
+        entry.folder = S_ISDIR(info.st_mode);
+        entry.size = entry.folder ? 0 : static_cast<uint64_t>(info.st_size);
+        entry.allocated = entry.folder ? 0 : static_cast<uint64_t>(info.st_blocks) * 512;
+        entry.device = DeviceId(major(info.st_dev), minor(info.st_dev));
+        entry.inode = info.st_ino;
+        entry.links = static_cast<uint32_t>(info.st_nlink);
+        entry.attributes = Attributes(entry.name, info.st_mode, static_cast<uint64_t>(info.st_size),
+                                      static_cast<uint64_t>(info.st_blocks) * 512);
+        entry.modified =
+            UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
+        entry.accessed =
+            UnixTimeToDateTime(info.st_atim.tv_sec, static_cast<uint32_t>(info.st_atim.tv_nsec));
+        out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+uint64_t InodeKey(uint64_t device, uint64_t inode) {
+    return (device * 0x9E3779B97F4A7C15ull) ^ inode;
+}
+
+// A walk over one subtree on one thread: depth first, with a stack of open
+// folders instead of recursion, so depth costs memory, never stack.
+class TSubtreeWalk {
+  public:
+    TSubtreeWalk(TNTFS_FILES& store, TWalkState& state)
+        : FStore(store), FState(state), FMain(std::this_thread::get_id() == state.scanThread) {
+        FBuffer.resize(kListingBuffer);
+        FContext.separator = store.FPathSeparator;
+    }
+
+    void Run(PMFT_RECORD root, int rootFd, uint64_t device, double score);
+
+  private:
+    struct TSubfolder {
+        PMFT_RECORD rec;
+        std::string name;
+        uint64_t device;
+    };
+    struct TFrame {
+        PMFT_RECORD rec;
+        int fd;  // -1 while given back (deep trees) or in the simple method
+        std::vector<TSubfolder> subfolders;
+        size_t next = 0;
+        double subScore = 0;
+    };
+
+    // Lists a folder, adds its entries and returns its subfolders to walk.
+    std::vector<TSubfolder> ListFolder(PMFT_RECORD folder, int fd, uint64_t device);
+    void AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device,
+                    std::vector<TSubfolder>& subfolders);
+    void Enter(PMFT_RECORD folder, int fd, uint64_t device, double score);
+    void FolderDone(double leafScore);
+    void ReportProgress();
+    bool StartWorker(PMFT_RECORD folder, int fd, uint64_t device, double score);
+
+    TNTFS_FILES& FStore;
+    TWalkState& FState;
+    bool FMain;  // the scan's own thread: the only one that reports progress
+    std::vector<char> FBuffer;
+    std::vector<TEntry> FEntries;
+    std::vector<TFrame> FStack;
+    TMatchContext FContext;
+};
+
+void TSubtreeWalk::ReportProgress() {
+    if (!FMain || !FStore.OnProgress) return;
+    int64_t files, folders;
+    double score;
+    {
+        std::lock_guard lock(FStore.SlowScanCrit);
+        files = FState.files;
+        folders = FState.folders;
+        score = FState.score;
+    }
+    FStore.OnProgress(FStore.index, static_cast<int32_t>(std::min(score, 1.0) * 100), files,
+                      folders);
+}
+
+std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folder, int fd,
+                                                               uint64_t device) {
+    FEntries.clear();
+    std::vector<TSubfolder> subfolders;
+    bool listed = false;
+    if (fd >= 0 && !FState.forceSimple) {
+        if (DiagnosticLogEnabled())
+            WriteLogLine(u"SlowScanFolderAlloc: " + FStore.GetRecordPath(folder));
+        listed = ListBulk(fd, FEntries, FBuffer);
+        if (!listed) {
+            WriteLogLine("SlowScanFolderAlloc: failed, falling back to SlowScanFolder method");
+            FEntries.clear();
+        }
+    }
+    if (!listed) listed = ListSimple(Utf16ToBytes(FStore.GetRecordPath(folder)), FEntries);
+    if (!listed) {
+        std::lock_guard lock(FStore.SlowScanCrit);
+        ++FState.unreadableFolders;
+        return subfolders;
+    }
+    AddEntries(folder, FEntries, device, subfolders);
+    return subfolders;
+}
+
+void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device,
+                              std::vector<TSubfolder>& subfolders) {
+    // The exclude filter judges each entry before it is added.
+    if (!FState.exclude.empty()) {
+        std::u16string name;
+        auto excluded = [&](const TEntry& e) {
+            TMFT_RECORD probe{};
+            name = BytesToUtf16(e.name);
+            name.push_back(u'\0');
+            probe.Filename = name.data();
+            probe.FilenameLen =
+                static_cast<uint16_t>(std::min<size_t>(name.size() - 1, UINT16_MAX));
+            probe.FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
+            probe.FileSize = e.size;
+            probe.AllocSize = e.allocated;
+            probe.ModifiedDate = e.modified;
+            probe.ParentMFTRec = folder;
+            return MatchRecord(probe, FState.exclude, FState.fullPath, TSizeTerms::FilesOnly,
+                               FContext);
+        };
+        entries.erase(std::remove_if(entries.begin(), entries.end(), excluded), entries.end());
+    }
+    std::lock_guard lock(FStore.SlowScanCrit);
+    for (TEntry& e : entries) {
+        PMFT_RECORD rec = FStore.NewRecord();
+        rec->RecNo = FState.nextRecNo++;
+        rec->ParentRec = folder->RecNo;
+        rec->ParentMFTRec = folder;
+        rec->FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
+        rec->DOSAttrib = e.attributes;
+        rec->FileSize = e.size;
+        rec->AllocSize = e.allocated;
+        rec->ModifiedDate = e.modified;
+        rec->LastAccessDate = e.accessed;
+        rec->CreatedDate = e.created;
+        FStore.SetRecordName(rec, BytesToUtf16(e.name));
+        // A further name of a file already counted: its size counts, its
+        // allocation does not.
+        if (!e.folder && e.links > 1 &&
+            !FState.countedInodes.insert(InodeKey(e.device, e.inode)).second)
+            rec->DoNotCountFlag = true;
+        FStore.AddToFileList(rec);
+        if (e.folder) {
+            FStore.AddToDirList(rec);
+            ++FState.folders;
+            // Symbolic links are files here; a folder on another file system
+            // is recorded, not entered.
+            if (e.device == device) subfolders.push_back({rec, std::move(e.name), e.device});
+        } else {
+            ++FState.files;
+        }
+    }
+}
+
+void TSubtreeWalk::FolderDone(double leafScore) {
+    {
+        std::lock_guard lock(FStore.SlowScanCrit);
+        FState.score += leafScore;
+    }
+    ReportProgress();
+}
+
+void TSubtreeWalk::Enter(PMFT_RECORD folder, int fd, uint64_t device, double score) {
+    std::vector<TSubfolder> subfolders =
+        FStore.Cancelled() ? std::vector<TSubfolder>() : ListFolder(folder, fd, device);
+    if (subfolders.empty()) {
+        if (fd >= 0) ::close(fd);
+        FolderDone(score);
+        return;
+    }
+    const double subScore = score / static_cast<double>(subfolders.size());
+    // Deep trees: the folder above gives its descriptor back while this one is open.
+    if (FStack.size() >= kMaxOpenDepth && FStack.back().fd >= 0) {
+        ::close(FStack.back().fd);
+        FStack.back().fd = -1;
+    }
+    FStack.push_back({folder, fd, std::move(subfolders), 0, subScore});
+}
+
+bool TSubtreeWalk::StartWorker(PMFT_RECORD folder, int fd, uint64_t device, double score) {
+    std::lock_guard lock(FStore.SlowScanCrit);
+    auto& workers = FStore.SlowScanThreads;
+    workers.erase(std::remove_if(workers.begin(), workers.end(),
+                                 [](const std::unique_ptr<TSlowScanThread>& w) {
+                                     return w->ThreadComplete();
+                                 }),
+                  workers.end());
+    if (workers.size() >= SlowScanWorkerLimit()) return false;
+    workers.push_back(std::make_unique<TSlowScanThread>(FStore, FState, folder, fd, device, score));
+    return true;
+}
+
+void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double score) {
+    Enter(root, rootFd, device, score);
+    while (!FStack.empty()) {
+        TFrame& frame = FStack.back();
+        if (frame.next == frame.subfolders.size() || FStore.Cancelled()) {
+            // Back up one level: the folder above may need its descriptor again.
+            const int fd = frame.fd;
+            FStack.pop_back();
+            if (!FStack.empty()) {
+                if (FStack.back().fd < 0 && fd >= 0 && !FState.forceSimple)
+                    FStack.back().fd = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                {
+                    std::lock_guard lock(FStore.SlowScanCrit);
+                    ++FState.foldersProcessed;
+                }
+                ReportProgress();
+            }
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        TSubfolder sub = std::move(frame.subfolders[frame.next++]);
+        const double subScore = frame.subScore;
+        // The exclude filter once more, before descending.
+        if (!FState.exclude.empty() &&
+            MatchRecord(*sub.rec, FState.exclude, FState.fullPath, TSizeTerms::FilesOnly, FContext))
+            continue;
+        int childFd = -1;
+        if (!FState.forceSimple) {
+            childFd = frame.fd >= 0 ? ::openat(frame.fd, sub.name.c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                    : -1;
+            if (childFd < 0) {
+                // Permission denied, vanished: the folder stays, empty.
+                std::lock_guard lock(FStore.SlowScanCrit);
+                ++FState.unreadableFolders;
+                FState.score += subScore;
+                ++FState.foldersProcessed;
+                continue;
+            }
+            if (StartWorker(sub.rec, childFd, sub.device, subScore)) {
+                std::lock_guard lock(FStore.SlowScanCrit);
+                ++FState.foldersProcessed;
+                continue;
+            }
+        }
+        Enter(sub.rec, childFd, sub.device, subScore);
+        if (FStack.empty() || FStack.back().rec != sub.rec) {
+            std::lock_guard lock(FStore.SlowScanCrit);
+            ++FState.foldersProcessed;  // a folder without subfolders is done at once
+        }
+    }
+}
+
+}  // namespace
+
+unsigned SlowScanWorkerLimit() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? processors - 1 : 0;
+}
+
+TSlowScanThread::TSlowScanThread(TNTFS_FILES& store, TWalkState& state, PMFT_RECORD parent,
+                                 int dirFd, uint64_t device, double folderScore)
+    : FNF(store),
+      FState(state),
+      FParentRec(parent),
+      FDirFd(dirFd),
+      FDevice(device),
+      FFolderScore(folderScore) {
+    FThread = std::thread([this] {
+        TSubtreeWalk(FNF, FState).Run(FParentRec, FDirFd, FDevice, FFolderScore);
+        FComplete.store(true, std::memory_order_release);
+    });
+}
+
+TSlowScanThread::~TSlowScanThread() {
+    if (FThread.joinable()) FThread.join();
+}
+
+void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
+                             bool FilterFullPath, bool /*foldersonly*/) {
+    TWalkState state;
+    state.fullPath = FilterFullPath;
+    ParseFilter(FilterInclude, state.include, state.fullPath);
+    ParseFilter(FilterExclude, state.exclude, state.fullPath);
+    state.forceSimple = FForceSimpleListing;
+    state.scanThread = std::this_thread::get_id();
+
+    // The root: named with the source path without a trailing "/" ("/" stays).
+    std::u16string rootName = FSource;
+    while (rootName.size() > 1 && rootName.back() == u'/')
+        rootName.pop_back();
+    const std::string rootPath = Utf16ToBytes(rootName);
+    PMFT_RECORD root = NewRecord();
+    root->RecNo = kRootRecNo;
+    root->FileRecFlags = kRecordInUse | kRecordIsFolder;
+    root->DOSAttrib = kAttrDirectory;
+    SetRecordName(root, rootName);
+    struct stat info {};
+    const bool found = ::stat(rootPath.c_str(), &info) == 0;
+    if (found)
+        root->ModifiedDate =
+            UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
+    AddToFileList(root);
+    AddToDirList(root);
+
+    WriteLogLine("DoSlowMode - SlowScanFolder");
+    WriteLogLine("SlowScanFolder Start");
+    if (!found || !S_ISDIR(info.st_mode)) {
+        SetError("Cannot scan " + rootPath + ": " +
+                 (found ? std::string("not a folder") : std::strerror(errno)));
+        return;
+    }
+    int rootFd = -1;
+    if (!state.forceSimple) {
+        WriteLogLine("Calling SlowScanFolderAlloc");
+        rootFd = ::open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        WriteLogLine("Force use XP compatible file scanning");
+    }
+    TSubtreeWalk(*this, state)
+        .Run(root, rootFd, DeviceId(major(info.st_dev), minor(info.st_dev)), 1.0);
+
+    // Wait for the workers, reporting progress meanwhile.
+    while (true) {
+        {
+            std::lock_guard lock(SlowScanCrit);
+            SlowScanThreads.erase(std::remove_if(SlowScanThreads.begin(), SlowScanThreads.end(),
+                                                 [](const std::unique_ptr<TSlowScanThread>& w) {
+                                                     return w->ThreadComplete();
+                                                 }),
+                                  SlowScanThreads.end());
+            if (SlowScanThreads.empty()) break;
+        }
+        if (OnProgress) {
+            std::unique_lock lock(SlowScanCrit);
+            const auto percent = static_cast<int32_t>(std::min(state.score, 1.0) * 100);
+            const int64_t files = state.files, folders = state.folders;
+            lock.unlock();
+            OnProgress(index, percent, files, folders);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FUnreadableFolders = state.unreadableFolders;
+    if (FUnreadableFolders > 0)
+        WriteLogLine("Folders that could not be read: " + std::to_string(FUnreadableFolders));
+    if (OnProgress) OnProgress(index, 100, state.files, state.folders);
+}
+
+}  // namespace plenova
