@@ -226,6 +226,8 @@ class TNTFS_FILES {
     // List every folder with readdir and lstat on full paths (the simple
     // method) instead of descriptors and bulk reads.
     bool FForceSimpleListing = false;
+    // Worker threads a walk may run besides its own; -1 = processors - 1.
+    int32_t FMaxWalkWorkers = -1;
     // Folders the last walk could not read (permission denied, vanished).
     int64_t FUnreadableFolders = 0;
 

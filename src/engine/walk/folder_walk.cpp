@@ -316,7 +316,9 @@ bool TSubtreeWalk::StartWorker(PMFT_RECORD folder, int fd, uint64_t device, doub
                                      return w->ThreadComplete();
                                  }),
                   workers.end());
-    if (workers.size() >= SlowScanWorkerLimit()) return false;
+    const size_t limit = FStore.FMaxWalkWorkers >= 0 ? static_cast<size_t>(FStore.FMaxWalkWorkers)
+                                                     : SlowScanWorkerLimit();
+    if (workers.size() >= limit) return false;
     workers.push_back(std::make_unique<TSlowScanThread>(FStore, FState, folder, fd, device, score));
     return true;
 }
