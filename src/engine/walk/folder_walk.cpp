@@ -193,16 +193,9 @@ class TSubtreeWalk {
 
 void TSubtreeWalk::ReportProgress() {
     if (!FMain || !FStore.OnProgress) return;
-    int64_t files, folders;
-    double score;
-    {
-        std::lock_guard lock(FStore.SlowScanCrit);
-        files = FState.files;
-        folders = FState.folders;
-        score = FState.score;
-    }
-    FStore.OnProgress(FStore.index, static_cast<int32_t>(std::min(score, 1.0) * 100), files,
-                      folders);
+    const double score = std::min(FState.score.load(), 1.0);
+    FStore.OnProgress(FStore.index, static_cast<int32_t>(score * 100), FState.files.load(),
+                      FState.folders.load());
 }
 
 std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folder, int fd,
@@ -221,7 +214,6 @@ std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folde
     }
     if (!listed) listed = ListSimple(Utf16ToBytes(FStore.GetRecordPath(folder)), FEntries);
     if (!listed) {
-        std::lock_guard lock(FStore.SlowScanCrit);
         ++FState.unreadableFolders;
         return subfolders;
     }
@@ -284,10 +276,7 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
 }
 
 void TSubtreeWalk::FolderDone(double leafScore) {
-    {
-        std::lock_guard lock(FStore.SlowScanCrit);
-        FState.score += leafScore;
-    }
+    FState.score.fetch_add(leafScore);
     ReportProgress();
 }
 
@@ -334,10 +323,7 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
             if (!FStack.empty()) {
                 if (FStack.back().fd < 0 && fd >= 0 && !FState.forceSimple)
                     FStack.back().fd = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                {
-                    std::lock_guard lock(FStore.SlowScanCrit);
-                    ++FState.foldersProcessed;
-                }
+                ++FState.foldersProcessed;
                 ReportProgress();
             }
             if (fd >= 0) ::close(fd);
@@ -356,30 +342,27 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
                                     : -1;
             if (childFd < 0) {
                 // Permission denied, vanished: the folder stays, empty.
-                std::lock_guard lock(FStore.SlowScanCrit);
                 ++FState.unreadableFolders;
-                FState.score += subScore;
+                FState.score.fetch_add(subScore);
                 ++FState.foldersProcessed;
                 continue;
             }
             if (StartWorker(sub.rec, childFd, sub.device, subScore)) {
-                std::lock_guard lock(FStore.SlowScanCrit);
                 ++FState.foldersProcessed;
                 continue;
             }
         }
         Enter(sub.rec, childFd, sub.device, subScore);
-        if (FStack.empty() || FStack.back().rec != sub.rec) {
-            std::lock_guard lock(FStore.SlowScanCrit);
+        if (FStack.empty() || FStack.back().rec != sub.rec)
             ++FState.foldersProcessed;  // a folder without subfolders is done at once
-        }
     }
 }
 
 }  // namespace
 
 unsigned SlowScanWorkerLimit() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    // Asked once: the C library reads /sys for it every time.
+    static const unsigned processors = std::thread::hardware_concurrency();
     return processors > 1 ? processors - 1 : 0;
 }
 
@@ -393,6 +376,7 @@ TSlowScanThread::TSlowScanThread(TNTFS_FILES& store, TWalkState& state, PMFT_REC
       FFolderScore(folderScore) {
     FThread = std::thread([this] {
         TSubtreeWalk(FNF, FState).Run(FParentRec, FDirFd, FDevice, FFolderScore);
+        --FState.liveWorkers;
         FComplete.store(true, std::memory_order_release);
     });
 }
@@ -456,19 +440,15 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
                                   SlowScanThreads.end());
             if (SlowScanThreads.empty()) break;
         }
-        if (OnProgress) {
-            std::unique_lock lock(SlowScanCrit);
-            const auto percent = static_cast<int32_t>(std::min(state.score, 1.0) * 100);
-            const int64_t files = state.files, folders = state.folders;
-            lock.unlock();
-            OnProgress(index, percent, files, folders);
-        }
+        if (OnProgress)
+            OnProgress(index, static_cast<int32_t>(std::min(state.score.load(), 1.0) * 100),
+                       state.files.load(), state.folders.load());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     FUnreadableFolders = state.unreadableFolders;
     if (FUnreadableFolders > 0)
         WriteLogLine("Folders that could not be read: " + std::to_string(FUnreadableFolders));
-    if (OnProgress) OnProgress(index, 100, state.files, state.folders);
+    if (OnProgress) OnProgress(index, 100, state.files.load(), state.folders.load());
 }
 
 }  // namespace plenova

@@ -14,14 +14,17 @@
 
 namespace plenova {
 
-// State shared by every thread of one walk; changed under SlowScanCrit.
+// State shared by every thread of one walk: the record counter, the lists
+// and the worker list change under SlowScanCrit; the counters are atomic.
 struct TWalkState {
     uint64_t nextRecNo = 24;
-    int64_t folders = 0;
-    int64_t files = 0;
-    int64_t foldersProcessed = 0;
-    double score = 0;  // 0..1, split equally among subfolders
-    int64_t unreadableFolders = 0;
+    // Counters read without the lock for progress; changed with the records.
+    std::atomic<int64_t> folders{0};
+    std::atomic<int64_t> files{0};
+    std::atomic<int64_t> foldersProcessed{0};
+    std::atomic<double> score{0};  // 0..1, split equally among subfolders
+    std::atomic<int64_t> unreadableFolders{0};
+    std::atomic<size_t> liveWorkers{0};
     TFilters_AND include;
     TFilters_AND exclude;
     bool fullPath = false;
