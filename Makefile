@@ -28,6 +28,7 @@ test: build
 
 bench: build
 	bench/run-micro.sh $(BUILD_DIR)
+	bench/run-walk.sh $(BUILD_DIR)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
