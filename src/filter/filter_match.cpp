@@ -22,24 +22,8 @@ uint16_t PatternUnit(char16_t c) {
     return c == u'/' ? u'\\' : c;
 }
 
-bool Compare(uint64_t value, int32_t op, uint64_t against) {
-    switch (op) {
-        case kOpEqual:
-            return value == against;
-        case kOpGreater:
-            return value > against;
-        case kOpGreaterEqual:
-            return value >= against;
-        case kOpLess:
-            return value < against;
-        case kOpLessEqual:
-            return value <= against;
-        default:
-            return false;
-    }
-}
-
-bool Compare(int64_t value, int32_t op, int64_t against) {
+template <typename T>
+bool Compare(T value, int32_t op, T against) {
     switch (op) {
         case kOpEqual:
             return value == against;
@@ -81,7 +65,7 @@ bool EvaluateComparison(const TFilterItem& item, const TMFT_RECORD& record, TSiz
         case kCompareDate: {
             const auto day =
                 static_cast<int64_t>(std::trunc(record.ModifiedDate + LocalTimeOffsetDays()));
-            return Compare(day, item.sizeop, static_cast<int64_t>(item.sodate));
+            return Compare<int64_t>(day, item.sizeop, item.sodate);
         }
         case kCompareNameLength:
             return Compare(uint64_t{record.FilenameLen}, item.sizeop, item.sizebytes);

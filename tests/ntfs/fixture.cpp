@@ -8,6 +8,8 @@
 
 #include <sys/wait.h>
 
+#include "engine/file_name_encoding.h"
+
 namespace plenova::testing {
 
 Fixture BuildFixture(const std::string& name) {
@@ -32,6 +34,14 @@ Fixture BuildFixture(const std::string& name) {
     else
         ADD_FAILURE() << "fixture " << name << " failed to build:\n" << output;
     return built[name] = f;
+}
+
+std::string PathBelowRoot(const TNTFS_FILES& store, const TMFT_RECORD* rec) {
+    std::u16string path = store.GetRecordPath(rec);
+    path.erase(0, store.GetRecordPath(store.MFTRoot, false, true).size());
+    for (auto& unit : path)
+        if (unit == u'\\') unit = u'/';
+    return Utf16ToBytes(path);
 }
 
 }  // namespace plenova::testing

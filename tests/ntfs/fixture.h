@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/ntfs_files.h"
+
 namespace plenova::testing {
 
 struct Fixture {
@@ -13,5 +15,9 @@ struct Fixture {
 
 // Builds (or finds in the cache) the fixture tests/fixtures/ntfs/<name>.fixture.
 Fixture BuildFixture(const std::string& name);
+
+// A record's path below the root of its store, with "/" between names, as
+// The Sleuth Kit writes paths; the root's own name differs by source.
+std::string PathBelowRoot(const TNTFS_FILES& store, const TMFT_RECORD* rec);
 
 }  // namespace plenova::testing

@@ -54,14 +54,8 @@ std::map<std::string, OracleEntry> ReadFls(const std::string& folder,
 // with "/" between names.
 std::multimap<std::string, const TMFT_RECORD*> StoredByPath(const TNTFS_FILES& store) {
     std::multimap<std::string, const TMFT_RECORD*> out;
-    for (const TMFT_RECORD* r : store.FFileList) {
-        if (!r || r == store.MFTRoot) continue;
-        std::u16string path = store.GetRecordPath(r);
-        path.erase(0, 3);  // "F:\"
-        for (auto& unit : path)
-            if (unit == u'\\') unit = u'/';
-        out.emplace(Utf16ToBytes(path), r);
-    }
+    for (const TMFT_RECORD* r : store.FFileList)
+        if (r && r != store.MFTRoot) out.emplace(testing::PathBelowRoot(store, r), r);
     return out;
 }
 

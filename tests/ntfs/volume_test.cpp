@@ -30,12 +30,9 @@ std::multimap<std::string, Row> Rows(const TNTFS_FILES& store) {
     std::multimap<std::string, Row> rows;
     for (const TMFT_RECORD* r : store.FFileList) {
         if (!r || r == store.MFTRoot) continue;
-        std::u16string path = store.GetRecordPath(r);
-        path.erase(0, store.GetRecordPath(store.MFTRoot, false, true).size());
-        for (auto& unit : path)
-            if (unit == u'\\') unit = u'/';
-        rows.emplace(Utf16ToBytes(path), Row{r->RecNo, r->FileSize, r->AllocSize, r->ModifiedDate,
-                                             r->DoNotCountFlag, r->IsFolder()});
+        rows.emplace(testing::PathBelowRoot(store, r),
+                     Row{r->RecNo, r->FileSize, r->AllocSize, r->ModifiedDate, r->DoNotCountFlag,
+                         r->IsFolder()});
     }
     return rows;
 }
