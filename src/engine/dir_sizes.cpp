@@ -186,7 +186,7 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
             up.hasLatest = true;
         }
     };
-    for (PMFT_RECORD root : FFileList) {
+    for (PMFT_RECORD root : FShowMaxModifiedDate ? FFileList : FDirList) {
         if (!root || root->ParentMFTRec || !root->IsFolder()) continue;
         stack.push_back({root, 0, {}});
         while (!stack.empty()) {
@@ -211,37 +211,36 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
 // above sized each list, this pass places and fills them in FFileList order.
 void TNTFS_FILES::BuildChildLists(bool honourFilter) {
     if (honourFilter)
-        LayOutChildLists([](const TMFT_RECORD& r) { return !r.Deleted && !r.Filtered; });
+        LayOutChildLists(FFileList, [](const TMFT_RECORD& r) { return !r.Deleted && !r.Filtered; });
     else
-        LayOutChildLists([](const TMFT_RECORD& r) { return !r.Deleted; });
+        LayOutChildLists(FFileList, [](const TMFT_RECORD& r) { return !r.Deleted; });
 }
 
 void TNTFS_FILES::LayOutAllChildren(bool foldersOnly) {
-    for (PMFT_RECORD rec : FFileList)
+    // Folders only: FDirList holds them all, a tenth of the records.
+    const std::vector<PMFT_RECORD>& records = foldersOnly ? FDirList : FFileList;
+    for (PMFT_RECORD rec : records)
         if (rec) rec->ClearChildren();
-    for (PMFT_RECORD rec : FFileList)
-        if (rec && rec->ParentMFTRec && (!foldersOnly || rec->IsFolder()))
-            ++rec->ParentMFTRec->ChildCount;
-    if (foldersOnly)
-        LayOutChildLists([](const TMFT_RECORD& r) { return r.IsFolder(); });
-    else
-        LayOutChildLists([](const TMFT_RECORD&) { return true; });
+    for (PMFT_RECORD rec : records)
+        if (rec && rec->ParentMFTRec) ++rec->ParentMFTRec->ChildCount;
+    LayOutChildLists(records, [](const TMFT_RECORD&) { return true; });
 }
 
-void TNTFS_FILES::LayOutChildLists(bool (*counts)(const TMFT_RECORD&)) {
+void TNTFS_FILES::LayOutChildLists(const std::vector<PMFT_RECORD>& records,
+                                   bool (*counts)(const TMFT_RECORD&)) {
     size_t total = 0;
-    for (PMFT_RECORD rec : FFileList)
+    for (PMFT_RECORD rec : records)
         if (rec) total += rec->ChildCount;
     FChildSlots.assign(total, nullptr);
 
     PMFT_RECORD* next = FChildSlots.data();
-    for (PMFT_RECORD rec : FFileList) {
+    for (PMFT_RECORD rec : records) {
         if (!rec) continue;
         rec->ChildItems = next;
         next += rec->ChildCount;
         rec->ChildCount = 0;
     }
-    for (PMFT_RECORD rec : FFileList) {
+    for (PMFT_RECORD rec : records) {
         if (!rec || !rec->ParentMFTRec || !counts(*rec)) continue;
         PMFT_RECORD parent = rec->ParentMFTRec;
         // A parent removed from the store has no list; its orphans go nowhere.
