@@ -3,7 +3,7 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
-ARGS       ?=
+ARGS       ?= .
 
 .PHONY: all deps configure build run test bench clean format
 
