@@ -1,11 +1,11 @@
 // Plenova start-up. Until the command line and the window arrive, the program
 // scans the targets it is given — folders, NTFS devices, images or mount
 // points, MFT dump files — and prints their totals, like `du -s`.
+#include <strings.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
@@ -26,9 +26,10 @@ void PrintUsage() {
 }
 
 TSourceKind KindOf(const std::string& target) {
-    struct stat info{};
+    struct stat info {};
     const bool isDir = ::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (target.size() > 4 && strcasecmp(target.c_str() + target.size() - 4, ".mft") == 0) return TSourceKind::DumpFile;
+    if (target.size() > 4 && strcasecmp(target.c_str() + target.size() - 4, ".mft") == 0)
+        return TSourceKind::DumpFile;
     if (!isDir && HasNtfsBootSector(target)) return TSourceKind::Volume;
     return TSourceKind::Slow;
 }
@@ -45,8 +46,8 @@ int Scan(const std::string& target) {
         }
         const TMFT_RECORD& root = *store.MFTRoot;
         std::printf("%llu\t%s\t(%d files, %d folders, %llu bytes)\n",
-                    static_cast<unsigned long long>(root.SubFoldersTotSizeAlloc / 1024), target.c_str(),
-                    root.SubFoldersNumFiles, root.SubFoldersNumDirs,
+                    static_cast<unsigned long long>(root.SubFoldersTotSizeAlloc / 1024),
+                    target.c_str(), root.SubFoldersNumFiles, root.SubFoldersNumDirs,
                     static_cast<unsigned long long>(root.SubFoldersTotSize));
         if (store.FUnreadableFolders > 0)
             std::fprintf(stderr, "plenova: %lld folders of %s could not be read\n",
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     int status = 0;
-    for (int i = 1; i < argc; ++i) status |= Scan(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        status |= Scan(argv[i]);
     return status;
 }

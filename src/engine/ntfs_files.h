@@ -269,7 +269,8 @@ class TNTFS_FILES {
     void BuildChildLists(bool honourFilter);
     void PropagateSubtreeTotals(bool honourFilter);
     void PropagateInListOrder(bool seedSizes);
-    void LayOutChildLists(const std::vector<PMFT_RECORD>& records, bool (*counts)(const TMFT_RECORD&));
+    void LayOutChildLists(const std::vector<PMFT_RECORD>& records,
+                          bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();
     void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
                     bool FilterFullPath, bool foldersonly);

@@ -224,14 +224,23 @@ TEST(FolderWalk, OtherFileSystemsAreRecordedNotEntered) {
     if (::mount("plenova-test", (tmp.path() / "mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     tmp.File("mnt/inside.txt", 5);
+    // A bind mount of the tree inside itself: entering it would never end.
+    fs::create_directories(tmp.path() / "sub/again");
+    const bool bound = ::mount(tmp.path().c_str(), (tmp.path() / "sub/again").c_str(), nullptr,
+                               MS_BIND, nullptr) == 0;
     auto store = Walk(tmp.path());
+    if (bound) ::umount((tmp.path() / "sub/again").c_str());
     ::umount((tmp.path() / "mnt").c_str());
-    bool sawMount = false;
+    bool sawMount = false, sawBind = false;
     for (const TMFT_RECORD* r : store->FFileList) {
         EXPECT_NE(r->Name(), u"inside.txt");
         sawMount = sawMount || (r->Name() == u"mnt" && r->IsFolder());
+        sawBind = sawBind ||
+                  (r->Name() == u"again" && r->IsFolder() && r->ParentMFTRec->Name() == u"sub");
     }
     EXPECT_TRUE(sawMount);
+    EXPECT_EQ(sawBind, bound);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 1);  // outside.txt only
 }
 
 TEST(FolderWalk, UnreadableFoldersStayEmptyAndAreCounted) {

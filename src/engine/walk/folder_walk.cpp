@@ -39,6 +39,7 @@ struct TEntry {
     std::string name;  // bytes, as the file system has them
     bool folder = false;
     uint64_t size = 0, allocated = 0, device = 0, inode = 0;
+    bool mountRoot = false;  // the root of another mount (bind mounts included)
     uint32_t links = 1;
     uint32_t attributes = 0;
     TDateTime modified = 0, accessed = 0, created = 0;
@@ -80,6 +81,9 @@ bool StatEntry(int dirFd, TEntry& entry) {
     entry.modified = FromStatx(info.stx_mtime);
     entry.accessed = FromStatx(info.stx_atime);
     entry.created = (info.stx_mask & STATX_BTIME) ? FromStatx(info.stx_btime) : 0;
+    // A bind mount keeps its device number; only this attribute tells it.
+    entry.mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                      (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return true;
 }
 
@@ -267,8 +271,9 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
             FStore.AddToDirList(rec);
             ++FState.folders;
             // Symbolic links are files here; a folder on another file system
-            // is recorded, not entered.
-            if (e.device == device) subfolders.push_back({rec, std::move(e.name), e.device});
+            // or another mount of this one is recorded, not entered.
+            if (e.device == device && !e.mountRoot)
+                subfolders.push_back({rec, std::move(e.name), e.device});
         } else {
             ++FState.files;
         }
