@@ -229,6 +229,7 @@ void TNTFS_FILES::ClearRecords() {
     FFileListIndex.clear();
     FDirListIndex.clear();
     FExFileList.clear();
+    FExFileListKeys.clear();
     FIndexFileList.clear();
     FBaseFileList.clear();
     FOOSFileList.clear();

@@ -233,6 +233,9 @@ class TNTFS_FILES {
 
     // --- MFT merging ---
     std::unordered_map<uint64_t, PMFT_RECORD> FExFileList;
+    // Which merge keys below the table's size FExFileList holds: most files
+    // are in no merge list, and a bit answers that faster than the map.
+    std::vector<bool> FExFileListKeys;
     std::unordered_map<uint64_t, PMFT_RECORD> FIndexFileList;
     std::unordered_map<uint64_t, std::vector<PMFT_RECORD>> FBaseFileList;
     std::vector<TDeferredMFTRecord> FOOSFileList;

@@ -139,6 +139,17 @@ void TNTFS_FILES::DecodeFileName(const uint8_t* raw, size_t value, TMFT_DECODED_
     if (nameSpace == mft::kDosNamespace || nameLength == 0) return;
     bytes.Check(value + 0x42, nameLength * 2);
 
+    // The first name of a base record needs no comparison and makes no copy:
+    // it becomes the record's own name and parent.
+    if (target.FilenameLen == 0 && target.BaseFileRec == 0 && target.ParentRec == 0) {
+        target.NameBuffer.resize(nameLength);
+        std::memcpy(target.NameBuffer.data(), raw + value + 0x42, nameLength * 2);
+        target.Filename = target.NameBuffer.data();
+        target.FilenameLen = static_cast<uint16_t>(nameLength);
+        target.ParentRec = parentRef & kLow32;
+        return;
+    }
+
     // The name as a NUL-terminated text for the comparisons below.
     thread_local std::u16string name;
     name.resize(nameLength);

@@ -149,6 +149,7 @@ void TNTFS_FILES::RunMFTPass() {
         FFileList.reserve(indexSize);
         if (FFileListIndex.size() < indexSize) FFileListIndex.resize(indexSize, 0);
         if (FDirListIndex.size() < indexSize) FDirListIndex.resize(indexSize, 0);
+        FExFileListKeys.assign(indexSize, false);
 
         int current = 0;
         for (uint64_t chunk = 1; r < n; ++chunk) {
@@ -181,6 +182,7 @@ void TNTFS_FILES::RunMFTPass() {
     FreeFreemeList();
     // The merge state serves the pass only.
     FExFileList = {};
+    FExFileListKeys = {};
     FIndexFileList = {};
     FBaseFileList = {};
     FPlaceholderLimit = UINT64_MAX;

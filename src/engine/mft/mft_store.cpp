@@ -117,7 +117,9 @@ bool TNTFS_FILES::StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag) {
     const uint64_t parentRec = x.ParentRec & kRecordNumberMask;
 
     PMFT_RECORD merged = nullptr;
-    if (auto it = FExFileList.find(key); it != FExFileList.end()) {
+    const bool mayBeListed = key >= FExFileListKeys.size() || FExFileListKeys[key];
+    if (auto it = mayBeListed ? FExFileList.find(key) : FExFileList.end();
+        it != FExFileList.end()) {
         PMFT_RECORD e = it->second;
         if (e->FileSize == 0) e->FileSize = x.FileSize;
         if (e->AllocSize == 0) e->AllocSize = x.AllocSize;
@@ -152,8 +154,10 @@ bool TNTFS_FILES::StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag) {
     if (stored->IndexMe) FIndexFileList.try_emplace(x.RecNo, stored);
     stored->RecNo = key;
     LinkToParent(stored, parentRec);
-    if (!HasName(*stored) || isExtension || (stored->FileSize == 0 && !copyFlag))
+    if (!HasName(*stored) || isExtension || (stored->FileSize == 0 && !copyFlag)) {
         FExFileList.try_emplace(key, stored);
+        if (key < FExFileListKeys.size()) FExFileListKeys[key] = true;
+    }
     if (stored->HasFileSizeFlags != 3) FBaseFileList[key].push_back(stored);
     AddToFileList(stored);
     return true;
