@@ -303,17 +303,22 @@ void TSubtreeWalk::Enter(PMFT_RECORD folder, int fd, uint64_t device, double sco
 }
 
 bool TSubtreeWalk::StartWorker(PMFT_RECORD folder, int fd, uint64_t device, double score) {
-    std::lock_guard lock(FStore.SlowScanCrit);
-    auto& workers = FStore.SlowScanThreads;
-    workers.erase(std::remove_if(workers.begin(), workers.end(),
-                                 [](const std::unique_ptr<TSlowScanThread>& w) {
-                                     return w->ThreadComplete();
-                                 }),
-                  workers.end());
     const size_t limit = FStore.FMaxWalkWorkers >= 0 ? static_cast<size_t>(FStore.FMaxWalkWorkers)
                                                      : SlowScanWorkerLimit();
-    if (workers.size() >= limit) return false;
-    workers.push_back(std::make_unique<TSlowScanThread>(FStore, FState, folder, fd, device, score));
+    // Most subfolders find every worker busy: that needs no lock.
+    if (FState.liveWorkers.load() >= limit) return false;
+    std::lock_guard lock(FStore.SlowScanCrit);
+    if (FState.liveWorkers.load() >= limit) return false;
+    auto& workers = FStore.SlowScanThreads;
+    auto idle =
+        std::find_if(workers.begin(), workers.end(),
+                     [](const std::unique_ptr<TSlowScanThread>& w) { return w->ThreadComplete(); });
+    if (idle == workers.end()) {
+        workers.push_back(std::make_unique<TSlowScanThread>(FStore, FState));
+        idle = workers.end() - 1;
+    }
+    ++FState.liveWorkers;
+    (*idle)->Walk(folder, fd, device, score);
     return true;
 }
 
@@ -371,23 +376,44 @@ unsigned SlowScanWorkerLimit() {
     return processors > 1 ? processors - 1 : 0;
 }
 
-TSlowScanThread::TSlowScanThread(TNTFS_FILES& store, TWalkState& state, PMFT_RECORD parent,
-                                 int dirFd, uint64_t device, double folderScore)
-    : FNF(store),
-      FState(state),
-      FParentRec(parent),
-      FDirFd(dirFd),
-      FDevice(device),
-      FFolderScore(folderScore) {
-    FThread = std::thread([this] {
-        TSubtreeWalk(FNF, FState).Run(FParentRec, FDirFd, FDevice, FFolderScore);
-        --FState.liveWorkers;
-        FComplete.store(true, std::memory_order_release);
-    });
-}
+TSlowScanThread::TSlowScanThread(TNTFS_FILES& store, TWalkState& state)
+    : FNF(store), FState(state), FThread(&TSlowScanThread::Execute, this) {}
 
 TSlowScanThread::~TSlowScanThread() {
-    if (FThread.joinable()) FThread.join();
+    {
+        std::lock_guard lock(FLock);
+        FTerminate = true;
+    }
+    FSignal.notify_one();
+    FThread.join();
+}
+
+void TSlowScanThread::Walk(PMFT_RECORD parent, int dirFd, uint64_t device, double folderScore) {
+    {
+        std::lock_guard lock(FLock);
+        FParentRec = parent;
+        FDirFd = dirFd;
+        FDevice = device;
+        FFolderScore = folderScore;
+        FHasWork = true;
+        FComplete.store(false, std::memory_order_release);
+    }
+    FSignal.notify_one();
+}
+
+void TSlowScanThread::Execute() {
+    TSubtreeWalk walk(FNF, FState);
+    while (true) {
+        std::unique_lock lock(FLock);
+        FSignal.wait(lock, [this] { return FHasWork || FTerminate; });
+        if (!FHasWork) return;  // terminated with nothing to do
+        FHasWork = false;
+        lock.unlock();
+        walk.Run(FParentRec, FDirFd, FDevice, FFolderScore);
+        // Idle before the count drops: a free slot always has an idle worker.
+        FComplete.store(true, std::memory_order_release);
+        --FState.liveWorkers;
+    }
 }
 
 void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
@@ -434,21 +460,16 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
     TSubtreeWalk(*this, state)
         .Run(root, rootFd, DeviceId(major(info.st_dev), minor(info.st_dev)), 1.0);
 
-    // Wait for the workers, reporting progress meanwhile.
-    while (true) {
-        {
-            std::lock_guard lock(SlowScanCrit);
-            SlowScanThreads.erase(std::remove_if(SlowScanThreads.begin(), SlowScanThreads.end(),
-                                                 [](const std::unique_ptr<TSlowScanThread>& w) {
-                                                     return w->ThreadComplete();
-                                                 }),
-                                  SlowScanThreads.end());
-            if (SlowScanThreads.empty()) break;
-        }
+    // Wait for the workers, reporting progress meanwhile; then end them.
+    while (state.liveWorkers.load() > 0) {
         if (OnProgress)
             OnProgress(index, static_cast<int32_t>(std::min(state.score.load(), 1.0) * 100),
                        state.files.load(), state.folders.load());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    {
+        std::lock_guard lock(SlowScanCrit);
+        SlowScanThreads.clear();
     }
     FUnreadableFolders = state.unreadableFolders;
     if (FUnreadableFolders > 0)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -34,22 +36,33 @@ struct TWalkState {
     std::thread::id scanThread;
 };
 
-// One subtree walked on a worker thread.
+// A worker: walks the subtrees handed to it, one at a time. It stays alive
+// between subtrees (creating a thread per subtree costs more than listing a
+// small one) and ends with the walk.
 class TSlowScanThread {
   public:
-    TSlowScanThread(TNTFS_FILES& store, TWalkState& state, PMFT_RECORD parent, int dirFd,
-                    uint64_t device, double folderScore);
-    ~TSlowScanThread();
+    TSlowScanThread(TNTFS_FILES& store, TWalkState& state);
+    ~TSlowScanThread();  // waits for the current subtree, then ends the thread
+
+    // Hands a subtree over; only while ThreadComplete() (the worker is idle).
+    void Walk(PMFT_RECORD parent, int dirFd, uint64_t device, double folderScore);
+    // The worker has no subtree to walk.
     bool ThreadComplete() const { return FComplete.load(std::memory_order_acquire); }
 
   private:
+    void Execute();
+
     TNTFS_FILES& FNF;
     TWalkState& FState;
-    PMFT_RECORD FParentRec;
-    int FDirFd;
-    uint64_t FDevice;
-    double FFolderScore;
-    std::atomic<bool> FComplete{false};
+    std::mutex FLock;
+    std::condition_variable FSignal;
+    bool FHasWork = false;
+    bool FTerminate = false;
+    PMFT_RECORD FParentRec = nullptr;
+    int FDirFd = -1;
+    uint64_t FDevice = 0;
+    double FFolderScore = 0;
+    std::atomic<bool> FComplete{true};
     std::thread FThread;
 };
 
