@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 ARGS       ?= .
 
-.PHONY: all deps configure build run test bench clean format
+.PHONY: all deps configure build run test bench sanitize clean format
 
 all: build
 
@@ -29,6 +29,13 @@ test: build
 bench: build
 	bench/run-micro.sh $(BUILD_DIR)
 	bench/run-walk.sh $(BUILD_DIR)
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

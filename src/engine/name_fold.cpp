@@ -135,7 +135,9 @@ int32_t CompareNames(const char16_t* a, const char16_t* b) {
         const int32_t va = fold[static_cast<uint16_t>(*a)];
         const int32_t vb = fold[static_cast<uint16_t>(*b)];
         if (va != vb) return va - vb;
-        if (*a == 0) return 0;
+        // Either end stops the walk, whatever the table folds a unit to (a
+        // damaged volume table may fold letters to 0): the shorter name first.
+        if (*a == 0 || *b == 0) return *a == 0 ? (*b == 0 ? 0 : -1) : 1;
     }
 }
 

@@ -178,3 +178,21 @@ TEST(NameSort, MissingRecordsSortAfterPresentOnes) {
 
 }  // namespace
 }  // namespace plenova
+
+namespace plenova {
+namespace {
+
+// A damaged volume table may fold letters to 0; comparisons must still stop
+// at the end of the shorter name.
+TEST(NameFold, ComparisonStopsAtTheEndWhateverTheTable) {
+    TFoldTable zeros{};
+    InstallNameFoldTable(zeros);
+    EXPECT_LT(CompareNames(u"ab", u"abcd"), 0);
+    EXPECT_GT(CompareNames(u"abcd", u"ab"), 0);
+    EXPECT_EQ(CompareNames(u"xy", u"ab"), 0);
+    InitNameFoldTable("/nonexistent");  // back to the built table
+    EXPECT_LT(CompareNames(u"apple", u"Zebra"), 0);
+}
+
+}  // namespace
+}  // namespace plenova

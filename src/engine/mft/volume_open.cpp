@@ -125,9 +125,15 @@ void TNTFS_FILES::OpenVolume() {
     const size_t loaded = LoadFileDirect(FMFT_UPCASE, upcase.data(), upcase.size());
     std::u16string table(loaded / 2, u'\0');
     std::memcpy(table.data(), upcase.data(), table.size() * 2);
-    LoadNameFoldTableFromUpcase(table);
+    // A table that could not be read whole, or that does not even upper-case
+    // "a", would damage every name comparison: the current one stays.
+    if (table.size() == kFoldTableEntries && table[u'a'] == u'A' && table[u'z'] == u'Z') {
+        LoadNameFoldTableFromUpcase(table);
+        WriteLogLine("Upcase file loaded");
+    } else {
+        WriteLogLine("Upcase file unreadable, keeping the current name table");
+    }
     FMFT_UPCASE.Reset();
-    WriteLogLine("Upcase file loaded");
     CountFreeClusters();
 }
 
