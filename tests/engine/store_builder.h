@@ -18,6 +18,8 @@ class StoreBuilder {
         rec->FileRecFlags = kRecordInUse | kRecordIsFolder;
         store->AddToFileList(rec);
         store->AddToDirList(rec);
+        // As after a scan: the first record is the store's root.
+        store->MFTRoot = store->FFileList.front();
         return rec;
     }
 

@@ -1,0 +1,74 @@
+#include "views/extension_summary.h"
+
+#include <algorithm>
+#include <map>
+
+#include "filter/filter_match.h"
+#include "views/size_format.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr size_t kMaxKeyLength = 15;
+constexpr size_t kMaxKeys = 10000;
+constexpr size_t kTop = 12;
+
+}  // namespace
+
+std::u16string ExtensionKey(std::u16string_view name) {
+    const size_t dot = name.rfind(u'.');
+    if (dot == std::u16string_view::npos || name.size() - dot > kMaxKeyLength) return {};
+    std::u16string key(name.substr(dot));
+    for (auto& c : key)
+        if (c >= u'A' && c <= u'Z') c += 32;
+    return key;
+}
+
+TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
+                                        const TFilters_AND& include, const TFilters_AND& exclude,
+                                        bool fullpath) {
+    std::map<std::u16string, TExtensionTotal> totals;
+    uint64_t wholeSize = 0, wholeAllocated = 0;
+    for (const auto& store : stores) {
+        if (store->MFTRoot) {
+            wholeSize += store->MFTRoot->SubFoldersTotSize;
+            wholeAllocated += store->MFTRoot->SubFoldersTotSizeAlloc;
+        }
+        TMatchContext context;
+        context.separator = store->FPathSeparator;
+        for (const TMFT_RECORD* r : store->FFileList) {
+            if (!r || r->Filtered || r->IsFolder()) continue;
+            if (!include.empty() &&
+                !MatchRecord(*r, include, fullpath, TSizeTerms::Evaluated, context))
+                continue;
+            if (!exclude.empty() &&
+                MatchRecord(*r, exclude, fullpath, TSizeTerms::Evaluated, context))
+                continue;
+            std::u16string key = ExtensionKey(r->Name());
+            if (totals.size() > kMaxKeys - 1 && !totals.count(key)) key.clear();
+            TExtensionTotal& t = totals[key];
+            t.extension = key;
+            t.Size += r->FileSize;
+            if (!r->DoNotCountFlag) t.Allocated += r->AllocSize;
+            ++t.Files;
+        }
+    }
+    TExtensionSummary summary;
+    summary.ExtSizes.reserve(totals.size());
+    for (auto& [key, t] : totals) {
+        t.PercentOfSize = Percentage(static_cast<double>(t.Size), static_cast<double>(wholeSize));
+        t.PercentOfAllocated =
+            Percentage(static_cast<double>(t.Allocated), static_cast<double>(wholeAllocated));
+        summary.ExtSizes.push_back(std::move(t));
+    }
+    std::stable_sort(
+        summary.ExtSizes.begin(), summary.ExtSizes.end(),
+        [](const TExtensionTotal& a, const TExtensionTotal& b) { return a.Size > b.Size; });
+    for (size_t i = 0; i < kTop; ++i)
+        summary.ExtSizesTop12.push_back(i < summary.ExtSizes.size() ? summary.ExtSizes[i].extension
+                                                                    : u"*");
+    return summary;
+}
+
+}  // namespace plenova
