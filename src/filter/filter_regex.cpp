@@ -41,4 +41,15 @@ bool TFilterRegex::Search(std::u16string_view text) const {
     return rc >= 0;  // no match, a limit hit and errors all count as no match
 }
 
+std::optional<std::pair<size_t, size_t>> TFilterRegex::Find(std::u16string_view text) const {
+    thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
+    const int rc = pcre2_match(FCode->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               0, 0, data.get(), FCode->context);
+    if (rc < 0) return std::nullopt;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    return std::make_pair(static_cast<size_t>(ovector[0]),
+                          static_cast<size_t>(ovector[1] - ovector[0]));
+}
+
 }  // namespace plenova

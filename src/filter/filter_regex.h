@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plenova {
 
@@ -17,6 +18,8 @@ class TFilterRegex {
 
     // True when the expression occurs in the text.
     bool Search(std::u16string_view text) const;
+    // Start and length of the first occurrence, nullopt when there is none.
+    std::optional<std::pair<size_t, size_t>> Find(std::u16string_view text) const;
 
     // Limits of one search (backtracking steps and nesting depth).
     static constexpr uint32_t kMatchLimit = 1'000'000;
