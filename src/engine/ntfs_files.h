@@ -200,8 +200,9 @@ class TNTFS_FILES {
     uint32_t FBytesPerCluster = 4096;
     bool FSlowMode = false;
     PMFT_RECORD FMFTSource = nullptr;
-    int FMFTFile = -1;       // open MFT dump file
-    int FVolumeHandle = -1;  // open volume
+    int FMFTFile = -1;           // open MFT dump file
+    uint64_t FDumpFileSize = 0;  // its size, taken when it is opened
+    int FVolumeHandle = -1;      // open volume
     char16_t FDriveLetter = u'C';
     // The name the root folder record takes instead of ".": the drive letter
     // and ":" for dumps, the mount point or the device name and ":" for volumes.
@@ -284,7 +285,6 @@ class TNTFS_FILES {
     bool ReadChunk(uint64_t r, uint8_t* buffer, size_t& count);
     void RunMFTPass();
     void ProcessOOSList();
-    size_t DumpFileSize() const;
     PMFT_RECORD FindBaseRecord(uint64_t baseNumber) const;
     PMFT_RECORD StoreCopy(const TMFT_DECODED_RECORD& rec);
     PMFT_RECORD AddPlaceholderFolder(uint64_t recno);

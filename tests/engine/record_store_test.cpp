@@ -150,7 +150,7 @@ TEST(RecordStore, DuplicateGroupIsFreedByItsLastMember) {
     ReleaseDupFiles(members[2]);  // nothing left to release
 }
 
-TEST(RecordStore, MftSourcesAreRefusedUntilTheirReaderExists) {
+TEST(RecordStore, MissingDumpFileIsRefusedAtCreation) {
     EXPECT_THROW(TNTFS_FILES(TSourceKind::DumpFile, u"/nonexistent.mft"), std::runtime_error);
 }
 

@@ -50,18 +50,13 @@ int32_t Percent(uint64_t done, uint64_t total) {
 
 }  // namespace
 
-size_t TNTFS_FILES::DumpFileSize() const {
-    struct stat info {};
-    return ::fstat(FMFTFile, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
-}
-
 // Reads the records from r on that lie together: up to 256 from a dump, up to
 // the end of the table's run on a volume. A record that cannot be located on
 // the volume reads as zeros, which the decoder skips.
 bool TNTFS_FILES::ReadChunk(uint64_t r, uint8_t* buffer, size_t& count) {
     const size_t recordSize = FVolData.BytesPerFileRecordSegment;
     if (FMFTFile >= 0) {
-        const uint64_t recordsInFile = DumpFileSize() / recordSize;
+        const uint64_t recordsInFile = FDumpFileSize / recordSize;
         // A dump that promises more records than it holds is cut short.
         if (recordsInFile <= r) return false;
         count = static_cast<size_t>(std::min<uint64_t>(recordsInFile - r, kChunkRecords));
@@ -86,7 +81,9 @@ void TNTFS_FILES::OpenDumpFile() {
     if (FMFTFile < 0)
         throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
 
-    const size_t fileSize = DumpFileSize();
+    struct stat info {};
+    FDumpFileSize = ::fstat(FMFTFile, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    const size_t fileSize = FDumpFileSize;
     FVolData = {};
     FVolData.BytesPerFileRecordSegment = 1024;
     FVolData.MftValidDataLength = static_cast<int64_t>(fileSize);

@@ -105,7 +105,7 @@ void TNTFS_FILES::OpenVolume() {
     // $MFT's own runs may continue in extension records among the first 16.
     WriteLogLine("Checking attributes");
     TMFT_DECODED_RECORD extension;
-    for (const TATTRIB_RECORD& entry : std::vector<TATTRIB_RECORD>(FMFT.AttribList)) {
+    for (const TATTRIB_RECORD& entry : FMFT.AttribList) {
         const uint64_t number = entry.FileRef & kRecordNumberMask;
         if (entry.AttribType != mft::kAttrData || number < 1 || number > kLastMftExtensionRecord)
             continue;
