@@ -55,6 +55,52 @@ bool DuplicateOrderLess(const TMFT_RECORD* a, const TMFT_RECORD* b) {
     return a->SortNameIndex < b->SortNameIndex;
 }
 
+namespace {
+
+// A record in the sort: the first four folded units of its name packed so
+// that comparing the numbers compares those units the way CompareNames
+// does. "Clean" when no unit folds to what the end of a name folds to; only
+// then can two different prefixes decide the order alone.
+struct TDuplicateSortEntry {
+    uint64_t prefix;
+    bool clean;
+    PMFT_RECORD record;
+};
+
+TDuplicateSortEntry SortEntry(PMFT_RECORD r) {
+    const uint16_t* fold = NameFoldTable();
+    const uint16_t end = fold[0];
+    uint64_t prefix = 0;
+    bool clean = true;
+    const std::u16string_view name = r->Name();
+    for (size_t i = 0; i < 4; ++i) {
+        const uint16_t v = i < name.size() ? fold[static_cast<uint16_t>(name[i])] : end;
+        if (i < name.size() && v == end) clean = false;
+        prefix = (prefix << 16) | v;
+    }
+    return {prefix, clean, r};
+}
+
+bool SortEntryLess(const TDuplicateSortEntry& a, const TDuplicateSortEntry& b) {
+    if (a.clean && b.clean && a.prefix != b.prefix) return a.prefix < b.prefix;
+    return DuplicateOrderLess(a.record, b.record);
+}
+
+// Whether r continues previous's run, names aside.
+bool SameAmounts(const TMFT_RECORD& r, const TMFT_RECORD& previous, bool matchDates) {
+    return r.SubFoldersTotSize == previous.SubFoldersTotSize &&
+           r.SubFoldersNumFiles == previous.SubFoldersNumFiles &&
+           r.SubFoldersNumDirs == previous.SubFoldersNumDirs &&
+           !(r.SubFoldersTotSize == 0 && r.SubFoldersTotSizeAlloc == 0) &&
+           (!matchDates || std::abs(r.ModifiedDate - previous.ModifiedDate) < kSameTime);
+}
+
+std::u16string DuplicateKey(const TMFT_RECORD& r) {
+    return NormalizeDuplicateName(r.Name().substr(0, 1024));
+}
+
+}  // namespace
+
 void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
                       const std::function<void(int)>& progress) {
     if (stores.empty() || method == kDupNone || stores.front()->DuplicatesLocatedMethod == method)
@@ -65,26 +111,34 @@ void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
 
     // Sorting every record of all stores with one order gives what merging
     // the stores' sorted lists gives: SortNameIndex runs on across stores.
-    std::vector<PMFT_RECORD> order;
+    // Old groups are left in store order, which walks memory in sequence.
+    std::vector<TDuplicateSortEntry> order;
     for (const auto& store : stores)
-        for (PMFT_RECORD r : store->FFileList)
-            if (r && !r->Deleted) order.push_back(r);
-    std::sort(order.begin(), order.end(), DuplicateOrderLess);
+        for (PMFT_RECORD r : store->FFileList) {
+            if (!r || r->Deleted) continue;
+            ReleaseDupFiles(r);
+            order.push_back(SortEntry(r));
+        }
+    std::sort(order.begin(), order.end(), SortEntryLess);
 
     PMFT_RECORD previous = nullptr;
+    // The run's name key, computed only once amounts match: most neighbours
+    // differ in size and never need one.
     std::u16string previousKey;
+    bool previousKeyValid = false;
     PDUPFILES group = nullptr;
     int shown = 0;
     for (size_t i = 0; i < order.size() && !first.Cancelled(); ++i) {
-        PMFT_RECORD r = order[i];
-        ReleaseDupFiles(r);
-        std::u16string key = NormalizeDuplicateName(r->Name().substr(0, 1024));
-        const bool matches =
-            previous && key == previousKey && r->SubFoldersTotSize == previous->SubFoldersTotSize &&
-            r->SubFoldersNumFiles == previous->SubFoldersNumFiles &&
-            r->SubFoldersNumDirs == previous->SubFoldersNumDirs &&
-            !(r->SubFoldersTotSize == 0 && r->SubFoldersTotSizeAlloc == 0) &&
-            (!matchDates || std::abs(r->ModifiedDate - previous->ModifiedDate) < kSameTime);
+        PMFT_RECORD r = order[i].record;
+        bool matches = false;
+        bool keyComputed = false;
+        std::u16string key;
+        if (previous && SameAmounts(*r, *previous, matchDates)) {
+            if (!previousKeyValid) previousKey = DuplicateKey(*previous);
+            key = DuplicateKey(*r);
+            keyComputed = true;
+            matches = key == previousKey;
+        }
         if (matches) {
             if (!group) {
                 group = new TDUPFILES{1, {previous, r}};
@@ -94,8 +148,10 @@ void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
                 ++group->dupcount;
             }
             r->DupFiles = group;
+            previousKeyValid = true;  // equal to r's key
         } else {
             group = nullptr;  // the next match starts a group of its own
+            previousKeyValid = keyComputed;
             previousKey = std::move(key);
         }
         previous = r;

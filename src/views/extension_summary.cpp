@@ -1,7 +1,7 @@
 #include "views/extension_summary.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "filter/filter_match.h"
 #include "views/size_format.h"
@@ -28,7 +28,9 @@ std::u16string ExtensionKey(std::u16string_view name) {
 TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
                                         const TFilters_AND& include, const TFilters_AND& exclude,
                                         bool fullpath) {
-    std::map<std::u16string, TExtensionTotal> totals;
+    // Key -> position in totals; a hash finds a key faster than a sorted list.
+    std::unordered_map<std::u16string, size_t> index;
+    std::vector<TExtensionTotal> totals;
     uint64_t wholeSize = 0, wholeAllocated = 0;
     for (const auto& store : stores) {
         if (store->MFTRoot) {
@@ -46,9 +48,13 @@ TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
                 MatchRecord(*r, exclude, fullpath, TSizeTerms::Evaluated, context))
                 continue;
             std::u16string key = ExtensionKey(r->Name());
-            if (totals.size() > kMaxKeys - 1 && !totals.count(key)) key.clear();
-            TExtensionTotal& t = totals[key];
-            t.extension = key;
+            auto found = index.find(key);
+            if (found == index.end()) {
+                if (index.size() > kMaxKeys - 1) key.clear();
+                found = index.try_emplace(key, totals.size()).first;
+                if (found->second == totals.size()) totals.push_back({key});
+            }
+            TExtensionTotal& t = totals[found->second];
             t.Size += r->FileSize;
             if (!r->DoNotCountFlag) t.Allocated += r->AllocSize;
             ++t.Files;
@@ -56,7 +62,12 @@ TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
     }
     TExtensionSummary summary;
     summary.ExtSizes.reserve(totals.size());
-    for (auto& [key, t] : totals) {
+    // Equal sizes keep key order, so the top twelve do not depend on the
+    // order records were met in.
+    std::sort(totals.begin(), totals.end(), [](const TExtensionTotal& a, const TExtensionTotal& b) {
+        return a.extension < b.extension;
+    });
+    for (auto& t : totals) {
         t.PercentOfSize = Percentage(static_cast<double>(t.Size), static_cast<double>(wholeSize));
         t.PercentOfAllocated =
             Percentage(static_cast<double>(t.Allocated), static_cast<double>(wholeAllocated));

@@ -100,4 +100,13 @@ QString AttributeLetters(uint32_t attributes) {
     return letters;
 }
 
+QString SelectedFilesText(int64_t files, uint64_t size, uint64_t allocated,
+                          const TSizeFormat& format) {
+    return QStringLiteral("%1: %2  %3: %4  %5: %6")
+        .arg(format.translate(QStringLiteral("Selected Files")),
+             CountText(static_cast<double>(files), format.locale),
+             format.translate(QStringLiteral("Total Size")), FormatSize(size, format),
+             format.translate(QStringLiteral("Allocated")), FormatSize(allocated, format));
+}
+
 }  // namespace plenova

@@ -43,6 +43,10 @@ TDateTime UtcToLocalDateTime(TDateTime utc);
 // The locale's short date and its time with seconds; empty for day 0.
 QString DateText(TDateTime utc, const QLocale& locale);
 
+// "Selected Files: n  Total Size: s  Allocated: a", words translated.
+QString SelectedFilesText(int64_t files, uint64_t size, uint64_t allocated,
+                          const TSizeFormat& format);
+
 // One letter per set attribute bit: R 0x1, H 0x2, S 0x4, A 0x20, D 0x40, C 0x800.
 QString AttributeLetters(uint32_t attributes);
 

@@ -56,5 +56,33 @@ TEST(ExtensionSummary, TotalsTopTwelveAndPercentages) {
     EXPECT_EQ(only.ExtSizes[0].Files, 3);
 }
 
+TEST(ExtensionSummary, EmptyStoresAndTheKeyLimit) {
+    StoreBuilder b(u"/many");
+    PMFT_RECORD root = b.Folder(nullptr, u"/many");
+    TNTFS_FILES_ARRAY stores;
+    stores.push_back(std::move(b.store));
+    stores[0]->CalculateDirSizes(true, false, true, false, false);
+    const TExtensionSummary none = BuildExtensionSummary(stores);
+    EXPECT_TRUE(none.ExtSizes.empty());
+    EXPECT_EQ(none.ExtSizesTop12, std::vector<std::u16string>(12, u"*"));
+
+    // Ten thousand distinct keys, then an unseen one counts under the empty key.
+    StoreBuilder many(u"/many");
+    root = many.Folder(nullptr, u"/many");
+    for (int i = 0; i < 10000; ++i) {
+        const std::string ext = std::to_string(i);
+        many.File(root, u"f." + std::u16string(ext.begin(), ext.end()), 1, 0);
+    }
+    many.File(root, u"late.new", 7, 0);
+    many.File(root, u"seen.1", 1, 0);
+    stores[0] = std::move(many.store);
+    stores[0]->CalculateDirSizes(true, false, true, false, false);
+    const TExtensionSummary s = BuildExtensionSummary(stores);
+    ASSERT_EQ(s.ExtSizes.size(), 10001u);
+    EXPECT_EQ(s.ExtSizes[0].extension, u"");  // 7 bytes: the largest
+    EXPECT_EQ(s.ExtSizes[0].Files, 1);
+    EXPECT_EQ(s.ExtSizes[1].Size, 2u);  // ".1" met again
+}
+
 }  // namespace
 }  // namespace plenova

@@ -1,0 +1,345 @@
+#include "views/folder_tree.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/name_fold.h"
+#include "views/extension_summary.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr auto kProgressDelay = std::chrono::milliseconds(4000);
+
+bool Shown(const TMFT_RECORD* r) {
+    return r && !r->Filtered;
+}
+
+// A group record counts its folder's own files as its whole content.
+void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
+    g.ThisFolderNumFiles = folder.ThisFolderNumFiles;
+    g.ThisFolderNumDirs = folder.ThisFolderNumDirs;
+    g.ThisFolderTotSize = folder.ThisFolderTotSize;
+    g.ThisFolderTotSizeAlloc = folder.ThisFolderTotSizeAlloc;
+    g.SubFoldersNumFiles = folder.ThisFolderNumFiles;
+    g.SubFoldersNumDirs = folder.ThisFolderNumDirs;
+    g.SubFoldersTotSize = folder.ThisFolderTotSize;
+    g.SubFoldersTotSizeAlloc = folder.ThisFolderTotSizeAlloc;
+}
+
+}  // namespace
+
+void TFolderTree::Clear() {
+    FNodes.Clear();
+    FSources.clear();
+    FGroupRecords.clear();
+    FFileNodes.clear();
+    FFileNodesTree.clear();
+    FRememberedChild = kNoNode;
+}
+
+std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadOptions& options) {
+    Clear();
+    std::u16string error;
+    std::vector<TViewSource> roots;
+    for (const auto& store : stores) {
+        PMFT_RECORD root = FindViewRoot(*store);
+        if (!root) {
+            error = u"No MFT root found!";
+            break;
+        }
+        FSources.push_back({store.get(), root});
+        if (!root->Filtered) roots.push_back({store.get(), root});
+    }
+    size_t records = 1;
+    for (const TViewSource& s : FSources)
+        records += s.Store->FFileList.size() + s.Store->FDirList.size();
+    FNodes.Reserve(records);  // every record and at most one group per folder
+
+    TViewNode prototype;
+    prototype.Depth = 1;
+    const TNodeId first =
+        FNodes.AddChildren(kRootNode, static_cast<uint32_t>(roots.size()), prototype);
+    for (size_t i = 0; i < roots.size(); ++i) {
+        TViewNode& node = FNodes.Node(first + static_cast<TNodeId>(i));
+        node.Record = roots[i].Root;
+        node.ParentRecord = roots[i].Root->ParentMFTRec;
+        node.Date = roots[i].Root->ModifiedDate;
+        node.Source = SourceOfRecord(FSources, roots[i].Root);
+    }
+
+    const bool groupsEnabled = !options.FoldersOnlyFilter;
+    const int32_t minGroupSize = std::max(options.FileNodeMinGroupSize, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const double total =
+        stores.empty() ? 0.0
+                       : static_cast<double>(std::max<size_t>(stores[0]->FFileList.size(), 1));
+    size_t counter = 1;
+    int shownPercent = -1;
+    // Nodes are created parent before children, so walking the ids in order
+    // reaches every node after its parent (breadth first).
+    for (TNodeId id = 1; id < FNodes.Size(); ++id) {
+        if (FNodes.Node(id).IsGroup()) {
+            AddGroupFiles(id);
+            continue;
+        }
+        counter += FNodes.Node(id).Record->ChildCount;
+        AddChildrenOf(id, groupsEnabled, minGroupSize);
+        if (options.OnProgress && (id & 0x3FFF) == 0 &&
+            std::chrono::steady_clock::now() - start > kProgressDelay) {
+            const int percent = static_cast<int>(static_cast<double>(counter) / total * 100.0);
+            if (percent != shownPercent) options.OnProgress(shownPercent = percent);
+        }
+    }
+    // The nodes carry the hierarchy now.
+    for (TNodeId id = 1; id < FNodes.Size(); ++id)
+        if (!FNodes.Node(id).IsGroup()) FNodes.Node(id).Record->ClearChildren();
+
+    Sort();
+    if (FSources.size() == 1 && !TopLevelNodes().empty())
+        FNodes.SetExpanded(TopLevelNodes()[0], true);
+    return error;
+}
+
+void TFolderTree::AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroupSize) {
+    const TViewNode parent = FNodes.Node(id);
+    const TMFT_RECORD& rec = *parent.Record;
+    const auto children = rec.Children();
+    if (children.empty()) return;
+    uint32_t folders = 0, files = 0;
+    for (const TMFT_RECORD* c : children)
+        if (Shown(c)) c->IsFolder() ? ++folders : ++files;
+    const bool grouped =
+        groupsEnabled && minGroupSize > 0 && rec.ThisFolderNumFiles >= minGroupSize;
+    const uint32_t count = folders + (grouped ? 1 : files);
+    if (count == 0) return;
+
+    TViewNode prototype;
+    prototype.Depth = parent.Depth + 1;
+    prototype.Source = parent.Source;
+    TNodeId next = FNodes.AddChildren(id, count, prototype);
+    auto place = [&](PMFT_RECORD c) {
+        TViewNode& node = FNodes.Node(next++);
+        node.Record = c;
+        node.ParentRecord = c->ParentMFTRec;
+        node.Date = c->ModifiedDate;
+    };
+    for (PMFT_RECORD c : children)
+        if (Shown(c) && c->IsFolder()) place(c);
+    if (grouped) {
+        TViewNode& group = FNodes.Node(next);
+        group.Flags |= TViewNode::kGroup;
+        group.Depth = parent.Depth;
+        group.ParentRecord = parent.Record;
+        group.Record = NewGroupRecord(rec);
+        for (const TMFT_RECORD* c : children)
+            if (Shown(c) && !c->IsFolder()) group.Date = std::max(group.Date, c->ModifiedDate);
+        FFileNodesTree.push_back(next);
+        return;
+    }
+    for (PMFT_RECORD c : children)
+        if (Shown(c) && !c->IsFolder()) place(c);
+}
+
+void TFolderTree::AddGroupFiles(TNodeId group) {
+    const TViewNode node = FNodes.Node(group);
+    const auto children = node.ParentRecord->Children();
+    uint32_t files = 0;
+    for (const TMFT_RECORD* c : children)
+        if (Shown(c) && !c->IsFolder()) ++files;
+    if (files == 0) return;
+    TViewNode prototype;
+    prototype.Depth = node.Depth + 2;
+    prototype.Source = node.Source;
+    TNodeId next = FNodes.AddChildren(group, files, prototype);
+    for (PMFT_RECORD c : children) {
+        if (!Shown(c) || c->IsFolder()) continue;
+        TViewNode& file = FNodes.Node(next++);
+        file.Record = c;
+        file.ParentRecord = c->ParentMFTRec;
+        file.Date = c->ModifiedDate;
+    }
+}
+
+PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) {
+    TMFT_RECORD& g = FGroupRecords.emplace_back();
+    CopyMFTRecord(folder, g);
+    g.FileRecFlags = 0;
+    g.Deleted = false;
+    g.Filtered = false;
+    g.DupFiles = nullptr;
+    g.ClearChildren();
+    TakeOwnFileTotals(g, folder);
+    FFileNodes.push_back(&g);
+    return &g;
+}
+
+void TFolderTree::RefreshGroupRecords() {
+    for (size_t i = 0; i < FFileNodes.size(); ++i)
+        TakeOwnFileTotals(*FFileNodes[i], *FNodes.Node(FFileNodesTree[i]).ParentRecord);
+}
+
+std::u16string TFolderTree::FullPath(TNodeId id) const {
+    return StoreOf(id).GetRecordPath(FNodes.Node(id).Record);
+}
+
+// --- sorting ---
+
+void TFolderTree::SetSort(TTreeColumn column, bool descending) {
+    FSortColumn = column;
+    FSortDescending = descending;
+    Sort();
+}
+
+void TFolderTree::Sort() {
+    const TTreeColumn column = FSortColumn;
+    const bool descending = FSortDescending;
+    FNodes.SortChildren([&](TNodeId a, TNodeId b) {
+        const int order = CompareNodes(a, b, column);
+        if (order != 0) return descending ? order > 0 : order < 0;
+        return descending ? a > b : a < b;
+    });
+}
+
+bool TFolderTree::HeaderClick(int column) {
+    if (column < 0 || column >= kTreeColumnCount) return false;
+    if (column == FSortColumn) {
+        SetSort(FSortColumn, !FSortDescending);
+    } else {
+        const bool ascending = column == kTreeFolder || column == kTreeAttributes;
+        SetSort(static_cast<TTreeColumn>(column), !ascending);
+    }
+    return true;
+}
+
+int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
+    const TViewNode& na = FNodes.Node(a);
+    const TViewNode& nb = FNodes.Node(b);
+    const TMFT_RECORD& ra = *na.Record;
+    const TMFT_RECORD& rb = *nb.Record;
+    auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    int order = 0;
+    switch (column) {
+        case kTreeFolder:
+            if (na.IsGroup()) return 1;
+            if (nb.IsGroup()) return -1;
+            break;
+        case kTreePercent:
+        case kTreeAllocated:
+            order = three(ra.SubFoldersTotSizeAlloc, rb.SubFoldersTotSizeAlloc);
+            break;
+        case kTreeSize:
+            order = three(ra.SubFoldersTotSize, rb.SubFoldersTotSize);
+            break;
+        case kTreeFiles:
+            order = three(ra.SubFoldersNumFiles, rb.SubFoldersNumFiles);
+            break;
+        case kTreeModified:
+            order = three(na.Date, nb.Date);
+            break;
+        case kTreeAttributes:
+            order = three(ra.DOSAttrib, rb.DOSAttrib);
+            break;
+        case kTreeFolders:
+            order = three(ra.SubFoldersNumDirs, rb.SubFoldersNumDirs);
+            break;
+        case kTreeItems:
+            order = three(int64_t{ra.SubFoldersNumFiles} + ra.SubFoldersNumDirs,
+                          int64_t{rb.SubFoldersNumFiles} + rb.SubFoldersNumDirs);
+            break;
+        default:
+            break;
+    }
+    if (order != 0) return order;
+    const int32_t byName = CompareNames(ra.Filename, rb.Filename);
+    return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+}
+
+// --- selection and navigation ---
+
+TSelectionTotals TFolderTree::UpdateTreeSelectionTotals() {
+    if (FNodes.Focused() != kNoNode) FNodes.SetSelected(FNodes.Focused(), true);
+    TSelectionTotals totals;
+    auto add = [&](const TMFT_RECORD& r) {
+        totals.Files += r.IsFolder() ? r.SubFoldersNumFiles : 1;
+        totals.Size += r.SubFoldersTotSize;
+        totals.Allocated += r.SubFoldersTotSizeAlloc;
+        ++totals.Items;
+    };
+    if (FNodes.SelectedCount() == 0) return totals;
+    FNodes.Walk(kRootNode, [&](TNodeId id) {
+        const TViewNode& n = FNodes.Node(id);
+        if (!n.IsSelected() || n.Record->Deleted) return true;
+        if (!n.IsGroup()) {
+            add(*n.Record);
+            return false;
+        }
+        for (TNodeId f : FNodes.Children(id))
+            if (!FNodes.Node(f).Record->Deleted) add(*FNodes.Node(f).Record);
+        return false;
+    });
+    return totals;
+}
+
+QString TFolderTree::SelectionTotalsText(const TSelectionTotals& totals,
+                                         const TSizeFormat& format) {
+    return totals.Items == 0
+               ? QString()
+               : SelectedFilesText(totals.Files, totals.Size, totals.Allocated, format);
+}
+
+bool TFolderTree::SelectParent() {
+    const TNodeId focused = FNodes.Focused();
+    if (focused == kNoNode || IsSourceRoot(focused) || focused == kRootNode) return false;
+    TNodeId parent = FNodes.Node(focused).Parent;
+    if (FNodes.Node(parent).IsGroup()) parent = FNodes.Node(parent).Parent;
+    FRememberedChild = focused;
+    FNodes.ClearSelection();
+    FNodes.SetSelected(parent, true);
+    FNodes.SetFocused(parent);
+    FNodes.MakeVisible(parent);
+    return true;
+}
+
+bool TFolderTree::ReselectChild() {
+    if (FRememberedChild == kNoNode) return false;
+    FNodes.ClearSelection();
+    FNodes.SetSelected(FRememberedChild, true);
+    FNodes.SetFocused(FRememberedChild);
+    FNodes.MakeVisible(FRememberedChild);
+    FRememberedChild = kNoNode;
+    return true;
+}
+
+void TFolderTree::SelectionChangedBy(TNodeId node) {
+    if (node != FRememberedChild) FRememberedChild = kNoNode;
+}
+
+void TFolderTree::ResetExpansion() {
+    FNodes.ClearSelection();
+    FRememberedChild = kNoNode;
+    for (TNodeId top : TopLevelNodes())
+        FNodes.CollapseSubtree(top);
+    if (FSources.size() == 1 && !TopLevelNodes().empty())
+        FNodes.SetExpanded(TopLevelNodes()[0], true);
+}
+
+void TFolderTree::SelectFilesOfExtension(std::u16string_view ext) {
+    FNodes.ClearSelection();
+    if (ext.empty() || ext.size() >= 16) return;
+    std::u16string wanted(ext);
+    for (auto& c : wanted)
+        if (c >= u'A' && c <= u'Z') c += 32;
+    for (TNodeId id = 1; id < FNodes.Size(); ++id) {
+        const TViewNode& n = FNodes.Node(id);
+        // A group record carries its folder's name: it is not a file of the type.
+        if (n.IsGroup() || n.Record->IsFolder()) continue;
+        const std::u16string_view name = n.Record->Name();
+        const size_t dot = name.rfind(u'.');
+        if (dot == std::u16string_view::npos || name.size() - dot != wanted.size()) continue;
+        if (ExtensionKey(name) == wanted) FNodes.SetSelected(id, true);
+    }
+}
+
+}  // namespace plenova

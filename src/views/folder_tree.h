@@ -1,0 +1,157 @@
+// The folder tree: one top-level node per scan source, the hierarchy below it,
+// and a folder's files either listed directly or gathered under one "Files
+// in" group node. Loading consumes the records' Children lists; from then on
+// the nodes carry the hierarchy for every view, export and the treemap.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ntfs_files.h"
+#include "views/node_tree.h"
+#include "views/size_format.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+enum TTreeColumn : int {
+    kTreeFolder = 0,
+    kTreePercent = 1,
+    kTreeSize = 2,
+    kTreeFiles = 3,
+    kTreeModified = 4,
+    kTreeAttributes = 5,
+    kTreeFolders = 6,
+    kTreeItems = 7,
+    kTreeAllocated = 8,
+    kTreeColumnCount = 9,
+};
+
+inline constexpr int32_t kDefaultFileNodeMinGroupSize = 4;
+
+struct TTreeLoadOptions {
+    int32_t FileNodeMinGroupSize = kDefaultFileNodeMinGroupSize;  // 0 = no group nodes
+    bool FoldersOnlyFilter = false;  // an active folders-only filter disables groups too
+    // Whole percent of records loaded, reported once loading has taken 4 s.
+    std::function<void(int)> OnProgress;
+};
+
+// Geometry and colour of the "% of Parent" bar inside its cell.
+struct TPercentBar {
+    int Indent = 0;
+    int Width = 0;
+    int Height = 0;
+    uint32_t Colour = 0;  // 0xBBGGRR
+    uint32_t FrameColour = 0;
+};
+
+struct TSelectionTotals {
+    int64_t Files = 0;
+    uint64_t Size = 0;
+    uint64_t Allocated = 0;
+    size_t Items = 0;  // records collected
+};
+
+class TFolderTree {
+  public:
+    // Rebuilds the tree from the stores. Returns the error text ("No MFT root
+    // found!") when a store has no root; the stores before it stay loaded.
+    std::u16string LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadOptions& options = {});
+    // Drops every node and group record.
+    void Clear();
+
+    TNodeTree& Nodes() { return FNodes; }
+    const TNodeTree& Nodes() const { return FNodes; }
+    const std::vector<TViewSource>& Sources() const { return FSources; }
+    std::span<const TNodeId> TopLevelNodes() const { return FNodes.Children(kRootNode); }
+    const TMFT_RECORD& Record(TNodeId id) const { return *FNodes.Node(id).Record; }
+    TNTFS_FILES& StoreOf(TNodeId id) const { return *FSources[FNodes.Node(id).Source].Store; }
+    // The record's full path; a group node gives its folder's path.
+    std::u16string FullPath(TNodeId id) const;
+    bool IsSourceRoot(TNodeId id) const { return FNodes.Node(id).Parent == kRootNode; }
+
+    // The group records and their nodes, in creation order.
+    const std::vector<PMFT_RECORD>& FileNodes() const { return FFileNodes; }
+    const std::vector<TNodeId>& FileNodesTree() const { return FFileNodesTree; }
+    // Gives every group record its folder's current own-file totals again.
+    void RefreshGroupRecords();
+
+    // --- sorting ---
+    TTreeColumn SortColumn() const { return FSortColumn; }
+    bool SortDescending() const { return FSortDescending; }
+    void SetSort(TTreeColumn column, bool descending);
+    // Re-sorts every node's children by the current column and direction.
+    void Sort();
+    // A header click: the sort column reverses, another column starts in its
+    // first-click direction. False (and nothing changes) outside the columns.
+    bool HeaderClick(int column);
+    // Order of two siblings for a column, ascending, ties by name.
+    int CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const;
+
+    // --- cells ---
+    // drives: the drive list's entries when the sources are drives, for the
+    // roots' names; empty for other targets.
+    QString CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
+                     const QStringList& drives = {}) const;
+    // "% of Parent" of the node: of the parent's size when sorted by size, else
+    // of its allocation; a file in a group is measured against its folder's
+    // own files.
+    double PercentOfParent(TNodeId id) const;
+    TPercentBar PercentBar(TNodeId id, int cellWidth, int cellHeight, bool darkTheme) const;
+    // The allocated cell shows a record the store does not count in
+    // parentheses and dimmed.
+    bool IsAllocatedDimmed(TNodeId id) const { return Record(id).DoNotCountFlag; }
+
+    // --- selection and navigation ---
+    // Selects the focused node, then totals the selection in tree order:
+    // deleted records and nodes below collected ones are left out, a group
+    // stands for its files.
+    TSelectionTotals UpdateTreeSelectionTotals();
+    // "Selected Files: n  Total Size: s  Allocated: a", empty for nothing.
+    static QString SelectionTotalsText(const TSelectionTotals& totals, const TSizeFormat& format);
+    // Select Parent: selects the focused node's parent (its folder for a node
+    // in a group) and remembers the node. False on a source root.
+    bool SelectParent();
+    bool CanReselectChild() const { return FRememberedChild != kNoNode; }
+    bool ReselectChild();
+    // Any other selection change of node forgets the remembered child unless
+    // it concerns that child.
+    void SelectionChangedBy(TNodeId node);
+    // Clears the selection and collapses everything, keeping a single
+    // source's top-level node expanded.
+    void ResetExpansion();
+    void ExpandAll() { FNodes.ExpandAll(); }
+    // Selects every file node whose extension equals ext (ignoring case);
+    // an empty or over-long extension selects nothing.
+    void SelectFilesOfExtension(std::u16string_view ext);
+
+  private:
+    void AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroupSize);
+    void AddGroupFiles(TNodeId group);
+    PMFT_RECORD NewGroupRecord(const TMFT_RECORD& folder);
+
+    TNodeTree FNodes;
+    std::vector<TViewSource> FSources;
+    std::deque<TMFT_RECORD> FGroupRecords;
+    std::vector<PMFT_RECORD> FFileNodes;
+    std::vector<TNodeId> FFileNodesTree;
+    TTreeColumn FSortColumn = kTreeAllocated;
+    bool FSortDescending = true;
+    TNodeId FRememberedChild = kNoNode;
+};
+
+// Fill colour of a percentage bar at a depth: the depth palette less 0x3030,
+// in the dark theme that colour's grey at 0.7 of its luminance.
+uint32_t PercentBarColour(int depth, bool darkTheme);
+
+// The name a source root shows: for drive sources, the drive list's entry
+// for its path ("[X:]" for a Windows drive path "X:\", "[mount point]" for a
+// mount point); any other path unchanged.
+QString RootDisplayName(const QString& path, const QStringList& drives);
+
+}  // namespace plenova

@@ -1,0 +1,115 @@
+// What the folder tree's cells show.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "views/folder_tree.h"
+#include "views/hls_colour.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr std::array<uint32_t, 6> kDepthPalette = {0xFFD4CD, 0xFFC9BB, 0xFFBEA9,
+                                                   0xFFB497, 0xFFAA85, 0xFFA073};
+constexpr uint32_t kBarShade = 0x3030;
+constexpr uint32_t kFrameLight = 0xE0E0E0;
+constexpr uint32_t kFrameDark = 0x404040;
+constexpr int kMaxIndentSteps = 7;
+
+QString FromU16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+uint32_t PercentBarColour(int depth, bool darkTheme) {
+    const uint32_t light =
+        kDepthPalette[static_cast<size_t>(depth) % kDepthPalette.size()] - kBarShade;
+    return darkTheme ? ScaleLuminance(GreyOf(light), 0.7) : light;
+}
+
+QString RootDisplayName(const QString& path, const QStringList& drives) {
+    QString key;
+    if (path.size() == 3 && path[1] == u':' && path[2] == u'\\')
+        key = QStringLiteral("[") + path.left(2) + QStringLiteral("]");
+    else
+        key = QStringLiteral("[") + path + QStringLiteral("]");
+    for (const QString& entry : drives)
+        if (entry.startsWith(key)) return entry;
+    return path;
+}
+
+double TFolderTree::PercentOfParent(TNodeId id) const {
+    const TViewNode& n = FNodes.Node(id);
+    const TMFT_RECORD& r = *n.Record;
+    if (r.Deleted) return 0;
+    if (IsSourceRoot(id)) return 100;
+    const TMFT_RECORD* parent = n.ParentRecord;
+    if (!parent) return 0;
+    const bool inGroup = FNodes.Node(n.Parent).IsGroup();
+    if (FSortColumn == kTreeSize)
+        return Percentage(
+            static_cast<double>(r.SubFoldersTotSize),
+            static_cast<double>(inGroup ? parent->ThisFolderTotSize : parent->SubFoldersTotSize));
+    return Percentage(static_cast<double>(r.SubFoldersTotSizeAlloc),
+                      static_cast<double>(inGroup ? parent->ThisFolderTotSizeAlloc
+                                                  : parent->SubFoldersTotSizeAlloc));
+}
+
+TPercentBar TFolderTree::PercentBar(TNodeId id, int cellWidth, int cellHeight,
+                                    bool darkTheme) const {
+    const TViewNode& n = FNodes.Node(id);
+    TPercentBar bar;
+    bar.Indent = (cellWidth / 12) * std::min(n.Depth + (n.IsGroup() ? 1 : 0), kMaxIndentSteps);
+    bar.Width =
+        static_cast<int>(std::trunc(PercentOfParent(id) / 100.0 * (cellWidth - bar.Indent)));
+    bar.Height = cellHeight - 1;
+    bar.Colour = PercentBarColour(n.Depth, darkTheme);
+    bar.FrameColour = darkTheme ? kFrameDark : kFrameLight;
+    return bar;
+}
+
+QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
+                              const QStringList& drives) const {
+    const TViewNode& n = FNodes.Node(id);
+    const TMFT_RECORD& r = *n.Record;
+    const bool folder = r.IsFolder();
+    switch (column) {
+        case kTreeFolder:
+            if (IsSourceRoot(id)) return RootDisplayName(FromU16(FullPath(id)), drives);
+            if (n.IsGroup()) {
+                const int32_t files = r.ThisFolderNumFiles;
+                return QStringLiteral("[%1 %2 %3]")
+                    .arg(CountText(files, format.locale),
+                         format.translate(files == 1 ? QStringLiteral("File in")
+                                                     : QStringLiteral("Files in")),
+                         FromU16(FullPath(id)));
+            }
+            return FromU16(r.Name());
+        case kTreePercent:
+            return PercentText(PercentOfParent(id), format);
+        case kTreeSize:
+            return FormatSize(DisplayedSize(r), format);
+        case kTreeFiles:
+            return folder ? CountText(r.SubFoldersNumFiles, format.locale) : QString();
+        case kTreeModified:
+            return DateText(n.Date, format.locale);
+        case kTreeAttributes:
+            return n.IsGroup() || IsSourceRoot(id) ? QString() : AttributeLetters(r.DOSAttrib);
+        case kTreeFolders:
+            return folder ? CountText(r.SubFoldersNumDirs, format.locale) : QString();
+        case kTreeItems:
+            return folder ? CountText(double(r.SubFoldersNumFiles) + r.SubFoldersNumDirs,
+                                      format.locale)
+                          : QString();
+        case kTreeAllocated: {
+            const QString text = FormatSize(DisplayedAllocated(r), format);
+            return r.DoNotCountFlag ? QStringLiteral("(") + text + QStringLiteral(")") : text;
+        }
+        default:
+            return {};
+    }
+}
+
+}  // namespace plenova

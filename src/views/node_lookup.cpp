@@ -1,0 +1,95 @@
+#include "views/node_lookup.h"
+
+#include "engine/name_fold.h"
+
+namespace plenova {
+
+namespace {
+
+bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    const uint16_t* fold = NameFoldTable();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold[static_cast<uint16_t>(a[i])] != fold[static_cast<uint16_t>(b[i])]) return false;
+    return true;
+}
+
+struct TSplit {
+    std::u16string_view head, rest;
+};
+
+TSplit SplitFirst(std::u16string_view path, char16_t separator) {
+    const size_t at = path.find(separator);
+    if (at == std::u16string_view::npos) return {path, {}};
+    return {path.substr(0, at), path.substr(at + 1)};
+}
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Position of the candidate named exactly name, else of the first whose name
+// folds to it; kNone when there is neither.
+template <class Range, class NameOf>
+size_t PickByName(const Range& candidates, std::u16string_view name, NameOf nameOf) {
+    size_t folded = kNone;
+    size_t i = 0;
+    for (const auto& c : candidates) {
+        const std::u16string_view candidateName = nameOf(c);
+        if (candidateName == name) return i;
+        if (folded == kNone && FoldedEqual(candidateName, name)) folded = i;
+        ++i;
+    }
+    return folded;
+}
+
+TNodeId FindBelow(const TNodeTree& nodes, TNodeId parent, std::u16string_view path,
+                  char16_t separator) {
+    const TSplit split = SplitFirst(path, separator);
+    const auto children = nodes.Children(parent);
+    if (split.rest.empty()) {
+        // A file of a folder with a group node sits inside the group.
+        for (TNodeId child : children) {
+            if (!nodes.Node(child).IsGroup()) continue;
+            const TNodeId found = FindBelow(nodes, child, path, separator);
+            if (found != kNoNode) return found;
+        }
+    }
+    // A group record carries its folder's name, never a child's.
+    const size_t pick = PickByName(children, split.head, [&](TNodeId id) {
+        const TViewNode& n = nodes.Node(id);
+        return n.IsGroup() ? std::u16string_view() : n.Record->Name();
+    });
+    if (pick == kNone || split.head.empty()) return kNoNode;
+    return split.rest.empty() ? children[pick]
+                              : FindBelow(nodes, children[pick], split.rest, separator);
+}
+
+}  // namespace
+
+TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path) {
+    for (TNodeId top : tree.TopLevelNodes()) {
+        const char16_t separator = tree.StoreOf(top).FPathSeparator;
+        std::u16string root = tree.FullPath(top);
+        if (path == root) return top;
+        if (root.empty() || root.back() != separator) root.push_back(separator);
+        if (path.size() > root.size() && path.substr(0, root.size()) == root)
+            return FindBelow(tree.Nodes(), top, path.substr(root.size()), separator);
+    }
+    return kNoNode;
+}
+
+PMFT_RECORD FindRecordByPath(PMFT_RECORD root, std::u16string_view path, char16_t separator) {
+    while (root) {
+        const TSplit split = SplitFirst(path, separator);
+        const auto children = root->Children();
+        const size_t pick = PickByName(children, split.head, [](const TMFT_RECORD* r) {
+            return r ? r->Name() : std::u16string_view();
+        });
+        if (pick == kNone || split.head.empty()) return nullptr;
+        root = children[pick];
+        if (split.rest.empty()) return root;
+        path = split.rest;
+    }
+    return nullptr;
+}
+
+}  // namespace plenova

@@ -1,0 +1,24 @@
+// Finding a node of the folder tree, or a record below a folder, by path.
+// Names match exactly when a sibling of that exact name exists, else
+// ignoring case and accents as everywhere in the views: a case-sensitive
+// file system may hold "A" and "a" side by side.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/mft_record.h"
+#include "views/folder_tree.h"
+
+namespace plenova {
+
+// The node showing the full path (as GetRecordPath writes it), or kNoNode.
+// A folder's path finds the folder; a file in a "Files in" group is found
+// inside the group.
+TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path);
+
+// The record at path below root, the names separated by separator, looked
+// up through the records' Children lists; nullptr when missing.
+PMFT_RECORD FindRecordByPath(PMFT_RECORD root, std::u16string_view path, char16_t separator);
+
+}  // namespace plenova

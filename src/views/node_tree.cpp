@@ -1,0 +1,107 @@
+#include "views/node_tree.h"
+
+#include <algorithm>
+
+namespace plenova {
+
+void TNodeTree::Clear() {
+    FNodes.assign(1, TViewNode{});
+    FNodes[0].Flags = TViewNode::kExpanded;
+    FOrder.assign(1, kRootNode);  // slot 0 belongs to no parent
+    FTiles.clear();
+    FSelectedCount = 0;
+    FFocused = kNoNode;
+}
+
+TNodeId TNodeTree::AddChildren(TNodeId parent, uint32_t count, const TViewNode& prototype) {
+    const auto first = static_cast<TNodeId>(FNodes.size());
+    FNodes[parent].FirstChild = first;
+    FNodes[parent].ChildCount = count;
+    FNodes.resize(FNodes.size() + count, prototype);
+    FOrder.resize(FNodes.size());
+    for (uint32_t row = 0; row < count; ++row) {
+        TViewNode& child = FNodes[first + row];
+        child.Parent = parent;
+        child.Row = row;
+        child.Flags &= ~(TViewNode::kSelected | TViewNode::kHasTile);
+        FOrder[first + row] = first + row;
+    }
+    if (!FTiles.empty()) FTiles.resize(FNodes.size());
+    return first;
+}
+
+bool TNodeTree::IsAncestor(TNodeId ancestor, TNodeId node) const {
+    for (TNodeId p = FNodes[node].Parent; p != kNoNode; p = FNodes[p].Parent)
+        if (p == ancestor) return true;
+    return false;
+}
+
+bool TNodeTree::IsVisible(TNodeId id) const {
+    for (TNodeId p = FNodes[id].Parent; p != kNoNode && p != kRootNode; p = FNodes[p].Parent)
+        if (!FNodes[p].IsExpanded()) return false;
+    return id != kRootNode;
+}
+
+void TNodeTree::SetExpanded(TNodeId id, bool expanded) {
+    if (id == kRootNode) return;
+    if (expanded)
+        FNodes[id].Flags |= TViewNode::kExpanded;
+    else
+        FNodes[id].Flags &= ~TViewNode::kExpanded;
+}
+
+void TNodeTree::ExpandAll() {
+    for (size_t id = 1; id < FNodes.size(); ++id)
+        if (FNodes[id].ChildCount > 0) FNodes[id].Flags |= TViewNode::kExpanded;
+}
+
+void TNodeTree::CollapseSubtree(TNodeId id) {
+    Walk(id, [&](TNodeId n) {
+        SetExpanded(n, false);
+        return true;
+    });
+}
+
+void TNodeTree::MakeVisible(TNodeId id) {
+    for (TNodeId p = FNodes[id].Parent; p != kNoNode; p = FNodes[p].Parent)
+        SetExpanded(p, true);
+}
+
+void TNodeTree::SetSelected(TNodeId id, bool selected) {
+    if (id == kRootNode || FNodes[id].IsSelected() == selected) return;
+    FNodes[id].Flags ^= TViewNode::kSelected;
+    selected ? ++FSelectedCount : --FSelectedCount;
+}
+
+void TNodeTree::ClearSelection() {
+    if (FSelectedCount == 0) return;
+    for (TViewNode& n : FNodes)
+        n.Flags &= ~TViewNode::kSelected;
+    FSelectedCount = 0;
+}
+
+std::vector<TNodeId> TNodeTree::SelectedNodes() const {
+    std::vector<TNodeId> selected;
+    if (FSelectedCount == 0) return selected;
+    selected.reserve(FSelectedCount);
+    Walk(kRootNode, [&](TNodeId id) {
+        if (FNodes[id].IsSelected()) selected.push_back(id);
+        return selected.size() < FSelectedCount;
+    });
+    return selected;
+}
+
+void TNodeTree::SetTile(TNodeId id, const TTileRect& rect) {
+    if (FTiles.size() < FNodes.size()) FTiles.resize(FNodes.size());
+    FTiles[id] = rect;
+    FNodes[id].Flags |= TViewNode::kHasTile;
+}
+
+void TNodeTree::FreeTiles() {
+    if (FTiles.empty()) return;
+    FTiles.clear();
+    for (TViewNode& n : FNodes)
+        n.Flags &= ~TViewNode::kHasTile;
+}
+
+}  // namespace plenova

@@ -1,0 +1,117 @@
+#include "views/file_type_view.h"
+
+#include <gtest/gtest.h>
+
+#include "views/hls_colour.h"
+
+namespace plenova {
+namespace {
+
+QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+TExtensionSummary Summary() {
+    TExtensionSummary s;
+    s.ExtSizes = {{u".mkv", 5000, 4096, 1, 50, 10},
+                  {u".txt", 3000, 40960, 7, 30, 100},
+                  {u"", 2000, 8192, 2, 20, 20}};
+    return s;
+}
+
+std::vector<QString> Extensions(const TFileTypeView& view) {
+    std::vector<QString> out;
+    for (const auto& row : view.Rows())
+        out.push_back(row.Extension);
+    return out;
+}
+
+TEST(FileTypeView, SortsByEveryColumnAndTheExportOption) {
+    TFileAssociationDetails fass;
+    TFileTypeView view;
+    view.Load(Summary(), fass);
+    EXPECT_EQ(Extensions(view), (std::vector<QString>{".mkv", ".txt", ""}));  // Size descending
+    EXPECT_TRUE(view.HeaderClick(kTypeAllocated, fass));
+    EXPECT_EQ(Extensions(view), (std::vector<QString>{".txt", "", ".mkv"}));
+    EXPECT_TRUE(view.HeaderClick(kTypeExtension, fass));  // first click ascending
+    EXPECT_EQ(Extensions(view), (std::vector<QString>{"", ".mkv", ".txt"}));
+    EXPECT_TRUE(view.HeaderClick(kTypeFiles, fass));
+    EXPECT_EQ(Extensions(view), (std::vector<QString>{".txt", "", ".mkv"}));
+    EXPECT_FALSE(view.HeaderClick(kTypeSwatch, fass));
+    EXPECT_FALSE(view.HeaderClick(kTypeColumnCount, fass));
+
+    view.SetSortByOption(1, fass);
+    EXPECT_EQ(Extensions(view).front(), ".mkv");
+    view.SetSortByOption(2, fass);
+    EXPECT_EQ(Extensions(view).front(), ".txt");
+    view.SetSortByOption(7, fass);
+    EXPECT_EQ(view.SortColumn(), kTypeExtension);
+    EXPECT_FALSE(view.SortDescending());
+}
+
+TEST(FileTypeView, PercentFollowsTheSortColumn) {
+    TFileAssociationDetails fass;
+    TFileTypeView view;
+    TSizeFormat format;
+    format.locale = QLocale::c();
+    view.Load(Summary(), fass);
+    const TFileTypeRow& mkv = view.Rows()[0];
+    EXPECT_EQ(view.CellText(mkv, kTypePercent, format, fass), Q(u"50.0 %"));
+    view.SetSort(kTypeAllocated, true, fass);
+    EXPECT_EQ(view.CellText(view.Rows()[0], kTypePercent, format, fass), Q(u"100.0 %"));
+    EXPECT_EQ(view.CellText(view.Rows()[1], kTypeDescription, format, fass), Q(u"(No Extension)"));
+    EXPECT_EQ(view.CellText(view.Rows()[0], kTypeFiles, format, fass), Q(u"7"));
+}
+
+TEST(FileAssociations, DescriptionsFromTheMimeDatabaseLazilyAndCached) {
+    TFileAssociationDetails fass;
+    fass.AddFile(Q(u"notes.txt"));
+    fass.AddExtension(Q(u".TXT"));  // known already, in any case
+    fass.AddExtension(Q(u"  "));
+    fass.AddExtension(Q(u".zqxjv"));
+    ASSERT_EQ(fass.Extensions(), (QStringList{".TXT", ".ZQXJV"}));
+    EXPECT_FALSE(fass.Resolved(Q(u".txt")));
+    EXPECT_EQ(fass.Description(Q(u".txt")), QString());
+    fass.GetFileIconsAndDescriptions();
+    EXPECT_TRUE(fass.Resolved(Q(u".txt")));
+    EXPECT_FALSE(fass.Description(Q(u".txt")).isEmpty());  // "plain text document"
+    EXPECT_EQ(fass.Description(Q(u".zqxjv")), QString());  // unknown: empty, nothing reported
+    EXPECT_EQ(fass.IconNames().size(), 2);
+
+    // Sorting by type name resolves every eligible extension first.
+    TFileTypeView view;
+    view.Load(Summary(), fass);
+    view.SetSort(kTypeDescription, false, fass);
+    EXPECT_TRUE(fass.Resolved(Q(u".mkv")));
+    EXPECT_FALSE(view.Rows()[2].Description.isEmpty());
+    EXPECT_FALSE(TFileAssociationDetails::Eligible(Q(u".abcdefghijklmno")));  // 16 characters
+    EXPECT_TRUE(TFileAssociationDetails::Eligible(Q(u".abcdefghijklmn")));
+}
+
+TEST(HlsColour, WindowsScaleConversionsAndLuminance) {
+    struct Case {
+        uint32_t colour;
+        int hue, luminance, saturation;
+    };
+    const Case cases[] = {
+        {0x0000FF, 0, 120, 240},    // red (0xBBGGRR)
+        {0x00FF00, 80, 120, 240},   // green
+        {0xFF0000, 160, 120, 240},  // blue
+        {0xFFFFFF, 160, 240, 0},    // white: no hue
+        {0x000000, 160, 0, 0},     {0x7F7F7F, 160, 120, 0}, {0x00FFFF, 40, 120, 240},  // yellow
+    };
+    for (const auto& c : cases) {
+        const THls hls = ColorRGBToHLS(c.colour);
+        EXPECT_EQ(hls.Hue, c.hue) << std::hex << c.colour;
+        EXPECT_EQ(hls.Luminance, c.luminance) << std::hex << c.colour;
+        EXPECT_EQ(hls.Saturation, c.saturation) << std::hex << c.colour;
+        EXPECT_EQ(ColorHLSToRGB(hls), c.colour) << std::hex << c.colour;
+    }
+    EXPECT_EQ(ScaleLuminance(0x0000FF, 0.5), 0x000080u);
+    EXPECT_EQ(ScaleLuminance(0x0000FF, 0.0), 0x000000u);
+    EXPECT_EQ(ScaleLuminance(0x0000FF, 3.0), 0xFFFFFFu);  // channels limited to 255
+    EXPECT_EQ(GreyOf(0x0000FF), 0x4C4C4Cu);               // 0.3 × 255 rounds to 76
+}
+
+}  // namespace
+}  // namespace plenova
