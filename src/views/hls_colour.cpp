@@ -88,4 +88,11 @@ uint32_t GreyOf(uint32_t colour) {
     return MakeColour(g, g, g);
 }
 
+uint32_t SortColumnBackground(uint32_t windowColour, bool darkTheme) {
+    const int step = darkTheme ? 16 : -16;
+    auto shift = [&](uint32_t channel) { return Channel(static_cast<int>(channel) + step); };
+    return MakeColour(shift(RedOf(windowColour)), shift(GreenOf(windowColour)),
+                      shift(BlueOf(windowColour)));
+}
+
 }  // namespace plenova

@@ -35,4 +35,8 @@ inline uint32_t MakeColour(uint32_t r, uint32_t g, uint32_t b) {
 // The grey of the same brightness: Round(0.3 red + 0.6 green + 0.1 blue).
 uint32_t GreyOf(uint32_t colour);
 
+// Background of a list's sort column: the window colour with every channel
+// 16 darker (light theme) or 16 lighter (dark theme), kept within 0-255.
+uint32_t SortColumnBackground(uint32_t windowColour, bool darkTheme);
+
 }  // namespace plenova
