@@ -113,8 +113,8 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
     } else if (FSlowMode) {
         WriteLogLine("ProcessMFTRecordStart - is FSlowMode");
         if (IsResultFile(FSource)) {
-            // Result files are read by their own importer.
-            SetError(u"Reading result files is not available in this build");
+            WasCSVFile = true;
+            ImportCSVSource();
         } else {
             WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
             FUnreadableFolders = 0;
@@ -124,6 +124,17 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
         RunMFTPass();
     }
     MFTRoot = FFileList.empty() ? nullptr : FFileList.front();
+}
+
+void TNTFS_FILES::ImportCSVSource() {
+    WriteLogLine("ProcessMFTRecordStart - ImportResultFile");
+    int64_t errorLine = 0;
+    try {
+        if (!ImportResultFile(CSVHasFilesFlag, errorLine))
+            SetError("Failed to import CSV file (line " + std::to_string(errorLine) + ")");
+    } catch (const std::exception& e) {
+        SetError(std::string_view(e.what()));
+    }
 }
 
 int32_t TNTFS_FILES::SearchDirRec(uint64_t recno) const {

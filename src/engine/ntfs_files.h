@@ -276,6 +276,12 @@ class TNTFS_FILES {
     void LayOutChildLists(const std::vector<PMFT_RECORD>& records,
                           bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();
+    // Reads the result file FSource into the store (engine/csv_import.cpp).
+    // False with errorLine set when a row's date is impossible; false with
+    // errorLine 0 when the file holds no folder. Throws when the file cannot
+    // be read.
+    bool ImportResultFile(bool& hasFiles, int64_t& errorLine);
+    void ImportCSVSource();
     void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
                     bool FilterFullPath, bool foldersonly);
     void OpenVolume();

@@ -112,7 +112,7 @@ TEST(HlsColour, WindowsScaleConversionsAndLuminance) {
     EXPECT_EQ(ScaleLuminance(0x0000FF, 3.0), 0xFFFFFFu);  // channels limited to 255
     EXPECT_EQ(GreyOf(0x0000FF), 0x4C4C4Cu);
     EXPECT_EQ(SortColumnBackground(0xFFFFFF, false), 0xEFEFEFu);
-    EXPECT_EQ(SortColumnBackground(0x08F0FF, true), 0x18FFFFu);               // 0.3 × 255 rounds to 76
+    EXPECT_EQ(SortColumnBackground(0x08F0FF, true), 0x18FFFFu);  // 0.3 × 255 rounds to 76
 }
 
 }  // namespace

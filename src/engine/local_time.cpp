@@ -1,0 +1,76 @@
+#include "engine/local_time.h"
+
+#include <array>
+#include <cmath>
+#include <ctime>
+
+namespace plenova {
+
+namespace {
+
+constexpr int64_t kSecondsPerHour = 3600;
+
+std::optional<int64_t> OffsetAt(int64_t unixSeconds) {
+    const auto t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) return std::nullopt;
+    return static_cast<int64_t>(local.tm_gmtoff);
+}
+
+// The offset from UTC in force at a moment. An hour whose first and last
+// second have the same offset holds no clock change and is cached whole.
+std::optional<int64_t> CachedOffset(int64_t unixSeconds) {
+    struct Entry {
+        int64_t hour = INT64_MIN;
+        int64_t offset = 0;
+    };
+    thread_local std::array<Entry, 4096> cache;
+    const int64_t hour = unixSeconds >= 0 ? unixSeconds / kSecondsPerHour
+                                          : -((-unixSeconds - 1) / kSecondsPerHour) - 1;
+    Entry& entry = cache[static_cast<uint64_t>(hour) % cache.size()];
+    if (entry.hour == hour) return entry.offset;
+    const auto first = OffsetAt(hour * kSecondsPerHour);
+    const auto last = OffsetAt(hour * kSecondsPerHour + kSecondsPerHour - 1);
+    if (!first || !last) return std::nullopt;
+    if (*first != *last) return OffsetAt(unixSeconds);
+    entry = {hour, *first};
+    return *first;
+}
+
+// Whole seconds of a date and the fraction left over.
+struct TSplitDate {
+    int64_t seconds;
+    double fraction;  // in days
+};
+
+std::optional<TSplitDate> Split(TDateTime date) {
+    const double unix = DateTimeToUnixTime(date);
+    if (!std::isfinite(unix) || std::fabs(unix) > 1e15) return std::nullopt;
+    const double whole = std::floor(unix);
+    return TSplitDate{static_cast<int64_t>(whole), (unix - whole) / kSecondsPerDay};
+}
+
+}  // namespace
+
+std::optional<TDateTime> UtcToLocalTime(TDateTime utc) {
+    const auto split = Split(utc);
+    if (!split) return std::nullopt;
+    const auto offset = CachedOffset(split->seconds);
+    if (!offset) return std::nullopt;
+    return UnixTimeToDateTime(split->seconds + *offset) + split->fraction;
+}
+
+std::optional<TDateTime> LocalToUtcTime(TDateTime local) {
+    const auto split = Split(local);
+    if (!split) return std::nullopt;
+    const int64_t wall = split->seconds;
+    // Two steps settle on the offset in force at the result for every
+    // ordinary time; a skipped time keeps the second guess.
+    const auto guessOffset = CachedOffset(wall);
+    if (!guessOffset) return std::nullopt;
+    const auto offset = CachedOffset(wall - *guessOffset);
+    if (!offset) return std::nullopt;
+    return UnixTimeToDateTime(wall - *offset) + split->fraction;
+}
+
+}  // namespace plenova
