@@ -42,11 +42,11 @@ class TRowReader {
         const size_t lineEnd = FindLineEnd(0);
         if (FPos == FEnd) return false;
         size_t rowEnd = lineEnd;
-        if (FAbsolute + FPos >= FNoContinuationBefore &&
+        if (FAbsolute + FPos >= FNoContinuationBefore && MayBeOpen(lineEnd) &&
             Scan(std::string_view(FBuffer.data() + FPos, lineEnd)).open)
             rowEnd = ContinuedRowEnd(lineEnd);
         const char* base = FBuffer.data() + FPos;
-        lines = 1 + std::count(base, base + rowEnd, '\n');
+        lines = rowEnd == lineEnd ? 1 : 1 + std::count(base, base + rowEnd, '\n');
         size_t length = rowEnd;
         if (length > 0 && base[length - 1] == '\r') --length;
         row = std::string_view(base, length);
@@ -57,6 +57,20 @@ class TRowReader {
     int64_t BytesConsumed() const { return static_cast<int64_t>(FAbsolute + FPos); }
 
   private:
+    // Quotes come in pairs in every complete row; only a line with an odd
+    // number of them can end inside a quoted field worth continuing.
+    bool MayBeOpen(size_t lineEnd) const {
+        const char* at = FBuffer.data() + FPos;
+        const char* end = at + lineEnd;
+        bool odd = false;
+        while (
+            (at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at))))) {
+            odd = !odd;
+            ++at;
+        }
+        return odd;
+    }
+
     struct TScanResult {
         bool open = false;   // still inside a quoted field at the end
         bool valid = true;   // every quoted field that crossed a line break closed cleanly
@@ -218,6 +232,7 @@ class TResultFileImport {
 
 void TResultFileImport::Run(int fd, uint64_t fileSize, bool& hasFiles, int64_t& errorLine) {
     TRowReader reader(fd, FSeparator);
+    FIndex.reserve(static_cast<size_t>(std::min<uint64_t>(fileSize / 1000, 1 << 22)));
     std::string_view line;
     int64_t spanned = 0;
     int64_t lineNumber = 0;

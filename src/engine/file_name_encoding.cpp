@@ -1,6 +1,7 @@
 #include "engine/file_name_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace plenova {
 
@@ -46,35 +47,55 @@ size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& cp) {
 }  // namespace
 
 void AppendBytesAsUtf16(std::string_view bytes, std::u16string& out) {
-    out.reserve(out.size() + bytes.size());
+    // Every byte gives at most one unit (four bytes give two), so the text
+    // fits in bytes.size() units; writing through a pointer keeps the loop
+    // free of capacity checks.
+    const size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* dst = out.data() + start;
     size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out.push_back(b);
-            ++i;
+            // Names are mostly ASCII: widen eight bytes at a time.
+            uint64_t word;
+            while (i + 8 <= bytes.size() &&
+                   (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+                for (int k = 0; k < 8; ++k)
+                    dst[k] = static_cast<unsigned char>(bytes[i + k]);
+                dst += 8;
+                i += 8;
+            }
+            if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+                *dst++ = static_cast<unsigned char>(bytes[i]);
+                ++i;
+            }
             continue;
         }
         char32_t cp = 0;
         const size_t n = DecodeUtf8(bytes, i, cp);
         if (n == 0) {
-            out.push_back(static_cast<char16_t>(kEscapeBase + b));
+            *dst++ = static_cast<char16_t>(kEscapeBase + b);
             ++i;
         } else if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
             i += n;
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *dst++ = static_cast<char16_t>(cp);
             i += n;
         }
     }
+    out.resize(static_cast<size_t>(dst - out.data()));
 }
 
 void AppendUtf16AsBytes(std::u16string_view text, std::string& out) {
-    out.reserve(out.size() + text.size());
-    auto put = [&out](uint32_t v) { out.push_back(static_cast<char>(v)); };
+    // At most three bytes per unit (a surrogate pair: four for two).
+    const size_t start = out.size();
+    out.resize(start + 3 * text.size());
+    char* dst = out.data() + start;
+    auto put = [&dst](uint32_t v) { *dst++ = static_cast<char>(v); };
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t u = text[i];
         if (u < 0x80) {
@@ -100,6 +121,7 @@ void AppendUtf16AsBytes(std::u16string_view text, std::string& out) {
             put(0x80 | (u & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(dst - out.data()));
 }
 
 }  // namespace plenova

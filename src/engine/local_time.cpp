@@ -8,7 +8,9 @@ namespace plenova {
 
 namespace {
 
-constexpr int64_t kSecondsPerHour = 3600;
+// Offsets are cached per day: a day whose first and last second have the
+// same offset holds no clock change.
+constexpr int64_t kSecondsPerBucket = 86400;
 
 std::optional<int64_t> OffsetAt(int64_t unixSeconds) {
     const auto t = static_cast<std::time_t>(unixSeconds);
@@ -17,23 +19,22 @@ std::optional<int64_t> OffsetAt(int64_t unixSeconds) {
     return static_cast<int64_t>(local.tm_gmtoff);
 }
 
-// The offset from UTC in force at a moment. An hour whose first and last
-// second have the same offset holds no clock change and is cached whole.
+// The offset from UTC in force at a moment.
 std::optional<int64_t> CachedOffset(int64_t unixSeconds) {
     struct Entry {
-        int64_t hour = INT64_MIN;
+        int64_t bucket = INT64_MIN;
         int64_t offset = 0;
     };
     thread_local std::array<Entry, 4096> cache;
-    const int64_t hour = unixSeconds >= 0 ? unixSeconds / kSecondsPerHour
-                                          : -((-unixSeconds - 1) / kSecondsPerHour) - 1;
-    Entry& entry = cache[static_cast<uint64_t>(hour) % cache.size()];
-    if (entry.hour == hour) return entry.offset;
-    const auto first = OffsetAt(hour * kSecondsPerHour);
-    const auto last = OffsetAt(hour * kSecondsPerHour + kSecondsPerHour - 1);
+    const int64_t bucket = unixSeconds >= 0 ? unixSeconds / kSecondsPerBucket
+                                            : -((-unixSeconds - 1) / kSecondsPerBucket) - 1;
+    Entry& entry = cache[static_cast<uint64_t>(bucket) % cache.size()];
+    if (entry.bucket == bucket) return entry.offset;
+    const auto first = OffsetAt(bucket * kSecondsPerBucket);
+    const auto last = OffsetAt(bucket * kSecondsPerBucket + kSecondsPerBucket - 1);
     if (!first || !last) return std::nullopt;
     if (*first != *last) return OffsetAt(unixSeconds);
-    entry = {hour, *first};
+    entry = {bucket, *first};
     return *first;
 }
 

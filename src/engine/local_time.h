@@ -1,6 +1,6 @@
 // Local wall-clock time by the system's time-zone rules for each date (the
 // offset in force at that moment, daylight saving included), for exports
-// and imports of result files. Conversions are cached per hour, so a
+// and imports of result files. Conversions are cached per day, so a
 // million dates convert without a million time-zone lookups.
 #pragma once
 

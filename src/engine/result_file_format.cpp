@@ -40,15 +40,20 @@ size_t FieldEnd(std::string_view rest, size_t start, char separator) {
 }  // namespace
 
 bool ParseResultRow(std::string_view row, char separator, TResultRow& out) {
-    out.path.clear();
+    out.path = {};
     out.fields.clear();
     const size_t close = ClosingQuote(row);
     if (close == std::string_view::npos) return false;
     const std::string_view quoted = row.substr(1, close - 1);
-    out.path.reserve(quoted.size());
-    for (size_t i = 0; i < quoted.size(); ++i) {
-        out.path.push_back(quoted[i]);
-        if (quoted[i] == '"') ++i;  // the second of a doubled pair
+    if (quoted.find('"') == std::string_view::npos) {
+        out.path = quoted;
+    } else {
+        out.unescaped.clear();
+        for (size_t i = 0; i < quoted.size(); ++i) {
+            out.unescaped.push_back(quoted[i]);
+            if (quoted[i] == '"') ++i;  // the second of a doubled pair
+        }
+        out.path = out.unescaped;
     }
     // The fields follow the closing quote and one separator.
     if (close + 2 > row.size()) return true;

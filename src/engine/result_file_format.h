@@ -23,12 +23,14 @@ inline constexpr std::string_view kDriveCapacityTitle = "DRIVECAPACITY";
 // that start with a quote (the split-name fields) run to their closing
 // quote, so a separator inside them does not shift later fields.
 struct TResultRow {
-    std::string path;  // bytes, doubled quotes undone
+    std::string_view path;  // bytes, doubled quotes undone: into the row or unescaped
     std::vector<std::string_view> fields;
+    std::string unescaped;
 };
 
 // False when the row has no closing quote after its first character (titles,
-// blank lines, text, a cut-off path). fields point into row.
+// blank lines, text, a cut-off path). path and fields point into row (or
+// into out).
 bool ParseResultRow(std::string_view row, char separator, TResultRow& out);
 
 // Position of the quote that closes a path opened at row[0], skipping doubled

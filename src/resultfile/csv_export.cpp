@@ -205,9 +205,13 @@ class TCsvExporter {
         FBytes.clear();
         AppendUtf16AsBytes(text, FBytes);
         out.push_back('"');
-        for (char c : FBytes) {
-            out.push_back(c);
-            if (c == '"') out.push_back('"');
+        if (FBytes.find('"') == std::string::npos) {
+            out.append(FBytes);
+        } else {
+            for (char c : FBytes) {
+                out.push_back(c);
+                if (c == '"') out.push_back('"');
+            }
         }
         out.push_back('"');
     }
