@@ -330,6 +330,23 @@ void LocaleDateSeparators(const QLocale& locale, QString& date, QString& time) {
     time = FirstSeparator(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
 }
 
+void SortTreeForExport(TFolderTree& tree, int sortby) {
+    switch (sortby) {
+        case 1:
+            tree.SetSort(kTreeSize, true);
+            break;
+        case 2:
+            tree.SetSort(kTreeAllocated, true);
+            break;
+        case 3:
+            tree.SetSort(kTreeModified, true);
+            break;
+        default:
+            tree.SetSort(kTreeFolder, false);
+            break;
+    }
+}
+
 TDiskSizeInfo SourceCapacity(const TViewSource& source) {
     const TNTFS_FILES& store = *source.Store;
     if (store.WasCSVFile) return store.CSVDinfo;

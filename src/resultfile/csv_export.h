@@ -56,6 +56,11 @@ TDiskSizeInfo SourceCapacity(const TViewSource& source);
 
 enum class TExportView { Tree, FileList };
 
+// The folder tree's order before a command-line export: 1 "Size", 2
+// "Allocated", 3 "Modified" (all descending), anything else "Folder"
+// ascending.
+void SortTreeForExport(TFolderTree& tree, int sortby);
+
 // Writes the export to fileName (and, for a tree without selection and
 // several sources, to fileName_1 ... for the further ones). Rows follow the
 // view's current order; a selection in the view limits them to its items.

@@ -185,6 +185,23 @@ TEST(CsvExport, SourcesLimitsDepthAndNames) {
     EXPECT_EQ(NumberedFileName(u"/a.b/result", 2), u"/a.b/result_2");
 }
 
+TEST(CsvExport, SortOptionOrdersTheRows) {
+    Exported e;
+    AddData(e);
+    e.Load();
+    e.context.settings.exportdrivecapacity = false;
+    auto order = [&](int sortby) {
+        SortTreeForExport(e.tree, sortby);
+        e.Export("sorted.csv");
+        const std::string bytes = e.Bytes("sorted.csv");
+        return bytes.find("\"/data/a.txt\"") < bytes.find("\"/data/sub/\"");
+    };
+    EXPECT_TRUE(order(1));   // size: a.txt (10) before sub (8)
+    EXPECT_FALSE(order(2));  // allocated: equal, names descending
+    EXPECT_TRUE(order(0));   // names ascending
+    EXPECT_EQ(e.tree.SortColumn(), kTreeFolder);
+}
+
 TEST(CsvExport, FileListRowsInDisplayOrder) {
     Exported e;
     AddData(e);

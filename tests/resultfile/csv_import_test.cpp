@@ -34,7 +34,22 @@ std::u16string Names(const TNTFS_FILES& store) {
 
 TEST(CsvImport, MissingFoldersAreCreatedAndNumberedInOrder) {
     TempFolder dir;
-    const auto store = Import(dir, "\"C:\\a\\b\\file.txt\",10,4096,2024/01/31 17:05:09,32,0,0\r\n");
+    const std::string path = dir.File("r.csv");
+    WriteBytes(path, std::string(kTitles) +
+                         "\"C:\\a\\b\\file.txt\",10,4096,2024/01/31 17:05:09,32,0,0\r\n");
+    auto store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, BytesToUtf16(path));
+    int32_t lastPercent = -1;
+    int64_t lastFiles = -1, lastFolders = -1;
+    store->OnProgress = [&](int32_t, int32_t percent, int64_t files, int64_t folders) {
+        lastPercent = percent;
+        lastFiles = files;
+        lastFolders = folders;
+    };
+    store->ProcessMFTRecords();
+    store->CalculateDirSizes(true, store->WasCSVFile, store->CSVHasFilesFlag, false, false);
+    EXPECT_EQ(lastPercent, 100);
+    EXPECT_EQ(lastFiles, 1);
+    EXPECT_EQ(lastFolders, 3);
     EXPECT_FALSE(store->WasError) << std::string(store->ErrorMEssage.begin(),
                                                  store->ErrorMEssage.end());
     EXPECT_TRUE(store->WasCSVFile);
@@ -140,6 +155,10 @@ TEST(CsvImport, Failures) {
         // An impossible date ends the import at its line.
         {"\"C:\\\",0,0,2024/01/01 00:00:00,16,0,0\r\n\"C:\\a\",1,0,2024/02/30 00:00:00,0,0,0\r\n"
          "\"C:\\b\",1,0,2024/01/01 00:00:00,0,0,0\r\n",
+         u"Failed to import CSV file (line 3)", 2},
+        // A lone quote cuts the path: the fields shift and the date is lost.
+        {"\"C:\\\",0,0,2024/01/01 00:00:00,16,0,0\r\n\"C:\\cut\"x.txt\",5,4096,2024/01/01 "
+         "00:00:00,0,0,0\r\n",
          u"Failed to import CSV file (line 3)", 2},
         // Missing fields leave no date.
         {"\"C:\\\",0,0,2024/01/01 00:00:00,16,0,0\r\n\"C:\\a\"\r\n",
