@@ -9,7 +9,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   # libraries
-  qt6-base-dev shared-mime-info libpcre2-dev libboost-locale-dev libudev-dev libmtp-dev libgphoto2-dev
+  qt6-base-dev shared-mime-info fonts-dejavu-core libpcre2-dev libboost-locale-dev libudev-dev libmtp-dev libgphoto2-dev
   zlib1g-dev
   # tests and micro-benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth

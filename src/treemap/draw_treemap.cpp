@@ -1,0 +1,446 @@
+#include "treemap/draw_treemap.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <chrono>
+#include <cmath>
+
+#include "engine/file_name_encoding.h"
+#include "resultfile/export_file_name.h"
+#include "resultfile/result_writer.h"
+#include "treemap/treemap_labels.h"
+#include "treemap/treemap_layout.h"
+#include "views/hls_colour.h"
+
+namespace plenova {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int kScreenBorder = 4;
+constexpr size_t kProgressRecords = 1'000'000;
+constexpr uint32_t kFrameDark = 0x303030;
+constexpr uint32_t kFrameLight = 0x404040;
+
+QColor ToQColor(uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+int MulDiv(int a, int b, int c) {
+    return static_cast<int>(std::lround(double(a) * b / c));
+}
+
+double Ms(TClock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+QString FromU16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+class TTreemapPainter {
+  public:
+    TTreemapPainter(TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
+                    const TTreemapOptions& options, TTreemapResult& result)
+        : FTree(tree),
+          FNodes(tree.Nodes()),
+          FColours(colours),
+          FShading(shading),
+          FOptions(options),
+          FResult(result),
+          FImage(result.Image) {
+        FTextHeight = MulDiv(12, options.Dpi, 96);
+        FTextMinWidth = MulDiv(80, options.Dpi, 96);
+    }
+
+    void Begin(QPainter& painter) {
+        FPainter = &painter;
+        QFont font(FOptions.FontFamily.isEmpty() ? QGuiApplication::font().family()
+                                                 : FOptions.FontFamily);
+        const int labelHeight = FOptions.LabelFontPixels > 0 ? FOptions.LabelFontPixels
+                                                             : static_cast<int>(0.8 * FTextHeight);
+        font.setPixelSize(std::max(labelHeight, 1));
+        painter.setFont(font);
+        painter.setPen(ToQColor(0xDDDDDD));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        FLabels.emplace(painter);
+    }
+
+    // The node and, depth first, everything below it within x1..x2, y1..y2.
+    void DrawNode(TNodeId root, float x1, float x2, float y1, float y2, bool progress);
+
+    void DrawFreeSpace(const TFreeSpaceRect& r, const QString& label) {
+        TCushionSurface surface;
+        for (int i = 0; i < 2; ++i) {
+            AddRidge(surface, true, r.x1, r.x2, kCushionHeight * kCushionScale);
+            AddRidge(surface, false, r.y1, r.y2, kCushionHeight * kCushionScale);
+        }
+        Shade(r.x1, r.x2, r.y1, r.y2, surface,
+              ScaleLuminance(FColours.tm_pallete[kOtherColour], 2.0));
+        const float width = r.x2 - r.x1;
+        if (FOptions.ShowNames && r.y2 - r.y1 > FTextHeight && width >= FTextMinWidth) {
+            const int left = static_cast<int>(std::trunc(r.x1));
+            const int top = static_cast<int>(std::trunc(r.y1));
+            TimeLabels([&] {
+                FLabels->FittedLabel(
+                    QRect(QPoint(left + 4, top),
+                          QPoint(left + static_cast<int>(width) - 2 - 1, top + FTextHeight - 1)),
+                    label);
+            });
+        }
+    }
+
+    int TextHeight() const { return FTextHeight; }
+    int TextMinWidth() const { return FTextMinWidth; }
+
+  private:
+    struct TFrame {
+        TNodeId node;
+        float x1, x2, y1, y2;
+        float H;
+        TCushionSurface surface;
+        bool top;
+    };
+
+    uint64_t Amount(const TMFT_RECORD& r) const {
+        return FOptions.ShowAllocated ? r.SubFoldersTotSizeAlloc : r.SubFoldersTotSize;
+    }
+
+    void Shade(float x1, float x2, float y1, float y2, const TCushionSurface& s, uint32_t colour) {
+        const auto start = TClock::now();
+        RenderCushion(FImage, x1, x2, y1, y2, s, colour, FShading);
+        FResult.Timings.ShadingMs += Ms(TClock::now() - start);
+    }
+
+    template <class F>
+    void TimeLabels(F draw) {
+        const auto start = TClock::now();
+        draw();
+        FResult.Timings.LabelsMs += Ms(TClock::now() - start);
+    }
+
+    void Folder(const TFrame& f, const TCushionSurface& surface, std::vector<TFrame>& stack);
+    void Leaf(const TFrame& f, const TCushionSurface& surface);
+    QString HeaderText(TNodeId id) const;
+    void Frame(float x, float y, float width, float height);
+    void CountSkipped(TNodeId id);
+
+    TFolderTree& FTree;
+    TNodeTree& FNodes;
+    TTreemapColours& FColours;
+    const TShading& FShading;
+    const TTreemapOptions& FOptions;
+    TTreemapResult& FResult;
+    QImage& FImage;
+    QPainter* FPainter = nullptr;
+    std::optional<TTreemapLabels> FLabels;
+    int FTextHeight = 12, FTextMinWidth = 80;
+    std::vector<TNodeId> FChildren;
+    std::vector<uint64_t> FAmounts;
+    // The progress variant: records passed over in tiles below one pixel.
+    bool FProgress = false;
+    double FCounter = 1, FRecords = 1;
+    int FShownPercent = 0;
+};
+
+void TTreemapPainter::DrawNode(TNodeId root, float x1, float x2, float y1, float y2,
+                               bool progress) {
+    FProgress = progress && FOptions.OnProgress;
+    FCounter = 1;
+    FShownPercent = 0;
+    FRecords = std::max<double>(
+        1.0, double(FTree.Sources().empty() ? 1 : FTree.Sources()[0].Store->FFileList.size()));
+    std::vector<TFrame> stack{{root, x1, x2, y1, y2, kCushionHeight, TCushionSurface{}, true}};
+    while (!stack.empty()) {
+        const TFrame f = stack.back();
+        stack.pop_back();
+        if (f.x2 - f.x1 < 1 || f.y2 - f.y1 < 1) {
+            CountSkipped(f.node);
+            continue;
+        }
+        TCushionSurface surface = f.surface;  // each node shapes its own copy
+        if (!f.top) {
+            if (std::trunc(f.x2 - f.x1) != 0) AddRidge(surface, true, f.x1, f.x2, f.H);
+            if (std::trunc(f.y2 - f.y1) != 0) AddRidge(surface, false, f.y1, f.y2, f.H);
+        }
+        if (FNodes.Node(f.node).ChildCount > 0)
+            Folder(f, surface, stack);
+        else
+            Leaf(f, surface);
+    }
+}
+
+void TTreemapPainter::CountSkipped(TNodeId id) {
+    if (!FProgress || FNodes.Node(id).IsGroup()) return;
+    const TMFT_RECORD& r = *FNodes.Node(id).Record;
+    FCounter += double(r.SubFoldersNumFiles) + double(r.SubFoldersNumDirs) + 1;
+    const int percent = static_cast<int>(FCounter * 100 / FRecords);
+    if (std::abs(percent - FShownPercent) > 19) {
+        FShownPercent = percent;
+        FOptions.OnProgress(percent);
+    }
+}
+
+void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
+                             std::vector<TFrame>& stack) {
+    const TViewNode& node = FNodes.Node(f.node);
+    FChildren.clear();
+    FAmounts.clear();
+    for (TNodeId child : FNodes.Children(f.node)) {
+        const TMFT_RECORD& r = *FNodes.Node(child).Record;
+        const bool counted = FOptions.ShowAllocated
+                                 ? r.SubFoldersTotSizeAlloc != 0 && !r.DoNotCountFlag
+                                 : r.SubFoldersTotSize != 0;
+        if (!counted) continue;
+        FChildren.push_back(child);
+        FAmounts.push_back(Amount(r));
+    }
+    float x = f.x1, y = f.y1, width = f.x2 - f.x1, height = f.y2 - f.y1;
+    if (FOptions.ShowNames && !node.IsGroup() && height > FTextHeight && width >= FTextMinWidth) {
+        const int left = static_cast<int>(std::trunc(x)), top = static_cast<int>(std::trunc(y));
+        const QRect label(QPoint(left + 4, top),
+                          QPoint(static_cast<int>(std::trunc(x + width - 2)) - 1,
+                                 static_cast<int>(std::trunc(y + FTextHeight)) - 1));
+        const QString text = HeaderText(f.node);
+        TimeLabels([&] {
+            FLabels->FittedLabel(label, text);
+            Frame(x, y, width, height);
+        });
+        x += 2;
+        y += FTextHeight + 1;
+        width -= 4;
+        height -= FTextHeight + 2;
+    }
+    if (FChildren.empty()) return;
+    const auto start = TClock::now();
+    LayoutChildren(FNodes, FChildren, FAmounts, {x, y, width, height});
+    FResult.Timings.LayoutMs += Ms(TClock::now() - start);
+    // Pushed in reverse so that the children are drawn in order.
+    for (size_t i = FChildren.size(); i-- > 0;) {
+        const TTileRect& t = FNodes.Tile(FChildren[i]);
+        stack.push_back({FChildren[i], std::nearbyint(t.x), std::nearbyint(t.x + t.width),
+                         std::nearbyint(t.y), std::nearbyint(t.y + t.height), f.H * kCushionScale,
+                         surface, false});
+    }
+}
+
+void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
+    const TMFT_RECORD& r = *FNodes.Node(f.node).Record;
+    Shade(f.x1, f.x2, f.y1, f.y2, surface, FColours.GetExtensionColor(r.Name()));
+    if (!FOptions.ShowNames || f.y2 - f.y1 <= FTextHeight || f.x2 - f.x1 <= FTextMinWidth) return;
+    const uint64_t size =
+        r.IsFolder() ? Amount(r) : (FOptions.ShowAllocated ? r.AllocSize : r.FileSize);
+    const QString text =
+        FromU16(r.Name()) + QStringLiteral(" (") + FormatSize(size, FOptions.Format) + u')';
+    const QRect rect(
+        QPoint(static_cast<int>(std::trunc(f.x1)) + 4, static_cast<int>(std::trunc(f.y1))),
+        QPoint(static_cast<int>(std::trunc(f.x2 - 2)) - 1, static_cast<int>(std::trunc(f.y2)) - 1));
+    TimeLabels([&] { FLabels->WrappedLabel(rect, text); });
+}
+
+QString TTreemapPainter::HeaderText(TNodeId id) const {
+    const TMFT_RECORD& r = *FNodes.Node(id).Record;
+    const char16_t separator = FTree.StoreOf(id).FPathSeparator;
+    QString name = FromU16(r.Name());
+    if (!name.endsWith(QChar(separator))) name += QChar(separator);
+    if (FTree.IsSourceRoot(id)) {
+        const QString path = FromU16(FTree.FullPath(id));
+        const QString shown = RootDisplayName(path, FOptions.Drives);
+        if (shown != path) name = shown;
+    }
+    // The size stays one piece when the middle of the text gives way.
+    QString size = FormatSize(Amount(r), FOptions.Format);
+    size.replace(u' ', u'*');
+    return name + QStringLiteral(" (") + size + u')';
+}
+
+void TTreemapPainter::Frame(float x, float y, float width, float height) {
+    const int left = static_cast<int>(std::trunc(x)), top = static_cast<int>(std::trunc(y));
+    const int right = static_cast<int>(std::trunc(x + width)),
+              bottom = static_cast<int>(std::trunc(y + height));
+    // Each segment stops one pixel short of its end point, as pen moves do.
+    auto segment = [&](QPoint from, QPoint to, uint32_t colour) {
+        if (from == to) return;
+        const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
+                          (to.y() > from.y()) - (to.y() < from.y()));
+        FPainter->setPen(ToQColor(colour));
+        FPainter->drawLine(from, to - step);
+    };
+    segment({left, top}, {left, bottom}, kFrameDark);
+    segment({left, bottom}, {right, bottom}, kFrameDark);
+    segment({right, bottom}, {right, top}, kFrameLight);
+    segment({right, top}, {left, top}, kFrameLight);
+    FPainter->setPen(ToQColor(0xDDDDDD));
+}
+
+bool SortedForLayout(const TFolderTree& tree) {
+    const TTreeColumn c = tree.SortColumn();
+    return tree.SortDescending() && (c == kTreePercent || c == kTreeSize || c == kTreeAllocated);
+}
+
+}  // namespace
+
+TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root) {
+    for (TNodeId top : tree.TopLevelNodes())
+        if (tree.Nodes().Node(top).Record == root) return top;
+    return kNoNode;
+}
+
+TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TShading& baseShading,
+                           const TTreemapOptions& options) {
+    const auto started = TClock::now();
+    TTreemapResult result;
+    if (tree.Sources().empty() || palette.Top12().size() != 12 || options.Width <= 0 ||
+        options.Height <= 0)
+        return result;
+    // Gray mode changes the palette and the light for this drawing only.
+    TTreemapColours colours = palette;
+    TShading shading = options.Gray ? TShading::Gray(baseShading) : baseShading;
+    if (!options.OnScreen) shading.FastDraw = false;
+    if (options.Gray) {
+        colours.tm_pallete.fill(kGrayTileColour);
+        colours.ResetCache();
+    }
+
+    result.Image = QImage(options.Width, options.Height, QImage::Format_RGB888);
+    result.Image.fill(Qt::black);
+    const int border = options.OnScreen ? kScreenBorder : 0;
+    const QRect inner(QPoint(border, border),
+                      QPoint(options.Width - border - 1, options.Height - border - 1));
+    const float left = float(border), right = float(options.Width - border);
+    const float top = float(border), bottom = float(options.Height - border);
+
+    // Strips need the children largest first.
+    const TTreeColumn sortColumn = tree.SortColumn();
+    const bool sortDescending = tree.SortDescending();
+    const bool resorted = !SortedForLayout(tree);
+    if (resorted) tree.SetSort(kTreeAllocated, true);
+
+    TTreemapPainter painter(tree, colours, shading, options, result);
+    {
+        QPainter qp(&result.Image);
+        if (inner.isValid())
+            qp.fillRect(inner, ToQColor(ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8)));
+        painter.Begin(qp);
+        if (options.ZoomRoot != kNoNode) {
+            const TViewNode& zoom = tree.Nodes().Node(options.ZoomRoot);
+            const QString path = FromU16(tree.FullPath(options.ZoomRoot));
+            if (zoom.IsGroup()) {
+                const int32_t files = zoom.Record->ThisFolderNumFiles;
+                result.Caption =
+                    QStringLiteral("[%1 %2 %3]")
+                        .arg(CountText(files, options.Format.locale),
+                             options.Format.translate(files == 1 ? QStringLiteral("File in")
+                                                                 : QStringLiteral("Files in")),
+                             path);
+            } else {
+                result.Caption = u'[' + path + u']';
+            }
+            painter.DrawNode(options.ZoomRoot, left, right, top, bottom, false);
+            tree.Nodes().SetTile(options.ZoomRoot, {left, top, right - left, bottom - top});
+        } else {
+            // The sources side by side, each as wide as its share of all.
+            const auto& sources = tree.Sources();
+            std::vector<TDiskSizeInfo> capacity(sources.size());
+            double sizeTotal = 0, allocatedTotal = 0;
+            for (size_t i = 0; i < sources.size(); ++i) {
+                if (options.ShowFreeSpace && options.Capacity)
+                    capacity[i] = options.Capacity(sources[i]);
+                if (options.ShowFreeSpace && capacity[i].hastotalandfreespace) {
+                    sizeTotal += double(capacity[i].totalspace);
+                    allocatedTotal += double(capacity[i].totalspace);
+                } else {
+                    sizeTotal += double(sources[i].Root->SubFoldersTotSize);
+                    allocatedTotal += double(sources[i].Root->SubFoldersTotSizeAlloc);
+                }
+            }
+            const double total = options.ShowAllocated ? allocatedTotal : sizeTotal;
+            const double W = right - left;
+            float x = left;
+            for (size_t i = 0; i < sources.size(); ++i) {
+                const TViewSource& s = sources[i];
+                result.Caption += QStringLiteral("[") + FromU16(s.Store->GetRecordPath(s.Root)) +
+                                  QStringLiteral("] ");
+                const bool free = options.ShowFreeSpace && capacity[i].hastotalandfreespace;
+                double value = double(options.ShowAllocated ? s.Root->SubFoldersTotSizeAlloc
+                                                            : s.Root->SubFoldersTotSize);
+                if (free)
+                    value = double(capacity[i].totalspace -
+                                   std::min(capacity[i].freespace, capacity[i].totalspace));
+                const float sourceRight = total == 0 ? x : x + float(std::trunc(W * value / total));
+                const float x1 = x;
+                x = sourceRight + 1;
+                if (free) {
+                    TFreeSpaceRect r;
+                    r.x1 = sourceRight + 1;
+                    const double freeWidth =
+                        total == 0 ? 0 : std::trunc(W * double(capacity[i].freespace) / total);
+                    r.x2 = std::min(float(r.x1 + freeWidth), float(options.Width - 1));
+                    r.y1 = top;
+                    r.y2 = bottom;
+                    const QString label =
+                        options.Format.translate(QStringLiteral("Space Free:")) + u' ' + u'[' +
+                        FromU16(s.Store->FSource) + QStringLiteral("] ") +
+                        FormatSize(capacity[i].freespace, options.Format).replace(u' ', u'*');
+                    painter.DrawFreeSpace(r, label);
+                    result.FreeSpaceRect.push_back(r);
+                    x = r.x2 + 1;
+                }
+                const TNodeId root = FindSourceRootNode(tree, s.Root);
+                if (root == kNoNode) continue;
+                painter.DrawNode(root, x1, sourceRight, top, bottom,
+                                 s.Store->FFileList.size() > kProgressRecords);
+                tree.Nodes().SetTile(root, {x1, top, sourceRight - x1, bottom - top});
+            }
+            result.Caption = result.Caption.trimmed();
+        }
+    }
+    if (resorted) tree.SetSort(sortColumn, sortDescending);
+    result.Drawn = true;
+    result.Timings.TotalMs = Ms(TClock::now() - started);
+    return result;
+}
+
+QByteArray EncodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Low deflate effort: the image is mostly smooth gradients, and a higher
+    // level costs several times the time for a few percent of size.
+    writer.setQuality(80);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+        throw std::runtime_error("PNG encoding failed: " + writer.errorString().toStdString());
+    return bytes;
+}
+
+std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
+                                TFolderTree& tree, TTreemapColours& colours, TShading shading,
+                                TTreemapOptions options) {
+    std::u16string name = ExpandFileNameTemplate(fileName, localStart);
+    const size_t slash = name.find_last_of(u'/');
+    const size_t dot = name.rfind(u'.');
+    const bool hasExtension =
+        dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+    std::u16string extension = hasExtension ? name.substr(dot) : std::u16string();
+    for (auto& c : extension)
+        if (c >= u'A' && c <= u'Z') c += 32;
+    if (extension != u".png") name = (hasExtension ? name.substr(0, dot) : name) + u".png";
+
+    options.OnScreen = false;
+    shading.FastDraw = false;
+    const TTreemapResult result = DrawTreemap(tree, colours, shading, options);
+    if (!result.Drawn) throw std::runtime_error("nothing to draw");
+    const QByteArray png = EncodePng(result.Image);
+    const std::string path = Utf16ToBytes(name);
+    CreateParentFolders(path);
+    TResultWriter writer(path);
+    writer.Write(std::string_view(png.constData(), static_cast<size_t>(png.size())));
+    writer.Commit();
+    return name;
+}
+
+}  // namespace plenova

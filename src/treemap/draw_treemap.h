@@ -1,0 +1,82 @@
+// Drawing the treemap of the folder tree into a 24-bit image: the sources
+// side by side (with their free space when asked), or one zoomed node; every
+// folder's area cut among its children, every file a shaded cushion, labels
+// where they fit. The window and the command line draw through this.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/disk_size_info.h"
+#include "treemap/cushion.h"
+#include "treemap/treemap_colours.h"
+#include "views/folder_tree.h"
+
+namespace plenova {
+
+struct TTreemapOptions {
+    int Width = 1920;
+    int Height = 1080;
+    bool OnScreen = false;       // a 4-pixel border; otherwise none
+    bool ShowFreeSpace = false;  // each source's free space beside it
+    bool Gray = false;           // shades of gray
+    bool ShowAllocated = false;  // tile areas by allocated size
+    bool ShowNames = true;       // folder headers and file labels
+    int Dpi = 96;                // text metrics scale with it
+    TNodeId ZoomRoot = kNoNode;  // draw this node alone
+    TSizeFormat Format;
+    QStringList Drives;       // drive-list captions for root names
+    QString FontFamily;       // empty: the application's font
+    int LabelFontPixels = 0;  // label font height; 0: 0.8 × MulDiv(12, Dpi, 96)
+    // Total and free space of a source, for free space.
+    std::function<TDiskSizeInfo(const TViewSource&)> Capacity;
+    // Whole percent while a store of more than 1,000,000 records is drawn.
+    std::function<void(int)> OnProgress;
+};
+
+struct TFreeSpaceRect {
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+struct TTreemapTimings {
+    double LayoutMs = 0, ShadingMs = 0, LabelsMs = 0, TotalMs = 0;
+};
+
+struct TTreemapResult {
+    bool Drawn = false;
+    QImage Image;  // RGB888
+    QString Caption;
+    std::vector<TFreeSpaceRect> FreeSpaceRect;  // one per source, when free space is shown
+    TTreemapTimings Timings;
+};
+
+// Draws the treemap; the nodes drawn get their tile rectangles. Nothing is
+// drawn without sources or without the twelve largest extensions in colours.
+// The tree's order is made descending by size for the drawing and restored.
+TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
+                           const TTreemapOptions& options);
+
+// The top-level node showing a store's root record, or kNoNode.
+TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root);
+
+// Forgets every node's tile (before zooming or changing what areas mean).
+inline void FreeTreemapRects(TFolderTree& tree) {
+    tree.Nodes().FreeTiles();
+}
+
+// The headless image: "%d"/"%t" replaced from localStart, the extension made
+// ".png", the folder created, the image drawn in full (no fast draw) and
+// written through a temporary file. Returns the file written; throws
+// std::system_error when it cannot be written.
+std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
+                                TFolderTree& tree, TTreemapColours& colours, TShading shading,
+                                TTreemapOptions options);
+
+// Encodes an RGB888 image as a 24-bit PNG.
+QByteArray EncodePng(const QImage& image);
+
+}  // namespace plenova

@@ -1,0 +1,27 @@
+// The squarified strip layout: a folder's area is cut into columns and rows
+// of children whose areas are proportional to their amounts, each strip grown
+// while it makes its tiles no less square.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "views/node_tree.h"
+
+namespace plenova {
+
+struct TLayoutRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+inline constexpr int kMaxLayoutLevel = 1000;     // strips per folder: 999
+inline constexpr size_t kMaxStripStart = 49999;  // no child beyond starts a strip
+
+// Gives every child of children (ids of nodes, amounts parallel to them,
+// normally largest first) a tile rectangle inside rect, from start on.
+// Children beyond the limits get empty tiles.
+void LayoutChildren(TNodeTree& nodes, std::span<const TNodeId> children,
+                    std::span<const uint64_t> amounts, TLayoutRect rect, int level = 1,
+                    size_t start = 0);
+
+}  // namespace plenova

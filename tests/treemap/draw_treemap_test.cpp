@@ -1,0 +1,189 @@
+#include "treemap/draw_treemap.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/name_sort.h"
+#include "engine/store_builder.h"
+#include "resultfile/result_fixture.h"
+#include "views/extension_summary.h"
+#include "views/hls_colour.h"
+#include "views/node_lookup.h"
+
+namespace plenova {
+namespace {
+
+using testing::StoreBuilder;
+
+uint32_t Pixel(const QImage& image, int x, int y) {
+    const uchar* p = image.constScanLine(y) + 3 * x;
+    return MakeColour(p[0], p[1], p[2]);
+}
+
+// /m: big.iso (6000), docs/ with four .txt files (a group), empty/ (0 bytes)
+struct Scene {
+    TNTFS_FILES_ARRAY stores;
+    TFolderTree tree;
+    TTreemapColours colours;
+    TShading shading;
+    TTreemapOptions options;
+
+    explicit Scene(std::initializer_list<const char16_t*> roots = {u"/m"}) {
+        for (const char16_t* name : roots) {
+            StoreBuilder b(name);
+            PMFT_RECORD root = b.Folder(nullptr, name);
+            b.File(root, u"big.iso", 6000, 8192);
+            PMFT_RECORD docs = b.Folder(root, u"docs");
+            for (const char16_t* n : {u"a.txt", u"b.txt", u"c.txt", u"d.txt"})
+                b.File(docs, n, 1000, 4096);
+            b.File(b.Folder(root, u"empty"), u"zero", 0, 0);
+            stores.push_back(std::move(b.store));
+        }
+        int32_t index = 1;
+        for (auto& s : stores) {
+            s->CalculateDirSizes(true, false, true, false, false);
+            SetNameSortIndex(s->MFTRoot, index);
+        }
+        tree.LoadTree(stores);
+        colours.SetTop12(BuildExtensionSummary(stores).ExtSizesTop12);
+        options.Width = 400;
+        options.Height = 300;
+        options.Format.locale = QLocale::c();
+    }
+    TTreemapResult Draw() { return DrawTreemap(tree, colours, shading, options); }
+    TNodeId Node(std::u16string_view path) const { return FindNodeByPath(tree, path); }
+};
+
+TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
+    Scene s;
+    s.options.OnScreen = true;
+    const TTreemapResult r = s.Draw();
+    ASSERT_TRUE(r.Drawn);
+    EXPECT_EQ(r.Image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(r.Caption, QStringLiteral("[/m]"));
+    EXPECT_EQ(Pixel(r.Image, 0, 0), 0u);  // the screen border is black
+    EXPECT_EQ(Pixel(r.Image, 3, 150), 0u);
+    const TNodeId root = s.tree.TopLevelNodes()[0];
+    const TTileRect& t = s.tree.Nodes().Tile(root);
+    EXPECT_EQ(t.x, 4);
+    EXPECT_EQ(t.width, 392);
+    // Every drawn node's tile lies inside the drawing; the empty folder has none.
+    const TNodeId big = s.Node(u"/m/big.iso");
+    ASSERT_TRUE(s.tree.Nodes().HasTile(big));
+    const TTileRect& b = s.tree.Nodes().Tile(big);
+    EXPECT_GE(b.x, 4);
+    EXPECT_LE(b.x + b.width, 396.01f);
+    EXPECT_FALSE(s.tree.Nodes().HasTile(s.Node(u"/m/empty")));
+    // big.iso is the largest extension: colour 0, shaded.
+    const int cx = static_cast<int>(b.x + b.width / 2), cy = static_cast<int>(b.y + b.height / 2);
+    EXPECT_NE(Pixel(r.Image, cx, cy), 0u);
+    EXPECT_EQ(s.tree.SortColumn(), kTreeAllocated);
+
+    // A file image has no border, and the tree keeps its own order.
+    s.tree.SetSort(kTreeFolder, false);
+    s.options.OnScreen = false;
+    const TTreemapResult file = s.Draw();
+    EXPECT_EQ(s.tree.Nodes().Tile(root).x, 0);
+    EXPECT_EQ(s.tree.SortColumn(), kTreeFolder);
+    EXPECT_FALSE(s.tree.SortDescending());
+    EXPECT_NE(Pixel(file.Image, 0, 0), 0u);
+}
+
+TEST(DrawTreemap, NamesOnlyWhereTheyFit) {
+    Scene s;
+    s.options.ShowNames = false;
+    const QImage plain = s.Draw().Image;
+    s.options.ShowNames = true;
+    const QImage named = s.Draw().Image;
+    EXPECT_NE(plain, named);
+    // A 1 × 1 image: one pixel of treemap and no text.
+    s.options.Width = s.options.Height = 1;
+    const TTreemapResult tiny = s.Draw();
+    ASSERT_TRUE(tiny.Drawn);
+    EXPECT_EQ(tiny.Image.size(), QSize(1, 1));
+    // Nothing to colour by: nothing drawn.
+    s.colours.SetTop12({});
+    EXPECT_FALSE(s.Draw().Drawn);
+}
+
+TEST(DrawTreemap, SourcesSideBySideWithFreeSpace) {
+    Scene s({u"/one", u"/two"});
+    s.options.ShowFreeSpace = true;
+    s.options.Capacity = [&](const TViewSource& source) {
+        TDiskSizeInfo info;
+        info.totalspace = source.Root->SubFoldersTotSize;  // the first drive is full
+        info.freespace = source.Store == s.stores[0].get() ? 0 : info.totalspace;
+        info.hastotalandfreespace = true;
+        return info;
+    };
+    const TTreemapResult r = s.Draw();
+    ASSERT_EQ(r.FreeSpaceRect.size(), 2u);
+    // Sources are drawn in store order, whatever the tree's order.
+    const TTileRect& first = s.tree.Nodes().Tile(FindSourceRootNode(s.tree, s.stores[0]->MFTRoot));
+    const TTileRect& second = s.tree.Nodes().Tile(FindSourceRootNode(s.tree, s.stores[1]->MFTRoot));
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.width, 200);
+    EXPECT_EQ(r.FreeSpaceRect[0].x1, first.x + first.width + 1);
+    EXPECT_EQ(r.FreeSpaceRect[0].x2, r.FreeSpaceRect[0].x1);  // zero width
+    EXPECT_EQ(second.x, r.FreeSpaceRect[0].x2 + 1);           // one pixel to the right
+    EXPECT_EQ(second.width, 0);                               // the second drive: all free
+    EXPECT_EQ(r.Caption, QStringLiteral("[/one] [/two]"));
+
+    // Unknown capacity: no free space for that source.
+    s.options.Capacity = [](const TViewSource&) { return TDiskSizeInfo{}; };
+    EXPECT_TRUE(s.Draw().FreeSpaceRect.empty());
+}
+
+TEST(DrawTreemap, GrayAndZoom) {
+    Scene s;
+    s.options.Gray = true;
+    const TTreemapResult gray = s.Draw();
+    for (int y = 0; y < gray.Image.height(); y += 7)
+        for (int x = 0; x < gray.Image.width(); x += 7) {
+            const uint32_t c = Pixel(gray.Image, x, y);
+            if ((c & 0xFF) == 0xDD) continue;  // label text
+            EXPECT_EQ(RedOf(c), GreenOf(c));
+            EXPECT_EQ(GreenOf(c), BlueOf(c));
+        }
+    s.options.Gray = false;
+    const TNodeId docs = s.Node(u"/m/docs");
+    const TNodeId group = s.tree.Nodes().Children(docs)[0];
+    ASSERT_TRUE(s.tree.Nodes().Node(group).IsGroup());
+    s.options.ZoomRoot = group;
+    const TTreemapResult zoomed = s.Draw();
+    EXPECT_EQ(zoomed.Caption, QStringLiteral("[4 Files in /m/docs]"));
+    EXPECT_EQ(s.tree.Nodes().Tile(group).width, 400);
+    s.options.ZoomRoot = docs;
+    EXPECT_EQ(s.Draw().Caption, QStringLiteral("[/m/docs]"));
+}
+
+TEST(TreemapImage, PngNamedWrittenAndDecodedBack) {
+    Scene s;
+    testing::TempFolder dir;
+    const TDateTime start = EncodeDateTime({2024, 5, 6, 7, 8, 9, 0});
+    const std::u16string written = SaveTreemapImage(BytesToUtf16(dir.File("maps/map_%d_%t")), start,
+                                                    s.tree, s.colours, s.shading, s.options);
+    EXPECT_EQ(written, BytesToUtf16(dir.File("maps/map_20240506_070809.png")));
+    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("keep.PNG")), start, s.tree, s.colours,
+                               s.shading, s.options),
+              BytesToUtf16(dir.File("keep.PNG")));
+    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("photo.jpg")), start, s.tree, s.colours,
+                               s.shading, s.options),
+              BytesToUtf16(dir.File("photo.png")));
+
+    const std::string bytes = testing::ReadBytes(Utf16ToBytes(written));
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[24]), 8);  // bit depth
+    EXPECT_EQ(static_cast<uint8_t>(bytes[25]), 2);  // colour type: RGB, no alpha
+    const QImage decoded(QString::fromStdString(Utf16ToBytes(written)));
+    s.options.OnScreen = false;
+    TShading full = s.shading;
+    full.FastDraw = false;
+    const QImage drawn = DrawTreemap(s.tree, s.colours, full, s.options).Image;
+    ASSERT_EQ(decoded.size(), drawn.size());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB888), drawn);
+}
+
+}  // namespace
+}  // namespace plenova
