@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/file_name_encoding.h"
 #include "resultfile/export_file_name.h"
@@ -110,16 +111,25 @@ class TTreemapPainter {
     }
 
     void Shade(float x1, float x2, float y1, float y2, const TCushionSurface& s, uint32_t colour) {
-        const auto start = TClock::now();
-        RenderCushion(FImage, x1, x2, y1, y2, s, colour, FShading);
-        FResult.Timings.ShadingMs += Ms(TClock::now() - start);
+        Timed(FResult.Timings.ShadingMs,
+              [&] { RenderCushion(FImage, x1, x2, y1, y2, s, colour, FShading); });
     }
 
     template <class F>
     void TimeLabels(F draw) {
+        Timed(FResult.Timings.LabelsMs, draw);
+    }
+
+    // Runs work, adding its time to total when timings are asked for.
+    template <class F>
+    void Timed(double& total, F work) {
+        if (!FOptions.MeasureTimings) {
+            work();
+            return;
+        }
         const auto start = TClock::now();
-        draw();
-        FResult.Timings.LabelsMs += Ms(TClock::now() - start);
+        work();
+        total += Ms(TClock::now() - start);
     }
 
     void Folder(const TFrame& f, const TCushionSurface& surface, std::vector<TFrame>& stack);
@@ -189,7 +199,14 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
     const TViewNode& node = FNodes.Node(f.node);
     FChildren.clear();
     FAmounts.clear();
-    for (TNodeId child : FNodes.Children(f.node)) {
+    const auto children = FNodes.Children(f.node);
+    constexpr size_t kAhead = 8;  // records are scattered: ask for them early
+    for (size_t i = 0; i < std::min(kAhead, children.size()); ++i)
+        __builtin_prefetch(FNodes.Node(children[i]).Record);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size())
+            __builtin_prefetch(FNodes.Node(children[i + kAhead]).Record);
+        const TNodeId child = children[i];
         const TMFT_RECORD& r = *FNodes.Node(child).Record;
         const bool counted = FOptions.ShowAllocated
                                  ? r.SubFoldersTotSizeAlloc != 0 && !r.DoNotCountFlag
@@ -215,15 +232,20 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
         height -= FTextHeight + 2;
     }
     if (FChildren.empty()) return;
-    const auto start = TClock::now();
-    LayoutChildren(FNodes, FChildren, FAmounts, {x, y, width, height});
-    FResult.Timings.LayoutMs += Ms(TClock::now() - start);
-    // Pushed in reverse so that the children are drawn in order.
+    Timed(FResult.Timings.LayoutMs, [&] {
+        LayoutChildren(FNodes, FChildren, FAmounts, {x, y, width, height});
+    });
+    // Pushed in reverse so that the children are drawn in order; a tile
+    // below one pixel is passed over at once.
     for (size_t i = FChildren.size(); i-- > 0;) {
         const TTileRect& t = FNodes.Tile(FChildren[i]);
-        stack.push_back({FChildren[i], std::nearbyint(t.x), std::nearbyint(t.x + t.width),
-                         std::nearbyint(t.y), std::nearbyint(t.y + t.height), f.H * kCushionScale,
-                         surface, false});
+        const float x1 = std::nearbyint(t.x), x2 = std::nearbyint(t.x + t.width);
+        const float y1 = std::nearbyint(t.y), y2 = std::nearbyint(t.y + t.height);
+        if (x2 - x1 < 1 || y2 - y1 < 1) {
+            CountSkipped(FChildren[i]);
+            continue;
+        }
+        stack.push_back({FChildren[i], x1, x2, y1, y2, f.H * kCushionScale, surface, false});
     }
 }
 
@@ -262,18 +284,42 @@ void TTreemapPainter::Frame(float x, float y, float width, float height) {
     const int right = static_cast<int>(std::trunc(x + width)),
               bottom = static_cast<int>(std::trunc(y + height));
     // Each segment stops one pixel short of its end point, as pen moves do.
-    auto segment = [&](QPoint from, QPoint to, uint32_t colour) {
-        if (from == to) return;
-        const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
-                          (to.y() > from.y()) - (to.y() < from.y()));
-        FPainter->setPen(ToQColor(colour));
-        FPainter->drawLine(from, to - step);
+    // Written straight into the image: the paint engine would hand long
+    // lines to worker threads and wait for them.
+    const int w = FImage.width(), h = FImage.height();
+    auto plot = [&](int px, int py, uint32_t colour) {
+        if (px < 0 || py < 0 || px >= w || py >= h) return;
+        uchar* p = FImage.scanLine(py) + 3 * px;
+        p[0] = uchar(colour & 0xFF);
+        p[1] = uchar((colour >> 8) & 0xFF);
+        p[2] = uchar((colour >> 16) & 0xFF);
     };
-    segment({left, top}, {left, bottom}, kFrameDark);
-    segment({left, bottom}, {right, bottom}, kFrameDark);
-    segment({right, bottom}, {right, top}, kFrameLight);
-    segment({right, top}, {left, top}, kFrameLight);
-    FPainter->setPen(ToQColor(0xDDDDDD));
+    for (int py = top; py < bottom; ++py)
+        plot(left, py, kFrameDark);
+    for (int px = left; px < right; ++px)
+        plot(px, bottom, kFrameDark);
+    for (int py = bottom; py > top; --py)
+        plot(right, py, kFrameLight);
+    for (int px = right; px > left; --px)
+        plot(px, top, kFrameLight);
+}
+
+// Black, and the background colour inside the border, written row by row
+// (cheaper than two fills of the whole image).
+void FillBackground(QImage& image, int border, uint32_t colour) {
+    const int width = image.width(), height = image.height();
+    const uchar rgb[3] = {uchar(colour & 0xFF), uchar((colour >> 8) & 0xFF),
+                          uchar((colour >> 16) & 0xFF)};
+    std::vector<uchar> inside(static_cast<size_t>(width) * 3, 0);
+    for (int x = border; x < width - border; ++x)
+        std::memcpy(&inside[static_cast<size_t>(x) * 3], rgb, 3);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        if (y < border || y >= height - border)
+            std::memset(line, 0, static_cast<size_t>(width) * 3);
+        else
+            std::memcpy(line, inside.data(), inside.size());
+    }
 }
 
 bool SortedForLayout(const TFolderTree& tree) {
@@ -305,11 +351,13 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
         colours.ResetCache();
     }
 
-    result.Image = QImage(options.Width, options.Height, QImage::Format_RGB888);
-    result.Image.fill(Qt::black);
+    if (options.Reuse && options.Reuse->size() == QSize(options.Width, options.Height) &&
+        options.Reuse->format() == QImage::Format_RGB888)
+        result.Image = std::move(*options.Reuse);
+    else
+        result.Image = QImage(options.Width, options.Height, QImage::Format_RGB888);
     const int border = options.OnScreen ? kScreenBorder : 0;
-    const QRect inner(QPoint(border, border),
-                      QPoint(options.Width - border - 1, options.Height - border - 1));
+    FillBackground(result.Image, border, ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8));
     const float left = float(border), right = float(options.Width - border);
     const float top = float(border), bottom = float(options.Height - border);
 
@@ -322,8 +370,6 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
     TTreemapPainter painter(tree, colours, shading, options, result);
     {
         QPainter qp(&result.Image);
-        if (inner.isValid())
-            qp.fillRect(inner, ToQColor(ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8)));
         painter.Begin(qp);
         if (options.ZoomRoot != kNoNode) {
             const TViewNode& zoom = tree.Nodes().Node(options.ZoomRoot);

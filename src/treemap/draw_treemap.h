@@ -36,6 +36,10 @@ struct TTreemapOptions {
     std::function<TDiskSizeInfo(const TViewSource&)> Capacity;
     // Whole percent while a store of more than 1,000,000 records is drawn.
     std::function<void(int)> OnProgress;
+    // Time layout, shading and labels separately (two clock reads per tile).
+    bool MeasureTimings = false;
+    // An image of the same size to draw into again (its memory is taken over).
+    QImage* Reuse = nullptr;
 };
 
 struct TFreeSpaceRect {

@@ -1,6 +1,5 @@
 #include "treemap/treemap_colours.h"
 
-#include "views/extension_summary.h"
 #include "views/hls_colour.h"
 
 namespace plenova {
@@ -84,19 +83,29 @@ void TTreemapColours::SetTop12(std::vector<std::u16string> top12) {
 }
 
 uint32_t TTreemapColours::GetExtensionColor(std::u16string_view name) {
-    const std::u16string key = ExtensionKey(name);
-    if (key == GFC_LastExt) return GFC_LastResult;
+    // The key as ExtensionKey makes it, built without allocating: most tiles
+    // in a row share their extension and end at the cache.
+    const size_t dot = name.rfind(u'.');
+    std::u16string_view ext;
+    if (dot != std::u16string_view::npos && name.size() - dot <= 15) ext = name.substr(dot);
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    bool cached = ext.size() == GFC_LastExt.size();
+    for (size_t i = 0; cached && i < ext.size(); ++i)
+        cached = lower(ext[i]) == GFC_LastExt[i];
+    if (cached) return GFC_LastResult;
+    GFC_LastExt.resize(ext.size());
+    for (size_t i = 0; i < ext.size(); ++i)
+        GFC_LastExt[i] = lower(ext[i]);
     size_t colourClass = kOtherColour;
     if (bColorBySize) {
         for (size_t k = 0; k < ExtSizesTop12.size() && k < 12; ++k)
-            if (ExtSizesTop12[k] == key) {
+            if (ExtSizesTop12[k] == GFC_LastExt) {
                 colourClass = k;
                 break;
             }
-    } else if (const auto it = ExtColorsFixed.find(key); it != ExtColorsFixed.end()) {
+    } else if (const auto it = ExtColorsFixed.find(GFC_LastExt); it != ExtColorsFixed.end()) {
         colourClass = it->second;
     }
-    GFC_LastExt = key;
     GFC_LastResult = tm_pallete[colourClass];
     return GFC_LastResult;
 }
