@@ -1,0 +1,462 @@
+#include "app/command_line_job.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <QGuiApplication>
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/configuration.h"
+#include "app/scan_session.h"
+#include "engine/diagnostic_log.h"
+#include "engine/file_name_encoding.h"
+#include "engine/mft/mft_dump.h"
+#include "engine/mft/volume_source.h"
+#include "filter/filter_parse.h"
+#include "resultfile/csv_export.h"
+#include "resultfile/export_file_name.h"
+#include "resultfile/file_type_export.h"
+#include "treemap/draw_treemap.h"
+#include "views/extension_summary.h"
+#include "views/file_type_view.h"
+#include "views/folder_tree.h"
+
+#ifndef PLENOVA_VERSION
+#define PLENOVA_VERSION "0"
+#endif
+
+namespace plenova {
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+bool SameText(const std::string& a, const char* b) {
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+// The job's state from parsing to the last output.
+class TJob {
+  public:
+    TJob(const TCommandLine& cl, const TJobStreams& streams)
+        : FCl(cl), FOut(streams.out), FErr(streams.err) {}
+    ~TJob() {
+        FTree.Clear();  // nodes first, then the stores they point into
+    }
+
+    int Run();
+
+  private:
+    void Error(const std::string& text) { std::fprintf(FErr, "plenova: %s\n", text.c_str()); }
+    // Relaunches through pkexec (the process is replaced); returns only when
+    // that cannot happen, after saying how to get access to device.
+    bool Elevate(const std::string& device);
+    int DumpJob();
+    void ShowProgress(const TOverallProgress& p, double seconds, bool last);
+    void WriteExport();
+    void WriteFileTypes();
+    void WriteTreemap();
+    void PrintSummary();
+    std::u16string OutputName(const std::string& option) const {
+        return ExpandFileNameTemplate(BytesToUtf16(FCl.Text(option)), FLocalStart);
+    }
+    TDiskSizeInfo CapacityOf(const TViewSource& source) const {
+        for (size_t i = 0; i < FSession.Stores().size(); ++i)
+            if (FSession.Stores()[i].get() == source.Store && i < FSession.ds().size())
+                return FSession.ds()[i];
+        return SourceCapacity(source);
+    }
+
+    // Text in the treemap needs a GUI application; it ends with the job.
+    std::unique_ptr<QGuiApplication> FApp;
+    const TCommandLine& FCl;
+    std::FILE* FOut;
+    std::FILE* FErr;
+    TConfiguration FConfig;
+    TDateTime FLocalStart = 0;
+    std::u16string FInclude, FExclude;
+    bool FFullPath = true;
+    TScanSession FSession;
+    TFolderTree FTree;
+    TSizeFormat FFormat;
+    int FStatus = kExitSuccess;
+    bool FProgressShown = false;
+};
+
+TDateTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec, 0});
+}
+
+bool SessionCanAnswer() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || ::isatty(STDIN_FILENO);
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+int TJob::Run() {
+    FConfig = TConfiguration(
+        [&] {
+            const TConfigLocation location =
+                GetConfigFilePath(ProcessConfigInputs(FCl.Text("configfolder")));
+            for (const std::string& line : location.log)
+                WriteLogLine(line);
+            WriteLogLine("Config File: " + location.path);
+            // A job reads the configuration and never writes to it.
+            return TIniFile(location.path);
+        }(),
+        false);
+    FLocalStart = LocalNow();
+    FFormat.unit = TSizeUnit::Dynamic;
+    FFormat.TreeDecimals = FConfig.DecimalPlaces();
+    FFormat.locale = QLocale::c();
+    FInclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filter"))));
+    FExclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filterexclude"))));
+    FFullPath = FCl.Flag("filterfullpath");
+
+    if (FCl.Positional().empty()) {
+        Error("no target given (see --help)");
+        return kExitUsage;
+    }
+    if (!FCl.Text("dumpmftfile").empty()) return DumpJob();
+
+    std::vector<TScanTarget> targets;
+    for (const std::string& given : FCl.Positional()) {
+        // Sources are named by absolute paths (symbolic links kept), so that
+        // exports say where the files are.
+        std::error_code ignored;
+        const std::string text =
+            std::filesystem::absolute(given, ignored).lexically_normal().string();
+        const std::string path =
+            text.size() > 1 && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
+        std::string reason;
+        auto target = ResolveScanTarget(path, FConfig.FullScanNTFSIfPossible(), reason);
+        if (!target) {
+            struct stat info {};
+            const bool unreadable = ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+                                    ::access(path.c_str(), R_OK) != 0;
+            if (unreadable && FCl.Flag("admin")) {
+                Elevate(path);  // returns only when no relaunch could start
+                return kExitFailure;
+            }
+            Error(reason);
+            return unreadable ? kExitFailure : kExitUsage;
+        }
+        // Asked to run elevated: a mounted NTFS volume whose device cannot be
+        // read yet is read through its MFT after the relaunch.
+        if (FCl.Flag("admin") && target->kind == DT_FOLDER)
+            if (const auto volume = ResolveVolumeSource(path);
+                volume && !volume->mountPoint.empty() && !CanReadVolumeData(volume->device)) {
+                Elevate(volume->device);
+                return kExitFailure;
+            }
+        targets.push_back(std::move(*target));
+    }
+
+    std::signal(SIGINT, OnInterrupt);
+    FSession.Start(targets, {FInclude, FExclude, FFullPath, FConfig.FullScanNTFSIfPossible(),
+                             FConfig.ShowMaxModifiedDate()});
+    const auto started = std::chrono::steady_clock::now();
+    const bool showProgress = ::isatty(::fileno(FErr));
+    TProgressThrottle throttle;
+    FSession.Wait([&](const TOverallProgress& p) {
+        if (gInterrupted.load()) FSession.Cancel();
+        if (!showProgress) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (throttle.ShouldShow(p.percent, now))
+            ShowProgress(p, std::chrono::duration<double>(now - started).count(), false);
+    });
+    std::signal(SIGINT, SIG_DFL);
+    if (FProgressShown) std::fprintf(FErr, "\r\033[K");
+    WriteLogLine(FSession.StatusText());
+
+    for (const TScanFailure& failure : FSession.Failures())
+        Error(failure.message + " [" + failure.source + "]");
+    if (!FSession.Failures().empty()) return kExitFailure;
+    if (FSession.Cancelled()) {
+        Error("scan canceled");
+        FStatus = kExitFailure;
+    }
+
+    TTreeLoadOptions load;
+    load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
+    load.FoldersOnlyFilter = FoldersOnlyFilterActive(FInclude, FFullPath);
+    if (const std::u16string error = FTree.LoadTree(FSession.Stores(), load); !error.empty()) {
+        Error(Utf16ToBytes(error));
+        return kExitFailure;
+    }
+    SortTreeForExport(FTree, FCl.Integer("sortby"));
+
+    const bool job = !FCl.Text("export").empty() || !FCl.Text("exportfiletypes").empty() ||
+                     !FCl.Text("treemapimagefile").empty();
+    if (!FCl.Text("export").empty()) WriteExport();
+    if (!FCl.Text("exportfiletypes").empty()) WriteFileTypes();
+    if (!FCl.Text("treemapimagefile").empty()) WriteTreemap();
+    if (FCl.Given("summary") || !job) PrintSummary();
+    return FStatus;
+}
+
+void TJob::ShowProgress(const TOverallProgress& p, double seconds, bool last) {
+    std::fprintf(FErr, "\rScanning... %3d%%  files %lld  folders %lld  %.1f s%s", p.percent,
+                 static_cast<long long>(p.files), static_cast<long long>(p.folders), seconds,
+                 last ? "\n" : "");
+    std::fflush(FErr);
+    FProgressShown = true;
+}
+
+bool TJob::Elevate(const std::string& device) {
+    if (FCl.Flag("runningas") || !OnPath("pkexec") || !SessionCanAnswer()) {
+        Error("cannot read " + device +
+              ": run Plenova as root, or join the disk group (sudo usermod -aG disk $USER) and log "
+              "in again");
+        return true;
+    }
+    // The same arguments as a vector, never through a shell, plus the marker.
+    std::error_code ignored;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    std::vector<std::string> args = {"pkexec", self};
+    for (const std::string& a : FCl.Arguments())
+        args.push_back(a);
+    args.push_back("--runningas");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execvp("pkexec", argv.data());
+    Error("cannot start pkexec: " + std::string(std::strerror(errno)));
+    return true;
+}
+
+int TJob::DumpJob() {
+    const std::string source = FCl.GetPositionalArgument(1);
+    const auto volume = ResolveVolumeSource(source);
+    if (!volume) {
+        struct stat info {};
+        if (::stat(source.c_str(), &info) == 0 && ::access(source.c_str(), R_OK) != 0) {
+            Elevate(source);
+            return kExitFailure;
+        }
+        Error("not an NTFS volume: " + source);
+        return kExitUsage;
+    }
+    if (!CanReadVolumeData(volume->device)) {
+        Elevate(volume->device);
+        return kExitFailure;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm start{};
+    ::localtime_r(&now, &start);
+    TDumpRequest request;
+    request.source = source;
+    request.target = ExpandDumpFileName(FCl.Text("dumpmftfile"), start);
+    request.fromCommandLine = true;
+    const bool showProgress = ::isatty(::fileno(FErr));
+    TDumpProgressThrottle throttle;
+    request.onProgress = [&](int32_t, int32_t percent, int64_t done, int64_t total) {
+        if (showProgress && throttle.ShouldShow(percent, std::chrono::steady_clock::now())) {
+            std::fprintf(FErr, "\r%s",
+                         DumpProgressText(percent, uint64_t(done), uint64_t(total)).c_str());
+            FProgressShown = true;
+        }
+    };
+    const TDumpResult result = DumpMFTFile(request);
+    if (FProgressShown) std::fprintf(FErr, "\r\033[K");
+    if (!result.written) {
+        Error(!result.error.empty()     ? result.error
+              : !result.warning.empty() ? result.warning
+                                        : result.status);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+void TJob::WriteExport() {
+    TExportContext context;
+    TExportSettings& s = context.settings;
+    s.exportfiles = FCl.Flag("exportfiles");
+    s.exportfolders = FCl.Flag("exportfolders");
+    s.exportmftrecno = FCl.Integer("exportmftrecno") != 0;
+    s.exportalldates = FCl.Integer("exportalldates") != 0;
+    s.exportallsizes = FCl.Integer("exportallsizes") != 0;
+    s.exportsplitfilename = FCl.Integer("exportsplitfilename") != 0;
+    s.exportpercentofparent = FCl.Flag("exportpercentofparent");
+    s.exportdrivecapacity = FCl.Integer("exportdrivecapacity") != 0;
+    s.exportmaxdepth = FCl.Integer("exportmaxdepth");
+    s.exportlimit = FCl.Integer("exportlimit");
+    TExportFilters filters;
+    filters.fullpath = FFullPath;
+    ParseFilter(FInclude, filters.include, filters.fullpath);
+    ParseFilter(FExclude, filters.exclude, filters.fullpath);
+    context.filters = &filters;
+    context.TreeDecimals = FConfig.DecimalPlaces();
+    LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
+    context.capacity = [this](const TViewSource& source) { return CapacityOf(source); };
+    const std::u16string name = OutputName("export");
+    try {
+        TFileList none;
+        ExportResultFile(name, TExportView::Tree, FTree, none, context);
+    } catch (const std::exception& e) {
+        Error(std::string("cannot write the export: ") + e.what());
+        FStatus = kExitFailure;
+    }
+}
+
+void TJob::WriteFileTypes() {
+    TFilters_AND include, exclude;
+    bool fullpath = FFullPath;
+    ParseFilter(FInclude, include, fullpath);
+    ParseFilter(FExclude, exclude, fullpath);
+    const TExtensionSummary summary =
+        BuildExtensionSummary(FSession.Stores(), include, exclude, fullpath);
+    TFileAssociationDetails fass;
+    TFileTypeView view;
+    view.Load(summary, fass);
+    view.SetSortByOption(FCl.Integer("sortbyfiletypes"), fass);
+    try {
+        ExportFileTypes(OutputName("exportfiletypes"), view, fass);
+    } catch (const std::exception& e) {
+        Error(std::string("cannot write the file types: ") + e.what());
+        FStatus = kExitFailure;
+    }
+}
+
+void TJob::WriteTreemap() {
+    // Text needs a GUI application; without a display it draws offscreen.
+    // Qt's own notices go to the diagnostic log, not into the job's output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        WriteLogLine("Qt: " + message.toStdString());
+    });
+    if (!QGuiApplication::instance()) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "plenova";
+        static char* argv[] = {name, nullptr};
+        FApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    TTreemapColours colours;
+    FConfig.LoadTreemapColours(colours);
+    TFilters_AND include, exclude;
+    bool fullpath = FFullPath;
+    ParseFilter(FInclude, include, fullpath);
+    ParseFilter(FExclude, exclude, fullpath);
+    colours.SetTop12(
+        BuildExtensionSummary(FSession.Stores(), include, exclude, fullpath).ExtSizesTop12);
+    TShading shading;
+    shading.GradientEnabled = FConfig.GradientEnabled();
+    TTreemapOptions options;
+    options.Width = FCl.Integer("treemapimagewidth");
+    options.Height = FCl.Integer("treemapimageheight");
+    options.Gray = FCl.Flag("treemapimagegray");
+    options.ShowFreeSpace = FCl.Flag("treemapimagefreespace");
+    options.ShowAllocated = FCl.Flag("treemapimageshowallocated");
+    options.ShowNames = FConfig.ShowTreemapFilenames();
+    options.Format = FFormat;
+    options.Capacity = [this](const TViewSource& source) { return CapacityOf(source); };
+    FTree.SetSort(kTreeAllocated, true);
+    if (options.Width <= 0 || options.Height <= 0) {
+        Error("the treemap image needs a width and a height above 0");
+        FStatus = kExitFailure;
+        return;
+    }
+    try {
+        SaveTreemapImage(BytesToUtf16(FCl.Text("treemapimagefile")), FLocalStart, FTree, colours,
+                         shading, options);
+    } catch (const std::exception& e) {
+        Error(std::string("cannot write the treemap image: ") + e.what());
+        FStatus = kExitFailure;
+    }
+}
+
+void TJob::PrintSummary() {
+    const bool bytes = SameText(FCl.Text("summary"), "bytes");
+    auto amount = [&](uint64_t value) {
+        return bytes ? std::to_string(value) : FormatSize(value, FFormat).toStdString();
+    };
+    auto line = [&](const TMFT_RECORD& r, const std::string& path) {
+        std::fprintf(FOut, "%s\t%s\t%d files\t%d folders\t%s\n",
+                     amount(r.SubFoldersTotSize).c_str(), amount(r.SubFoldersTotSizeAlloc).c_str(),
+                     r.SubFoldersNumFiles, r.SubFoldersNumDirs, path.c_str());
+    };
+    // As given on the command line, like du.
+    for (size_t i = 0; i < FTree.Sources().size(); ++i)
+        line(*FTree.Sources()[i].Root, i < FCl.Positional().size()
+                                           ? FCl.Positional()[i]
+                                           : Utf16ToBytes(FTree.Sources()[i].Store->FSource));
+    if (FTree.Sources().size() > 1) line(FSession.rootmftmulti(), "total");
+    for (const auto& store : FSession.Stores())
+        if (store->FUnreadableFolders > 0)
+            Error(std::to_string(store->FUnreadableFolders) + " folders of " +
+                  Utf16ToBytes(store->FSource) + " could not be read");
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, const TJobStreams& streams) {
+    const TCommandLine cl(arguments);
+    if (SameText(cl.First(), "-uninstall")) return kExitSuccess;  // nothing is registered yet
+    if (cl.Flag("version")) {
+        std::fprintf(streams.out, "Plenova %s\n", PLENOVA_VERSION);
+        return kExitSuccess;
+    }
+    if (cl.Flag("help")) {
+        std::fprintf(streams.out, "Plenova %s\n%s", PLENOVA_VERSION, UsageText().c_str());
+        return kExitSuccess;
+    }
+    if (!cl.UnknownOptions().empty()) {
+        std::fprintf(streams.err, "plenova: unknown option %s (see --help)\n",
+                     cl.UnknownOptions().front().c_str());
+        return kExitUsage;
+    }
+    EnableDiagnosticLog(cl.Flag("debug"));
+    WriteLogLine(std::string("Plenova ") + PLENOVA_VERSION + " Start");
+    WriteLogLine("Command Line: " + cl.JoinOptionArguments());
+    if (SameText(cl.First(), "-setlanguage")) {
+        if (cl.Positional().size() < 2) return kExitSuccess;
+        const TConfigLocation location =
+            GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
+        StripUtf8Bom(location.path);
+        TIniFile ini(location.path);
+        ini.Write(kMainSection, "Language", cl.Positional()[1]);
+        try {
+            ini.Save();
+        } catch (const std::exception& e) {
+            std::fprintf(streams.err, "plenova: %s\n", e.what());
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    }
+    TJob job(cl, streams);
+    const int status = job.Run();
+    WriteLogLine("Terminating");
+    return status;
+}
+
+}  // namespace plenova

@@ -1,0 +1,239 @@
+#include "app/scan_session.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "engine/diagnostic_log.h"
+#include "engine/file_name_encoding.h"
+#include "engine/mft/volume_source.h"
+#include "engine/name_sort.h"
+#include "filter/filter_parse.h"
+#include "views/node_lookup.h"
+
+namespace plenova {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && ::strcasecmp(text.c_str() + text.size() - suffix.size(),
+                                                        std::string(suffix).c_str()) == 0;
+}
+
+// The NTFS volume mounted at or above folder, when its device can be read.
+std::optional<TVolumeSource> ReadableNtfsVolumeOf(const std::string& folder, bool exactMountPoint) {
+    std::error_code ignored;
+    fs::path at = fs::weakly_canonical(folder, ignored);
+    while (true) {
+        if (const auto volume = ResolveVolumeSource(at.string());
+            volume && !volume->mountPoint.empty() && CanReadVolumeData(volume->device))
+            return volume;
+        if (exactMountPoint || at == at.root_path() || at.empty()) return std::nullopt;
+        at = at.parent_path();
+    }
+}
+
+}  // namespace
+
+std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullScanNTFSIfPossible,
+                                             std::string& reason) {
+    TScanTarget target;
+    target.path = text;
+    struct stat info {};
+    if (::stat(text.c_str(), &info) != 0) {
+        reason = "no such file or folder: " + text;
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        // A mount point of a readable NTFS volume is read through its MFT.
+        if (const auto volume = ReadableNtfsVolumeOf(text, true)) {
+            target.kind = DT_NTFSDRIVE;
+            target.source = TSourceKind::Volume;
+            target.device = volume->device;
+            return target;
+        }
+        if (fullScanNTFSIfPossible)
+            if (const auto volume = ReadableNtfsVolumeOf(text, false)) {
+                target.fullScanVolume = volume->mountPoint;
+                target.device = volume->device;
+            }
+        target.kind = DT_FOLDER;
+        return target;
+    }
+    if (EndsWithIgnoringCase(text, ".mft")) {
+        target.kind = DT_MFTFILE;
+        target.source = TSourceKind::DumpFile;
+        return target;
+    }
+    if (EndsWithIgnoringCase(text, ".csv") || EndsWithIgnoringCase(text, ".tsv")) {
+        target.kind = DT_CSVFILE;
+        return target;
+    }
+    if (ResolveVolumeSource(text)) {
+        target.kind = DT_NTFSDRIVE;
+        target.source = TSourceKind::Volume;
+        target.device = text;
+        return target;
+    }
+    if (S_ISBLK(info.st_mode) && ::access(text.c_str(), R_OK) != 0) {
+        reason = "cannot read " + text + ": run as root or join the disk group to read devices";
+        return std::nullopt;
+    }
+    reason = "not a folder, NTFS volume, MFT dump or result file: " + text;
+    return std::nullopt;
+}
+
+TScanSession::~TScanSession() {
+    Cancel();
+    FThreads.clear();  // each waits for its scan
+}
+
+void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOptions& options) {
+    FTargets = targets;
+    FStart = std::chrono::steady_clock::now();
+    const double offset = LocalTimeOffsetDays();
+    WriteLogLine("ShowMaxModifiedDate=" + std::string(options.ShowMaxModifiedDate ? "1" : "0"));
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const TScanTarget& t = targets[i];
+        const bool full = !t.fullScanVolume.empty();
+        WriteLogLine(full                              ? "FullNTFSScanForFolder TRUE"
+                     : t.source == TSourceKind::Volume ? "NTFS with full elevation"
+                     : t.kind == DT_CSVFILE            ? "CSV scan"
+                     : t.kind == DT_MFTFILE            ? "Drive " + t.path + "scan"
+                                                       : "Folder/subst/network/MTP scan");
+        auto store = std::make_unique<TNTFS_FILES>(full ? TSourceKind::Volume : t.source,
+                                                   BytesToUtf16(full ? t.fullScanVolume : t.path));
+        store->index = static_cast<int32_t>(i);
+        store->Fgmttimeoffset = offset;
+        store->FShowMaxModifiedDate = options.ShowMaxModifiedDate;
+        auto thread = std::make_unique<TMFTThread>(*store);
+        // A full-volume read keeps everything: the folder is cut out after.
+        if (!full) {
+            thread->FilterInclude = options.FilterInclude;
+            thread->FilterExclude = options.FilterExclude;
+        }
+        thread->MatchEntirePath = options.MatchEntirePath;
+        FStores.push_back(std::move(store));
+        FThreads.push_back(std::move(thread));
+    }
+    for (auto& thread : FThreads)
+        thread->Start();
+}
+
+bool TScanSession::Finished() const {
+    for (const auto& thread : FThreads)
+        if (!thread->Terminated()) return false;
+    return true;
+}
+
+TOverallProgress TScanSession::Progress() const {
+    std::vector<const TMFTThread*> threads;
+    for (const auto& thread : FThreads)
+        threads.push_back(thread.get());
+    return OverallProgress(threads);
+}
+
+void TScanSession::Cancel() {
+    for (auto& store : FStores)
+        store->CancelProcess();
+}
+
+void TScanSession::Wait(const std::function<void(const TOverallProgress&)>& onProgress,
+                        std::chrono::milliseconds interval) {
+    while (!Finished()) {
+        if (onProgress) onProgress(Progress());
+        std::this_thread::sleep_for(interval);
+    }
+    for (auto& thread : FThreads)
+        thread->WaitFor();
+    FElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    FCancelled = !FStores.empty() && FStores.front()->Cancelled();
+    FThreads.clear();
+    FinishResults();
+}
+
+void TScanSession::FinishResults() {
+    // Failed stores are reported and dropped.
+    std::vector<TScanTarget> targets;
+    TNTFS_FILES_ARRAY kept;
+    for (size_t i = 0; i < FStores.size(); ++i) {
+        TNTFS_FILES& store = *FStores[i];
+        if (store.WasError || !store.MFTRoot) {
+            const std::string message =
+                store.WasError ? Utf16ToBytes(store.ErrorMEssage) : std::string("nothing was read");
+            FFailures.push_back({FTargets[i].path, message});
+            WriteLogLine("Error: " + message + " [" + FTargets[i].path + "]");
+            continue;
+        }
+        kept.push_back(std::move(FStores[i]));
+        targets.push_back(FTargets[i]);
+    }
+    FStores = std::move(kept);
+    FTargets = std::move(targets);
+
+    // A folder read through its whole volume keeps only its subtree.
+    for (size_t i = 0; i < FStores.size(); ++i) {
+        const TScanTarget& t = FTargets[i];
+        if (t.fullScanVolume.empty()) continue;
+        std::error_code ignored;
+        const std::string relative =
+            fs::relative(fs::weakly_canonical(t.path, ignored), t.fullScanVolume, ignored).string();
+        PMFT_RECORD folder =
+            relative == "." ? FStores[i]->MFTRoot
+                            : FindRecordByPath(FStores[i]->MFTRoot, BytesToUtf16(relative), u'/');
+        if (!folder) {
+            FFailures.push_back({t.path, "the folder was not found on its volume"});
+            FStores.erase(FStores.begin() + static_cast<long>(i));
+            FTargets.erase(FTargets.begin() + static_cast<long>(i));
+            --i;
+            continue;
+        }
+        auto subtree =
+            std::make_unique<TNTFS_FILES>(TSourceKind::Subtree, BytesToUtf16(t.path), folder);
+        subtree->index = static_cast<int32_t>(i);
+        subtree->ProcessMFTRecords();
+        subtree->CalculateDirSizes(true, false, false, false, true);
+        FStores[i] = std::move(subtree);
+    }
+
+    int32_t index = 1;
+    for (auto& store : FStores)
+        SetNameSortIndex(store->MFTRoot, index);
+
+    FRootMulti = TMFT_RECORD{};
+    FDs.clear();
+    for (size_t i = 0; i < FStores.size(); ++i) {
+        const TNTFS_FILES& store = *FStores[i];
+        TDiskSizeInfo info = store.WasCSVFile && store.CSVDinfo.hastotalandfreespace
+                                 ? store.CSVDinfo
+                                 : GetDiskSizeInfo(FTargets[i].path);
+        if (const TMFT_RECORD* root = store.MFTRoot) {
+            info.usedspace = root->SubFoldersTotSizeAlloc;
+            FRootMulti.SubFoldersTotSize += root->SubFoldersTotSize;
+            FRootMulti.SubFoldersTotSizeAlloc += root->SubFoldersTotSizeAlloc;
+            FRootMulti.SubFoldersNumFiles += root->SubFoldersNumFiles;
+            FRootMulti.SubFoldersNumDirs += root->SubFoldersNumDirs;
+        }
+        FDs.push_back(info);
+    }
+}
+
+std::string TScanSession::StatusText() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %1.2f %s", "Scan complete in", FElapsed, "seconds");
+    return std::string(text) + (FCancelled ? " (canceled)" : "");
+}
+
+bool TProgressThrottle::ShouldShow(int percent, std::chrono::steady_clock::time_point now) {
+    if (percent < 100 && percent <= FShown && now - FLast < std::chrono::seconds(1)) return false;
+    FShown = percent;
+    FLast = now;
+    return true;
+}
+
+}  // namespace plenova

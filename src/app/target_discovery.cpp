@@ -1,0 +1,220 @@
+#include "app/target_discovery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/file_name_encoding.h"
+#include "engine/mft/volume_source.h"
+#include "engine/ntfs_files.h"
+
+namespace plenova {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                           std::all_of(field.begin() + static_cast<long>(i) + 1,
+                                       field.begin() + static_cast<long>(i) + 4,
+                                       [](char c) { return c >= '0' && c <= '7'; });
+        if (octal) {
+            out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+// Udev's view of a block device: file system type and label, readable
+// without access to the device itself.
+std::map<std::string, std::string> UdevProperties(const std::string& udevData,
+                                                  const std::string& devName,
+                                                  const std::string& sysBlock) {
+    std::map<std::string, std::string> properties;
+    const std::string dev = ReadText(sysBlock + "/" + devName + "/dev");  // "8:1\n"
+    if (dev.empty()) return properties;
+    std::istringstream lines(ReadText(udevData + "/b" + dev.substr(0, dev.find('\n'))));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 2, "E:") != 0) continue;
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) properties[line.substr(2, eq - 2)] = line.substr(eq + 1);
+    }
+    return properties;
+}
+
+std::map<std::string, std::string> LabelsByDevice(const std::string& byLabel) {
+    std::map<std::string, std::string> labels;
+    std::error_code error;
+    for (fs::directory_iterator it(byLabel, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        const fs::path target = fs::canonical(it->path(), ignored);
+        if (!ignored) labels[target.string()] = Unescape(it->path().filename().string());
+    }
+    return labels;
+}
+
+}  // namespace
+
+std::vector<TMountEntry> ParseMountInfo(const std::string& text) {
+    std::vector<TMountEntry> mounts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> parts(std::istream_iterator<std::string>(fields), {});
+        const auto dash = std::find(parts.begin(), parts.end(), "-");
+        if (parts.size() < 5 || dash == parts.end() || parts.end() - dash < 3) continue;
+        mounts.push_back({Unescape(parts[4]), Unescape(*(dash + 2)), *(dash + 1)});
+    }
+    return mounts;
+}
+
+bool IsPseudoFileSystem(const std::string& fsType) {
+    static const std::set<std::string> pseudo = {
+        "proc",        "sysfs",           "cgroup",     "cgroup2",
+        "devpts",      "devtmpfs",        "tracefs",    "debugfs",
+        "securityfs",  "pstore",          "bpf",        "configfs",
+        "fusectl",     "mqueue",          "hugetlbfs",  "autofs",
+        "binfmt_misc", "efivarfs",        "rpc_pipefs", "nsfs",
+        "tmpfs",       "ramfs",           "squashfs",   "overlay",
+        "selinuxfs",   "fuse.gvfsd-fuse", "fuse.portal"};
+    return pseudo.count(fsType) > 0;
+}
+
+std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
+    std::vector<TTargetEntry> entries;
+    const auto labels = LabelsByDevice(in.byLabel);
+    std::set<std::string> mountedDevices;
+    std::set<std::string> seen;
+    auto mounts = ParseMountInfo(ReadText(in.mountinfo));
+    std::sort(mounts.begin(), mounts.end(), [](const TMountEntry& a, const TMountEntry& b) {
+        return a.mountPoint < b.mountPoint;
+    });
+    for (const TMountEntry& m : mounts) {
+        mountedDevices.insert(m.source);
+        if (IsPseudoFileSystem(m.fsType) || !seen.insert(m.mountPoint).second) continue;
+        const auto label = labels.find(m.source);
+        const std::string name = label != labels.end() ? label->second : m.source;
+        // fuseblk is whatever FUSE mounts from a device: NTFS when udev or the
+        // boot sector says so.
+        bool ntfs = m.fsType == "ntfs" || m.fsType == "ntfs3";
+        if (m.fsType == "fuseblk" && m.source.compare(0, 5, "/dev/") == 0) {
+            const auto properties = UdevProperties(in.udevData, m.source.substr(5), in.sysBlock);
+            const auto type = properties.find("ID_FS_TYPE");
+            ntfs =
+                (type != properties.end() && type->second == "ntfs") || HasNtfsBootSector(m.source);
+        }
+        const bool ntfsKind = ntfs;
+        entries.push_back(
+            {"[" + m.mountPoint + "] " + name, ntfsKind ? DT_NTFSDRIVE : DT_DRIVE, m.mountPoint});
+    }
+    // NTFS partitions that are not mounted: read through their MFT.
+    std::error_code error;
+    std::vector<std::string> devices;
+    for (fs::directory_iterator it(in.sysBlock, error), end; !error && it != end;
+         it.increment(error))
+        devices.push_back(it->path().filename().string());
+    std::sort(devices.begin(), devices.end());
+    for (const std::string& name : devices) {
+        const std::string device = "/dev/" + name;
+        if (mountedDevices.count(device)) continue;
+        const auto properties = UdevProperties(in.udevData, name, in.sysBlock);
+        const auto type = properties.find("ID_FS_TYPE");
+        const bool ntfs =
+            (type != properties.end() && type->second == "ntfs") || HasNtfsBootSector(device);
+        if (!ntfs) continue;
+        const auto label = properties.find("ID_FS_LABEL");
+        entries.push_back({"[" + device + "] " +
+                               (label != properties.end() ? label->second : std::string("NTFS")),
+                           DT_NTFSDRIVE, device});
+    }
+    for (const std::string& folder : in.customFolders)
+        entries.push_back({folder, DT_USERFOLDER, folder});
+    entries.push_back({"<Select Folder...>", DT_FOLDER, ""});
+    entries.push_back({"<Select Multiple...>", DT_MULTIPLE, ""});
+    entries.push_back({"<MFT file>", DT_MFTFILE, ""});
+    entries.push_back({"<CSV file>", DT_CSVFILE, ""});
+    return entries;
+}
+
+size_t DefaultTargetEntry(const std::vector<TTargetEntry>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].path == "/") return i;
+    return 0;
+}
+
+std::string GetFileSystemName(const std::string& path) {
+    std::error_code ignored;
+    const std::string target = fs::weakly_canonical(path, ignored).string();
+    std::string best, type;
+    for (const TMountEntry& m : ParseMountInfo(ReadText("/proc/self/mountinfo"))) {
+        const bool inside = target == m.mountPoint || m.mountPoint == "/" ||
+                            (target.size() > m.mountPoint.size() &&
+                             target.compare(0, m.mountPoint.size(), m.mountPoint) == 0 &&
+                             target[m.mountPoint.size()] == '/');
+        if (inside && m.mountPoint.size() >= best.size()) {
+            best = m.mountPoint;
+            type = m.fsType;
+        }
+    }
+    return type;
+}
+
+bool CanReadVolumeData(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return HasNtfsBootSector(device);
+}
+
+TDiskSizeInfo GetDiskSizeInfo(const std::string& path) {
+    TDiskSizeInfo info;
+    info.itempath = BytesToUtf16(path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        // A device or image: its own geometry when it carries NTFS and is not
+        // mounted (a mounted one reports through its mount point).
+        if (!CanReadVolumeData(path)) return info;
+        const std::string mountPoint = MountPointOf(path);
+        if (!mountPoint.empty()) return GetDiskSizeInfo(mountPoint);
+        try {
+            TNTFS_FILES volume(TSourceKind::Volume, BytesToUtf16(path));
+            const uint64_t cluster = volume.FVolData.BytesPerCluster;
+            info.totalspace = static_cast<uint64_t>(volume.FVolData.TotalClusters) * cluster;
+            info.freespace = static_cast<uint64_t>(volume.FVolData.FreeClusters) * cluster;
+            info.hastotalandfreespace = !volume.WasError && info.totalspace > 0;
+        } catch (const std::exception&) {
+        }
+        return info;
+    }
+    struct statvfs fsInfo {};
+    if (::statvfs(path.c_str(), &fsInfo) != 0 || fsInfo.f_blocks == 0) return info;
+    info.totalspace = static_cast<uint64_t>(fsInfo.f_blocks) * fsInfo.f_frsize;
+    info.freespace = static_cast<uint64_t>(fsInfo.f_bavail) * fsInfo.f_frsize;
+    info.reservedspace = static_cast<uint64_t>(fsInfo.f_bfree - fsInfo.f_bavail) * fsInfo.f_frsize;
+    info.hastotalandfreespace = true;
+    return info;
+}
+
+}  // namespace plenova
