@@ -74,7 +74,7 @@ std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullS
         target.kind = DT_CSVFILE;
         return target;
     }
-    if (ResolveVolumeSource(text)) {
+    if (HasNtfsBootSector(text)) {
         target.kind = DT_NTFSDRIVE;
         target.source = TSourceKind::Volume;
         target.device = text;

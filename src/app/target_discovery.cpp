@@ -29,24 +29,6 @@ std::string ReadText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
-                           std::all_of(field.begin() + static_cast<long>(i) + 1,
-                                       field.begin() + static_cast<long>(i) + 4,
-                                       [](char c) { return c >= '0' && c <= '7'; });
-        if (octal) {
-            out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
 // Udev's view of a block device: file system type and label, readable
 // without access to the device itself.
 std::map<std::string, std::string> UdevProperties(const std::string& udevData,
@@ -70,25 +52,12 @@ std::map<std::string, std::string> LabelsByDevice(const std::string& byLabel) {
     for (fs::directory_iterator it(byLabel, error), end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
         const fs::path target = fs::canonical(it->path(), ignored);
-        if (!ignored) labels[target.string()] = Unescape(it->path().filename().string());
+        if (!ignored) labels[target.string()] = it->path().filename().string();
     }
     return labels;
 }
 
 }  // namespace
-
-std::vector<TMountEntry> ParseMountInfo(const std::string& text) {
-    std::vector<TMountEntry> mounts;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::vector<std::string> parts(std::istream_iterator<std::string>(fields), {});
-        const auto dash = std::find(parts.begin(), parts.end(), "-");
-        if (parts.size() < 5 || dash == parts.end() || parts.end() - dash < 3) continue;
-        mounts.push_back({Unescape(parts[4]), Unescape(*(dash + 2)), *(dash + 1)});
-    }
-    return mounts;
-}
 
 bool IsPseudoFileSystem(const std::string& fsType) {
     static const std::set<std::string> pseudo = {
@@ -107,7 +76,7 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
     const auto labels = LabelsByDevice(in.byLabel);
     std::set<std::string> mountedDevices;
     std::set<std::string> seen;
-    auto mounts = ParseMountInfo(ReadText(in.mountinfo));
+    auto mounts = ReadMountTable(in.mountinfo);
     std::sort(mounts.begin(), mounts.end(), [](const TMountEntry& a, const TMountEntry& b) {
         return a.mountPoint < b.mountPoint;
     });
@@ -168,7 +137,7 @@ std::string GetFileSystemName(const std::string& path) {
     std::error_code ignored;
     const std::string target = fs::weakly_canonical(path, ignored).string();
     std::string best, type;
-    for (const TMountEntry& m : ParseMountInfo(ReadText("/proc/self/mountinfo"))) {
+    for (const TMountEntry& m : ReadMountTable()) {
         const bool inside = target == m.mountPoint || m.mountPoint == "/" ||
                             (target.size() > m.mountPoint.size() &&
                              target.compare(0, m.mountPoint.size(), m.mountPoint) == 0 &&

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/disk_size_info.h"
+#include "engine/mount_table.h"
 
 namespace plenova {
 
@@ -23,14 +24,6 @@ enum TTargetKind : int {
     DT_MTPDEVICE = 9,
 };
 
-struct TMountEntry {
-    std::string mountPoint;
-    std::string source;  // the device or what the file system names
-    std::string fsType;
-};
-
-// Mounts from a mountinfo text (/proc/self/mountinfo), escapes undone.
-std::vector<TMountEntry> ParseMountInfo(const std::string& text);
 // proc, sysfs, cgroup, devpts, tracefs, tmpfs and the like.
 bool IsPseudoFileSystem(const std::string& fsType);
 

@@ -14,49 +14,11 @@
 #include <unistd.h>
 
 #include "engine/file_name_encoding.h"
+#include "engine/mount_table.h"
 
 namespace plenova {
 
 namespace {
-
-struct TMountEntry {
-    std::string mountPoint;
-    std::string fsType;
-    std::string source;
-};
-
-// Mount info escapes blanks, tabs, newlines and backslashes as \ooo.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<TMountEntry> ReadMounts() {
-    std::vector<TMountEntry> mounts;
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string s; fields >> s;)
-            f.push_back(s);
-        // id parent dev root mountpoint options [optional...] - type source superoptions
-        size_t dash = 0;
-        while (dash < f.size() && f[dash] != "-")
-            ++dash;
-        if (f.size() < 5 || dash + 2 >= f.size()) continue;
-        mounts.push_back({Unescape(f[4]), f[dash + 1], Unescape(f[dash + 2])});
-    }
-    return mounts;
-}
 
 bool IsNtfsCapableType(const std::string& type) {
     return type == "ntfs" || type == "ntfs3" || type == "fuseblk" || type == "fuse" ||
@@ -87,7 +49,7 @@ bool HasNtfsBootSector(const std::string& path) {
 
 std::string MountPointOf(const std::string& device) {
     const std::string real = RealPath(device);
-    for (const TMountEntry& m : ReadMounts())
+    for (const TMountEntry& m : ReadMountTable())
         if (IsNtfsCapableType(m.fsType) && RealPath(m.source) == real) return m.mountPoint;
     return {};
 }
@@ -99,7 +61,7 @@ std::optional<TVolumeSource> ResolveVolumeSource(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         // A mount point: the device or image mounted there.
         const std::string real = RealPath(path);
-        for (const TMountEntry& m : ReadMounts())
+        for (const TMountEntry& m : ReadMountTable())
             if (m.mountPoint == real && IsNtfsCapableType(m.fsType) && HasNtfsBootSector(m.source))
                 source.device = m.source;
         if (source.device.empty()) return std::nullopt;

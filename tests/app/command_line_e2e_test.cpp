@@ -1,0 +1,277 @@
+// The built program run as a user runs it: jobs on generated trees, result
+// files, NTFS images and dumps, with their outputs and exit statuses.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "ntfs/fixture.h"
+#include "resultfile/result_fixture.h"
+
+extern char** environ;
+
+namespace plenova {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct TRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the program with args (no shell), capturing both streams.
+TRun RunPlenova(const std::vector<std::string>& args, const TempFolder& dir) {
+    const std::string outPath = dir.File(".stdout"), errPath = dir.File(".stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> all = {PLENOVA_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back("--configfolder=" + dir.File(".config"));
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, PLENOVA_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
+    return run;
+}
+
+struct TTotals {
+    uint64_t size = 0, allocated = 0;
+    int files = 0, folders = 0;
+};
+
+// What a walk must find, counted here independently: every entry but the
+// root; a further name of a counted inode adds its size, never its blocks;
+// symbolic links are files of their own size.
+TTotals Independent(const fs::path& root) {
+    TTotals t;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        if (S_ISDIR(st.st_mode)) {
+            ++t.folders;
+            continue;
+        }
+        ++t.files;
+        t.size += static_cast<uint64_t>(st.st_size);
+        if (st.st_nlink <= 1 || seen.insert({st.st_dev, st.st_ino}).second)
+            t.allocated += static_cast<uint64_t>(st.st_blocks) * 512;
+    }
+    return t;
+}
+
+// "size\tallocated\tN files\tM folders\tpath" lines of --summary=bytes.
+std::map<std::string, TTotals> Summary(const std::string& out) {
+    std::map<std::string, TTotals> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        TTotals t;
+        char path[4096] = {};
+        if (std::sscanf(line.c_str(), "%lu\t%lu\t%d files\t%d folders\t%4095[^\n]", &t.size,
+                        &t.allocated, &t.files, &t.folders, path) == 5)
+            lines[path] = t;
+    }
+    return lines;
+}
+
+void MakeTree(const fs::path& root) {
+    fs::create_directories(root / "docs/deep/deeper");
+    fs::create_directories(root / "empty");
+    WriteBytes((root / "a b.txt").string(), std::string(1000, 'a'));
+    WriteBytes((root / "c.dat").string(), std::string(70000, 'c'));
+    WriteBytes((root / "docs/report.doc").string(), std::string(5000, 'r'));
+    WriteBytes((root / "docs/deep/deeper/x.bin").string(), std::string(123, 'x'));
+    WriteBytes((root / "docs/README").string(), "read me");
+    fs::create_hard_link(root / "c.dat", root / "docs/c-link.dat");
+    fs::create_symlink("a b.txt", root / "link-to-a");
+}
+
+TEST(CommandLineJob, SummaryMatchesAnIndependentCount) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    MakeTree(dir.path / "other");
+    const TRun run = RunPlenova({dir.File("tree"), dir.File("other"), "--summary=bytes"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = Summary(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    const TTotals expected = Independent(dir.path / "tree");
+    const TTotals& got = lines.at(dir.File("tree"));
+    EXPECT_EQ(got.size, expected.size);
+    EXPECT_EQ(got.allocated, expected.allocated);
+    EXPECT_EQ(got.files, expected.files);
+    EXPECT_EQ(got.folders, expected.folders);
+    EXPECT_EQ(lines.at("total").size, 2 * expected.size);
+    EXPECT_EQ(lines.at("total").files, 2 * expected.files);
+    // Human units by default; nothing else on stdout.
+    const TRun human = RunPlenova({dir.File("tree")}, dir);
+    EXPECT_EQ(human.status, 0);
+    EXPECT_NE(human.out.find(" KB\t"), std::string::npos);
+}
+
+TEST(CommandLineJob, ExportsReadBackAndOptions) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    const TRun first =
+        RunPlenova({dir.File("tree"), "--summary=bytes", "--export=" + dir.File("out/scan_%d.csv"),
+                    "--exportfiletypes=" + dir.File("types.csv"), "--exportpercentofparent=yes",
+                    "--exportmftrecno=yes"},
+                   dir);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::vector<fs::path> exports;
+    for (const auto& e : fs::directory_iterator(dir.path / "out"))
+        exports.push_back(e.path());
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports[0].filename().string().size(), std::string("scan_20240101.csv").size());
+    const std::string csv = ReadBytes(exports[0].string());
+    EXPECT_NE(csv.find(",PERCENTOFPARENT"), std::string::npos);  // any text but "0" turns it on
+    EXPECT_EQ(csv.find("MFTRECNO"), std::string::npos);          // "yes" is no number
+    EXPECT_NE(ReadBytes(dir.File("types.csv")).find("\".dat\""), std::string::npos);
+
+    // The result file scanned again gives the same totals.
+    const TRun again = RunPlenova({exports[0].string(), "--summary=bytes"}, dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const TTotals a = Summary(first.out).begin()->second, b = Summary(again.out).begin()->second;
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.allocated, b.allocated);
+    EXPECT_EQ(a.files, b.files);
+    EXPECT_EQ(a.folders, b.folders);
+
+    // Filters with apostrophes and spaced bars; an empty export is no job.
+    const TRun filtered =
+        RunPlenova({dir.File("tree"), "--filter='a b.txt' | c.dat", "--exportfolders=0",
+                    "--export=" + dir.File("f.tsv"), "--export=" + dir.File("ignored.csv")},
+                   dir);
+    ASSERT_EQ(filtered.status, 0) << filtered.err;
+    EXPECT_TRUE(filtered.out.empty());
+    const std::string rows = ReadBytes(dir.File("f.tsv"));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;  // titles, a b.txt, c.dat
+    EXPECT_FALSE(fs::exists(dir.File("ignored.csv")));
+    const TRun none = RunPlenova({dir.File("tree"), "--export="}, dir);
+    EXPECT_EQ(none.status, 0);
+    EXPECT_FALSE(none.out.empty());  // the totals, as without a job
+}
+
+TEST(CommandLineJob, TreemapImageGrayOnlyForOne) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    auto isGray = [](const QImage& image) {
+        for (int y = 0; y < image.height(); y += 5)
+            for (int x = 0; x < image.width(); x += 5) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+            }
+        return true;
+    };
+    const std::vector<std::string> common = {dir.File("tree"), "--treemapimagewidth=200",
+                                             "--treemapimageheight=100"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    ASSERT_EQ(
+        RunPlenova(with({"--treemapimagefile=" + dir.File("gray"), "--treemapimagegray"}), dir)
+            .status,
+        0);
+    ASSERT_EQ(
+        RunPlenova(with({"--treemapimagefile=" + dir.File("color.PNG"), "--treemapimagegray=yes"}),
+                   dir)
+            .status,
+        0);
+    const QImage gray(QString::fromStdString(dir.File("gray.png")));
+    const QImage colour(QString::fromStdString(dir.File("color.PNG")));
+    ASSERT_EQ(gray.size(), QSize(200, 100));
+    EXPECT_TRUE(isGray(gray));
+    EXPECT_FALSE(isGray(colour));
+}
+
+TEST(CommandLineJob, UsageAndFailures) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    WriteBytes(dir.File("corrupt.mft"), std::string(5000, '\x5a'));
+    WriteBytes(dir.File("plain"), "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{dir.File("missing")}, 2, "no such file or folder"},
+        {{}, 2, "no target given"},
+        {{dir.File("tree"), "--unknownthing=1"}, 2, "unknown option --unknownthing"},
+        {{dir.File("tree"), "--export=" + dir.File("plain/x.csv")}, 1, "cannot write the export"},
+        {{dir.File("corrupt.mft"), "--summary"}, 1, "corrupt.mft"},
+        {{"-uninstall", dir.File("tree"), "--summary"}, 0, ""},
+        {{dir.File("tree"), "-uninstall"}, 2, "-uninstall"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunPlenova(c.args, dir);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(RunPlenova({"--version"}, dir).out.substr(0, 8), "Plenova ");
+    EXPECT_NE(RunPlenova({"--help"}, dir).out.find("--exportmaxdepth=VALUE"), std::string::npos);
+}
+
+TEST(CommandLineJob, NtfsImageDumpAndDumpJob) {
+    const auto fixture = testing::BuildFixture("mixed");
+    if (fixture.folder.empty()) GTEST_SKIP() << fixture.why;
+    TempFolder dir;
+    const std::string image = fixture.folder + "/image.img";
+    const TRun fromImage = RunPlenova({image, "--summary=bytes"}, dir);
+    ASSERT_EQ(fromImage.status, 0) << fromImage.err;
+    const TRun fromDump =
+        RunPlenova({fixture.folder + "/dump-voldata2.mft", "--summary=bytes"}, dir);
+    ASSERT_EQ(fromDump.status, 0) << fromDump.err;
+    const TTotals a = Summary(fromImage.out).begin()->second,
+                  b = Summary(fromDump.out).begin()->second;
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.files, b.files);
+    EXPECT_GT(a.files, 10);
+
+    // A dump job writes the dump and nothing else.
+    const TRun dump = RunPlenova(
+        {image, "--dumpmftfile=" + dir.File("backup"), "--export=" + dir.File("no.csv")}, dir);
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(fs::exists(dir.File("backup.mft")));
+    EXPECT_FALSE(fs::exists(dir.File("no.csv")));
+    const TRun reread = RunPlenova({dir.File("backup.mft"), "--summary=bytes"}, dir);
+    EXPECT_EQ(Summary(reread.out).begin()->second.files, a.files);
+}
+
+}  // namespace
+}  // namespace plenova
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // decodes the PNG files
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

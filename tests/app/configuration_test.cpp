@@ -1,0 +1,96 @@
+#include "app/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include "resultfile/result_fixture.h"
+
+namespace plenova {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(Configuration, StoredTextAndIniRoundTrip) {
+    EXPECT_EQ(EncodeStoredText("t\xC3\xA9st"), "{UTF8}:74c3a97374");
+    EXPECT_EQ(EncodeStoredText("test"), "test");
+    EXPECT_EQ(DecodeStoredText("{UTF8}:74c3a97374"), "t\xC3\xA9st");
+    EXPECT_EQ(DecodeStoredText("{UTF8}:74zz7"),
+              std::string("t\0", 2));  // bad pair 0, odd digit dropped
+    EXPECT_EQ(DecodeStoredText("plain"), "plain");
+
+    TempFolder dir;
+    const std::string path = dir.File("Plenova3.ini");
+    WriteBytes(
+        path,
+        "\xEF\xBB\xBF; a "
+        "comment\r\n[frmPlenovaMain]\r\ndecimalplaces=7\r\nUITheme=5\r\nunknown=kept\r\n"
+        "actShowFreeSpace_Checked=yes\r\nvst_header_SortColumn=4\r\nvstext_header_SortColumn=6\r\n"
+        "[Other]\r\nx=1\r\n");
+    StripUtf8Bom(path);
+    EXPECT_EQ(ReadBytes(path).substr(0, 11), "; a comment");
+    const TConfiguration config = TConfiguration::Load({path, true, {}});
+    EXPECT_EQ(config.DecimalPlaces(), 1);
+    EXPECT_EQ(config.UiTheme(), 0);
+    EXPECT_TRUE(config.ShowFreeSpace());
+    EXPECT_FALSE(config.TreeSortColumn());
+    EXPECT_EQ(config.ExtSortColumn(), 6);
+    EXPECT_FALSE(config.RunAsAdmin());  // portable default
+    EXPECT_TRUE(TConfiguration(TIniFile(), false).RunAsAdmin());
+
+    TConfiguration changed = config;
+    changed.SaveHistories({"t\xC3\xA9st", "b", "c"}, {}, {"x"});
+    changed.Ini().Save();
+    const std::string text = ReadBytes(path);
+    EXPECT_NE(text.find("unknown=kept"), std::string::npos);
+    EXPECT_NE(text.find("[Other]\nx=1"), std::string::npos);
+    EXPECT_NE(text.find("numitems=3"), std::string::npos);
+    EXPECT_NE(text.find("search1={UTF8}:74c3a97374"), std::string::npos);
+    EXPECT_NE(text.find("search3=c"), std::string::npos);
+    const TConfiguration again = TConfiguration::Load({path, true, {}});
+    EXPECT_EQ(again.History(THistory::Search), (std::vector<std::string>{"t\xC3\xA9st", "b", "c"}));
+    EXPECT_EQ(again.History(THistory::FilterExclude), std::vector<std::string>{"x"});
+}
+
+TEST(Configuration, FileLocation) {
+    TempFolder dir;
+    TConfigLocationInputs in;
+    in.adminFile = dir.File("absent");
+    in.executable = dir.File("bin/plenova");
+    in.home = dir.File("home");
+    // The option's folder is created.
+    in.configfolder = dir.File("chosen/deeper/");
+    TConfigLocation location = GetConfigFilePath(in);
+    EXPECT_EQ(location.path, dir.File("chosen/deeper/Plenova3.ini"));
+    EXPECT_TRUE(location.portable);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("chosen/deeper")));
+    EXPECT_EQ(location.log.front().substr(0, 35), "Config folder set via command line:");
+    // The administrator's file.
+    in.configfolder.clear();
+    WriteBytes(dir.File("admin"), dir.File("shared") + "\n");
+    in.adminFile = dir.File("admin");
+    EXPECT_EQ(GetConfigFilePath(in).path, dir.File("shared/Plenova3.ini"));
+    in.adminFile = dir.File("absent");
+    // Beside the program, unless it is installed.
+    EXPECT_EQ(GetConfigFilePath(in).path, dir.File("bin/Plenova3.ini"));
+    in.executable = "/usr/bin/plenova";
+    location = GetConfigFilePath(in);
+    EXPECT_EQ(location.path, dir.File("home/.config/Plenova3/Plenova3.ini"));
+    EXPECT_FALSE(location.portable);
+    in.xdgConfigHome = dir.File("xdg");
+    EXPECT_EQ(GetConfigFilePath(in).path, dir.File("xdg/Plenova3/Plenova3.ini"));
+}
+
+TEST(Configuration, TreemapColoursFromTheFile) {
+    TIniFile ini;
+    ini.Parse(
+        "[frmPlenovaMain]\ncolor0=255\ntmfileextensions1=abc, def\ntreemapcolorbysize=FALSE\n");
+    TTreemapColours colours;
+    TConfiguration(ini, false).LoadTreemapColours(colours);
+    EXPECT_EQ(colours.tm_pallete[0], 255u);
+    EXPECT_FALSE(colours.bColorBySize);
+    EXPECT_EQ(colours.GetExtensionColor(u"x.DEF"), 255u);
+}
+
+}  // namespace
+}  // namespace plenova

@@ -1,0 +1,83 @@
+#include "app/target_discovery.h"
+
+#include <gtest/gtest.h>
+
+#include "app/scan_session.h"
+#include "resultfile/result_fixture.h"
+
+namespace plenova {
+namespace {
+
+TEST(TargetDiscovery, MountInfoAndPseudoFileSystems) {
+    const auto mounts = ParseMountInfo(
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 0:21 / /proc rw - proc proc rw\n"
+        "40 22 8:17 / /mnt/my\\040disk rw,relatime - ntfs3 /dev/sdb1 rw\n"
+        "bad line\n");
+    ASSERT_EQ(mounts.size(), 3u);
+    EXPECT_EQ(mounts[2].mountPoint, "/mnt/my disk");
+    EXPECT_EQ(mounts[2].fsType, "ntfs3");
+    EXPECT_EQ(mounts[2].source, "/dev/sdb1");
+    EXPECT_TRUE(IsPseudoFileSystem("proc"));
+    EXPECT_TRUE(IsPseudoFileSystem("cgroup2"));
+    EXPECT_FALSE(IsPseudoFileSystem("ext4"));
+
+    testing::TempFolder dir;
+    testing::WriteBytes(
+        dir.File("mountinfo"),
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n23 22 0:21 / /proc rw - proc proc rw\n"
+        "40 22 8:17 / /mnt/win rw - ntfs3 /dev/sdb1 rw\n");
+    TDiscoveryInputs in;
+    in.mountinfo = dir.File("mountinfo");
+    in.sysBlock = dir.File("none");
+    in.byLabel = dir.File("none");
+    in.customFolders = {"/home/me/Music"};
+    const auto entries = RefreshTargetList(in);
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[0].text, "[/] /dev/sda1");
+    EXPECT_EQ(entries[0].kind, DT_DRIVE);
+    EXPECT_EQ(entries[1].text, "[/mnt/win] /dev/sdb1");
+    EXPECT_EQ(entries[1].kind, DT_NTFSDRIVE);
+    EXPECT_EQ(entries[2].kind, DT_USERFOLDER);
+    EXPECT_EQ(entries[3].text, "<Select Folder...>");
+    EXPECT_EQ(entries[6].kind, DT_CSVFILE);
+    EXPECT_EQ(DefaultTargetEntry(entries), 0u);
+}
+
+TEST(TargetDiscovery, ThisMachine) {
+    const auto entries = RefreshTargetList();
+    ASSERT_GE(entries.size(), 5u);  // at least the root and the commands
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const TTargetEntry& e) { return e.path == "/"; }));
+    const TDiskSizeInfo root = GetDiskSizeInfo("/");
+    EXPECT_TRUE(root.hastotalandfreespace);
+    EXPECT_GE(root.totalspace, root.freespace);
+    EXPECT_FALSE(GetFileSystemName("/").empty());
+    EXPECT_FALSE(GetDiskSizeInfo("/no/such/path").hastotalandfreespace);
+}
+
+TEST(ScanSession, TargetsAndThrottle) {
+    testing::TempFolder dir;
+    testing::WriteBytes(dir.File("r.CSV"), "");
+    testing::WriteBytes(dir.File("d.mft"), "");
+    testing::WriteBytes(dir.File("plain.txt"), "x");
+    std::string reason;
+    EXPECT_EQ(ResolveScanTarget(dir.path.string(), false, reason)->kind, DT_FOLDER);
+    EXPECT_EQ(ResolveScanTarget(dir.File("r.CSV"), false, reason)->kind, DT_CSVFILE);
+    EXPECT_EQ(ResolveScanTarget(dir.File("d.mft"), false, reason)->source, TSourceKind::DumpFile);
+    EXPECT_FALSE(ResolveScanTarget(dir.File("plain.txt"), false, reason));
+    EXPECT_NE(reason.find("plain.txt"), std::string::npos);
+    EXPECT_FALSE(ResolveScanTarget(dir.File("missing"), false, reason));
+
+    TProgressThrottle throttle;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(throttle.ShouldShow(5, t0));
+    EXPECT_FALSE(throttle.ShouldShow(5, t0 + std::chrono::milliseconds(500)));
+    EXPECT_TRUE(throttle.ShouldShow(6, t0 + std::chrono::milliseconds(600)));
+    EXPECT_FALSE(throttle.ShouldShow(4, t0 + std::chrono::milliseconds(900)));
+    EXPECT_TRUE(throttle.ShouldShow(4, t0 + std::chrono::milliseconds(1700)));
+    EXPECT_TRUE(throttle.ShouldShow(100, t0 + std::chrono::milliseconds(1800)));
+}
+
+}  // namespace
+}  // namespace plenova
