@@ -3,7 +3,7 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
-ARGS       ?= .
+ARGS       ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
 
 .PHONY: all deps configure build run test bench sanitize clean format
 
@@ -20,6 +20,7 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Until the window exists: a job on the home folder, outputs in ./out.
 run: build
 	$(BUILD_DIR)/src/plenova $(ARGS)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Folder-walk benchmark: Plenova's walk against du, gdu and ncdu on generated
-# trees of 200,000 and 1,000,000 files, warm cache, with hyperfine; peak
-# memory from /usr/bin/time. Trees are kept in $PLENOVA_BENCH_DATA (default
+# Folder-walk benchmark: `plenova --summary` (the command-line job a user
+# runs) against du, gdu and ncdu on generated trees of 200,000 and 1,000,000
+# files, warm cache, with hyperfine; peak memory from /usr/bin/time. Trees are kept in $PLENOVA_BENCH_DATA (default
 # BUILD/bench-data) and made again only when missing.
 #   bench/run-walk.sh [BUILD-FOLDER] [FILES...]
 set -euo pipefail
@@ -17,17 +17,17 @@ for files in "${sizes[@]}"; do
   "$build/tools/make-tree" "$tree" "$files"
   json=$(mktemp)
   hyperfine -N --warmup 2 --runs 10 --export-json "$json" \
-    -n plenova "$build/bench/walk-summary $tree" \
+    -n plenova "$build/src/plenova $tree --summary --configfolder=$data/config" \
     -n "du -s" "du -s $tree" \
     -n "gdu -n -p" "gdu -n -p $tree" \
     -n "ncdu -0 -o /dev/null" "ncdu -0 -o /dev/null $tree" >/dev/null
   declare -A rss=()
-  for cmd in "$build/bench/walk-summary $tree" "du -s $tree" "gdu -n -p $tree" "ncdu -0 -o /dev/null $tree"; do
+  for cmd in "$build/src/plenova $tree --summary --configfolder=$data/config" "du -s $tree" "gdu -n -p $tree" "ncdu -0 -o /dev/null $tree"; do
     rss["$cmd"]=$( { /usr/bin/time -v $cmd >/dev/null; } 2>&1 | awk '/Maximum resident/ {print $6}')
   done
   records=$(( $(find "$tree" | wc -l) ))
   python3 - "$json" "$files" "$records" \
-    "${rss["$build/bench/walk-summary $tree"]}" "${rss["du -s $tree"]}" \
+    "${rss["$build/src/plenova $tree --summary --configfolder=$data/config"]}" "${rss["du -s $tree"]}" \
     "${rss["gdu -n -p $tree"]}" "${rss["ncdu -0 -o /dev/null $tree"]}" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["results"]

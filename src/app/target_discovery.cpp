@@ -85,14 +85,16 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
         if (IsPseudoFileSystem(m.fsType) || !seen.insert(m.mountPoint).second) continue;
         const auto label = labels.find(m.source);
         const std::string name = label != labels.end() ? label->second : m.source;
-        // fuseblk is whatever FUSE mounts from a device: NTFS when udev or the
-        // boot sector says so.
+        // The kernel drivers are NTFS; a FUSE mount is when udev or the boot
+        // sector of what it mounts says so.
         bool ntfs = m.fsType == "ntfs" || m.fsType == "ntfs3";
-        if (m.fsType == "fuseblk" && m.source.compare(0, 5, "/dev/") == 0) {
-            const auto properties = UdevProperties(in.udevData, m.source.substr(5), in.sysBlock);
-            const auto type = properties.find("ID_FS_TYPE");
-            ntfs =
-                (type != properties.end() && type->second == "ntfs") || HasNtfsBootSector(m.source);
+        if (!ntfs && IsNtfsCapableType(m.fsType)) {
+            if (m.source.compare(0, 5, "/dev/") == 0) {
+                const auto properties = UdevProperties(in.udevData, m.source.substr(5), in.sysBlock);
+                const auto type = properties.find("ID_FS_TYPE");
+                ntfs = type != properties.end() && type->second == "ntfs";
+            }
+            ntfs = ntfs || HasNtfsBootSector(m.source);
         }
         const bool ntfsKind = ntfs;
         entries.push_back(

@@ -42,6 +42,10 @@ std::vector<TMountEntry> ParseMountInfo(const std::string& text) {
     return mounts;
 }
 
+bool IsNtfsCapableType(const std::string& type) {
+    return type == "ntfs" || type == "ntfs3" || type == "fuseblk" || type == "fuse" || type == "fuse.ntfs-3g";
+}
+
 std::vector<TMountEntry> ReadMountTable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return ParseMountInfo({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});

@@ -17,4 +17,8 @@ struct TMountEntry {
 std::vector<TMountEntry> ParseMountInfo(const std::string& text);
 std::vector<TMountEntry> ReadMountTable(const std::string& path = "/proc/self/mountinfo");
 
+// File system types an NTFS volume is mounted as: the kernel drivers and
+// the FUSE ones (ntfs-3g mounts an image as "fuse", a device as "fuseblk").
+bool IsNtfsCapableType(const std::string& fsType);
+
 }  // namespace plenova

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/scan_session.h"
+#include "ntfs/fixture.h"
 #include "resultfile/result_fixture.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace plenova {
 namespace {
@@ -54,6 +58,23 @@ TEST(TargetDiscovery, ThisMachine) {
     EXPECT_GE(root.totalspace, root.freespace);
     EXPECT_FALSE(GetFileSystemName("/").empty());
     EXPECT_FALSE(GetDiskSizeInfo("/no/such/path").hastotalandfreespace);
+}
+
+TEST(TargetDiscovery, MountedNtfsImageIsAnNtfsDrive) {
+    const auto fixture = testing::BuildFixture("mixed");
+    if (fixture.folder.empty()) GTEST_SKIP() << fixture.why;
+    testing::TempFolder dir;
+    const std::string mountPoint = dir.File("mnt");
+    std::filesystem::create_directory(mountPoint);
+    const std::string command = "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ntfs-3g cannot mount here";
+    const auto entries = RefreshTargetList();
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const TTargetEntry& e) { return e.path == mountPoint; });
+    ASSERT_NE(it, entries.end());
+    EXPECT_EQ(it->kind, DT_NTFSDRIVE);
+    EXPECT_EQ(it->text.substr(0, mountPoint.size() + 2), "[" + mountPoint + "]");
 }
 
 TEST(ScanSession, TargetsAndThrottle) {

@@ -20,11 +20,6 @@ namespace plenova {
 
 namespace {
 
-bool IsNtfsCapableType(const std::string& type) {
-    return type == "ntfs" || type == "ntfs3" || type == "fuseblk" || type == "fuse" ||
-           type == "fuse.ntfs-3g";
-}
-
 std::string RealPath(const std::string& path) {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
