@@ -179,6 +179,9 @@ int TJob::Run() {
         targets.push_back(std::move(*target));
     }
 
+    const bool job = !FCl.Text("export").empty() || !FCl.Text("exportfiletypes").empty() ||
+                     !FCl.Text("treemapimagefile").empty();
+    FSession.SetNameOrder(job);  // totals alone need no tree
     std::signal(SIGINT, OnInterrupt);
     FSession.Start(targets, {FInclude, FExclude, FFullPath, FConfig.FullScanNTFSIfPossible(),
                              FConfig.ShowMaxModifiedDate()});
@@ -204,17 +207,16 @@ int TJob::Run() {
         FStatus = kExitFailure;
     }
 
-    TTreeLoadOptions load;
-    load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
-    load.FoldersOnlyFilter = FoldersOnlyFilterActive(FInclude, FFullPath);
-    if (const std::u16string error = FTree.LoadTree(FSession.Stores(), load); !error.empty()) {
-        Error(Utf16ToBytes(error));
-        return kExitFailure;
+    if (job) {
+        TTreeLoadOptions load;
+        load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
+        load.FoldersOnlyFilter = FoldersOnlyFilterActive(FInclude, FFullPath);
+        if (const std::u16string error = FTree.LoadTree(FSession.Stores(), load); !error.empty()) {
+            Error(Utf16ToBytes(error));
+            return kExitFailure;
+        }
+        SortTreeForExport(FTree, FCl.Integer("sortby"));
     }
-    SortTreeForExport(FTree, FCl.Integer("sortby"));
-
-    const bool job = !FCl.Text("export").empty() || !FCl.Text("exportfiletypes").empty() ||
-                     !FCl.Text("treemapimagefile").empty();
     if (!FCl.Text("export").empty()) WriteExport();
     if (!FCl.Text("exportfiletypes").empty()) WriteFileTypes();
     if (!FCl.Text("treemapimagefile").empty()) WriteTreemap();
@@ -406,11 +408,12 @@ void TJob::PrintSummary() {
                      r.SubFoldersNumFiles, r.SubFoldersNumDirs, path.c_str());
     };
     // As given on the command line, like du.
-    for (size_t i = 0; i < FTree.Sources().size(); ++i)
-        line(*FTree.Sources()[i].Root, i < FCl.Positional().size()
-                                           ? FCl.Positional()[i]
-                                           : Utf16ToBytes(FTree.Sources()[i].Store->FSource));
-    if (FTree.Sources().size() > 1) line(FSession.rootmftmulti(), "total");
+    const auto& stores = FSession.Stores();
+    for (size_t i = 0; i < stores.size(); ++i)
+        if (const TMFT_RECORD* root = FindViewRoot(*stores[i]))
+            line(*root, i < FCl.Positional().size() ? FCl.Positional()[i]
+                                                    : Utf16ToBytes(stores[i]->FSource));
+    if (stores.size() > 1) line(FSession.rootmftmulti(), "total");
     for (const auto& store : FSession.Stores())
         if (store->FUnreadableFolders > 0)
             Error(std::to_string(store->FUnreadableFolders) + " folders of " +

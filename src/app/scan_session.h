@@ -55,6 +55,9 @@ class TScanSession {
     TScanSession(const TScanSession&) = delete;
     TScanSession& operator=(const TScanSession&) = delete;
 
+    // Whether Wait numbers the records in name order (the views need it; a
+    // summary does not).
+    void SetNameOrder(bool numbered) { FNameOrder = numbered; }
     // Creates one store per target (in order) and starts its worker.
     void Start(const std::vector<TScanTarget>& targets, const TScanOptions& options);
     bool Finished() const;
@@ -90,6 +93,7 @@ class TScanSession {
     std::chrono::steady_clock::time_point FStart;
     double FElapsed = 0;
     bool FCancelled = false;
+    bool FNameOrder = true;
 };
 
 // Shows progress at most once a second unless the percentage rises or

@@ -90,7 +90,8 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
         bool ntfs = m.fsType == "ntfs" || m.fsType == "ntfs3";
         if (!ntfs && IsNtfsCapableType(m.fsType)) {
             if (m.source.compare(0, 5, "/dev/") == 0) {
-                const auto properties = UdevProperties(in.udevData, m.source.substr(5), in.sysBlock);
+                const auto properties =
+                    UdevProperties(in.udevData, m.source.substr(5), in.sysBlock);
                 const auto type = properties.find("ID_FS_TYPE");
                 ntfs = type != properties.end() && type->second == "ntfs";
             }

@@ -43,7 +43,8 @@ std::vector<TMountEntry> ParseMountInfo(const std::string& text) {
 }
 
 bool IsNtfsCapableType(const std::string& type) {
-    return type == "ntfs" || type == "ntfs3" || type == "fuseblk" || type == "fuse" || type == "fuse.ntfs-3g";
+    return type == "ntfs" || type == "ntfs3" || type == "fuseblk" || type == "fuse" ||
+           type == "fuse.ntfs-3g";
 }
 
 std::vector<TMountEntry> ReadMountTable(const std::string& path) {

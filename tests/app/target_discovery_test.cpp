@@ -66,7 +66,8 @@ TEST(TargetDiscovery, MountedNtfsImageIsAnNtfsDrive) {
     testing::TempFolder dir;
     const std::string mountPoint = dir.File("mnt");
     std::filesystem::create_directory(mountPoint);
-    const std::string command = "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
+    const std::string command =
+        "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ntfs-3g cannot mount here";
     const auto entries = RefreshTargetList();
     ::umount2(mountPoint.c_str(), MNT_DETACH);
