@@ -228,4 +228,16 @@ std::vector<std::string> TConfiguration::CustomFolders() const {
     return folders;
 }
 
+void TConfiguration::Flush() {
+    if (!FReadOnly) FIni.Save();
+}
+
+std::string TConfiguration::ResetConfiguration() {
+    FReadOnly = true;
+    std::error_code error;
+    fs::remove(FIni.Path(), error);
+    if (!error) return {};
+    return "Error clearing config - config file \"" + FIni.Path() + "\": " + error.message();
+}
+
 }  // namespace plenova

@@ -79,9 +79,18 @@ class TConfiguration {
                        const std::vector<std::string>& exclude);
     std::vector<std::string> CustomFolders() const;
 
+    // Writes the file unless the store was reset; throws std::system_error.
+    void Flush();
+    bool ReadOnly() const { return FReadOnly; }
+    // "Reset Configuration to default values": deletes the file and keeps
+    // this store from writing it again. Returns the error text, empty when
+    // the file is gone.
+    std::string ResetConfiguration();
+
   private:
     TIniFile FIni;
     bool FPortable = false;
+    bool FReadOnly = false;
 };
 
 }  // namespace plenova

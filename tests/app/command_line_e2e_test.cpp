@@ -266,6 +266,34 @@ TEST(CommandLineJob, NtfsImageDumpAndDumpJob) {
     EXPECT_EQ(Summary(reread.out).begin()->second.files, a.files);
 }
 
+TEST(CommandLineJob, FolderOfAMountedNtfsVolumeReadWholeThroughItsMft) {
+    const auto fixture = testing::BuildFixture("mixed");
+    if (fixture.folder.empty()) GTEST_SKIP() << fixture.why;
+    TempFolder dir;
+    const std::string mountPoint = dir.File("mnt");
+    fs::create_directory(mountPoint);
+    const std::string mount =
+        "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "ntfs-3g cannot mount here";
+    const std::string folder = mountPoint + "/docs";
+    const TRun walked = RunPlenova({folder, "--summary=bytes"}, dir);
+    // The configured full-volume read keeps the folder's subtree.
+    WriteBytes(dir.File(".config/Plenova3.ini"), "[frmPlenovaMain]\nFullScanNTFSIfPossible=1\n");
+    const TRun whole =
+        RunPlenova({folder, "--summary=bytes", "--export=" + dir.File("docs.csv")}, dir);
+    const TRun volume = RunPlenova({mountPoint, "--summary=bytes"}, dir);
+    std::system(("umount '" + mountPoint + "' 2>/dev/null").c_str());
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const TTotals w = Summary(walked.out).begin()->second, m = Summary(whole.out).begin()->second;
+    EXPECT_EQ(m.files, w.files);
+    EXPECT_EQ(m.folders, w.folders);
+    EXPECT_EQ(m.size, w.size);
+    EXPECT_LT(m.files,
+              Summary(volume.out).begin()->second.files);  // only the folder, not the volume
+    EXPECT_NE(ReadBytes(dir.File("docs.csv")).find("\"" + folder + "/"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plenova
 

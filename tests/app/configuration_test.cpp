@@ -47,9 +47,17 @@ TEST(Configuration, StoredTextAndIniRoundTrip) {
     EXPECT_NE(text.find("numitems=3"), std::string::npos);
     EXPECT_NE(text.find("search1={UTF8}:74c3a97374"), std::string::npos);
     EXPECT_NE(text.find("search3=c"), std::string::npos);
-    const TConfiguration again = TConfiguration::Load({path, true, {}});
+    TConfiguration again = TConfiguration::Load({path, true, {}});
     EXPECT_EQ(again.History(THistory::Search), (std::vector<std::string>{"t\xC3\xA9st", "b", "c"}));
     EXPECT_EQ(again.History(THistory::FilterExclude), std::vector<std::string>{"x"});
+
+    // Reset: the file goes and nothing writes it back.
+    EXPECT_EQ(again.ResetConfiguration(), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    again.Ini().WriteInteger(kMainSection, "decimalplaces", 2);
+    again.Flush();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(again.ReadOnly());
 }
 
 TEST(Configuration, FileLocation) {
