@@ -136,6 +136,26 @@ size_t DefaultTargetEntry(const std::vector<TTargetEntry>& entries) {
     return 0;
 }
 
+std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending) {
+    auto withSlash = [](std::string path) {
+        if (path.empty() || path.back() != '/') path.push_back('/');
+        return path;
+    };
+    for (size_t a = 0; a < rows.size(); ++a) {
+        if (!rows[a].checked) continue;
+        const std::string pathA = withSlash(rows[a].entry.path);
+        for (size_t b = 0; b < rows.size(); ++b) {
+            if (a == b || !rows[b].checked) continue;
+            const std::string pathB = withSlash(rows[b].entry.path);
+            if (pathA.compare(0, pathB.size(), pathB) != 0) continue;
+            offending = a;
+            return "\"" + rows[a].entry.text + "\"\nis included within\n\"" + rows[b].entry.text +
+                   "\"\n\nThey cannot both be selected.";
+        }
+    }
+    return {};
+}
+
 std::string GetFileSystemName(const std::string& path) {
     std::error_code ignored;
     const std::string target = fs::weakly_canonical(path, ignored).string();

@@ -48,6 +48,16 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& inputs = {})
 // The entry the list starts on: the root file system, else the first.
 size_t DefaultTargetEntry(const std::vector<TTargetEntry>& entries);
 
+// A row of the Select Multiple list.
+struct TMultipleRow {
+    TTargetEntry entry;
+    bool checked = false;
+};
+// The warning for the first checked row that lies inside another checked
+// row ("\"A\"\nis included within\n\"B\"\n\nThey cannot both be
+// selected."), with that row's index; empty when no two overlap.
+std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending);
+
 // The file system type of the mount holding path ("ntfs3", "ext4").
 std::string GetFileSystemName(const std::string& path);
 // The device or image can be opened for reading and holds an NTFS boot sector.

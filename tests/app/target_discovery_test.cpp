@@ -48,6 +48,19 @@ TEST(TargetDiscovery, MountInfoAndPseudoFileSystems) {
     EXPECT_EQ(DefaultTargetEntry(entries), 0u);
 }
 
+TEST(TargetDiscovery, SelectMultipleOverlaps) {
+    std::vector<TMultipleRow> rows = {{{"[/] root", DT_DRIVE, "/"}, true},
+                                      {{"/home/a", DT_USERFOLDER, "/home/a"}, true},
+                                      {{"/home/ab", DT_USERFOLDER, "/home/ab"}, false}};
+    size_t offending = 99;
+    EXPECT_EQ(OverlapWarning(rows, offending),
+              "\"/home/a\"\nis included within\n\"[/] root\"\n\nThey cannot both be selected.");
+    EXPECT_EQ(offending, 1u);
+    rows[0].checked = false;
+    rows[2].checked = true;  // siblings, one a prefix of the other's name
+    EXPECT_EQ(OverlapWarning(rows, offending), "");
+}
+
 TEST(TargetDiscovery, ThisMachine) {
     const auto entries = RefreshTargetList();
     ASSERT_GE(entries.size(), 5u);  // at least the root and the commands
