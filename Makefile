@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 ARGS       ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
 
-.PHONY: all deps configure build run test bench sanitize clean format
+.PHONY: all deps configure build run test bench sanitize test-sanitize test-tsan fuzz clean format
 
 all: build
 
@@ -30,13 +30,37 @@ test: build
 bench: build
 	bench/run-micro.sh $(BUILD_DIR)
 	bench/run-walk.sh $(BUILD_DIR)
+	bench/run-mft.sh $(BUILD_DIR)
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (no test
+# uses widgets). The NTFS fixtures come from the main build's cache.
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+test-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+sanitize: test-sanitize
+
+# The threaded parts (MFT pipeline, parallel walk, scan sessions) under
+# ThreadSanitizer.
+TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app_tests
+test-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+	  -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures
+	cmake --build build-tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS)) make-fixture-dumps
+	cd build-tsan && for t in $(TSAN_TESTS); do \
+	  TZ=Europe/Berlin LC_ALL=C.UTF-8 TSAN_OPTIONS=halt_on_error=1 ./tests/$$t || exit 1; done
+
+# libFuzzer targets built with clang; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLENOVA_FUZZ=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer"
+	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
+	tests/fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

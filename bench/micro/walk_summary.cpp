@@ -1,6 +1,7 @@
 // Walks a folder as a scan does (listing, records, totals) and prints its
-// totals, like `du -s`: the timed command of the walk benchmark until the
-// command line offers `--summary`.
+// totals, like `du -s`, always with the folder walk: the MFT benchmark uses
+// it for the walk through an NTFS mount, which the command line would read
+// through the volume's MFT instead.
 #include <cstdio>
 
 #include "engine/file_name_encoding.h"
