@@ -456,6 +456,8 @@ bool TNTFS_FILES::ImportResultFile(bool& hasFiles, int64_t& errorLine) {
     struct stat info {};
     const uint64_t size =
         ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 1;
+    // Record numbers read from the file index only as far as rows can exist.
+    FRecNoIndexLimit = std::min<uint64_t>(FRecNoIndexLimit, size / 8 + 65536);
     try {
         TResultFileImport(*this, ResultFileSeparator(FSource)).Run(fd, size, hasFiles, errorLine);
     } catch (...) {

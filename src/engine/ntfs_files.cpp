@@ -32,8 +32,8 @@ int32_t LookUp(const std::vector<int32_t>& index, uint64_t recno) {
 }
 
 // Stores position + 1 under recno when that entry is free; true when stored.
-bool IndexUnder(std::vector<int32_t>& index, uint64_t recno, size_t listCount) {
-    if (recno >= kIndexableRecNoLimit) return false;
+bool IndexUnder(std::vector<int32_t>& index, uint64_t recno, size_t listCount, uint64_t limit) {
+    if (recno >= limit) return false;
     if (index.size() < recno + 1) index.resize(recno + kIndexGrowth, 0);
     if (index[recno] != 0) return false;
     index[recno] = static_cast<int32_t>(listCount);
@@ -150,16 +150,16 @@ bool TNTFS_FILES::AddToFileList(PMFT_RECORD rec) {
     if (rec->BaseFileRec != 0) {
         // Extension-derived records are listed, never indexed; the index still
         // grows to cover their number.
-        if (rec->RecNo < kIndexableRecNoLimit && FFileListIndex.size() < rec->RecNo + 1)
+        if (rec->RecNo < IndexLimit() && FFileListIndex.size() < rec->RecNo + 1)
             FFileListIndex.resize(rec->RecNo + kIndexGrowth, 0);
         return false;
     }
-    return IndexUnder(FFileListIndex, rec->RecNo, FFileList.size());
+    return IndexUnder(FFileListIndex, rec->RecNo, FFileList.size(), IndexLimit());
 }
 
 void TNTFS_FILES::AddToDirList(PMFT_RECORD rec) {
     FDirList.push_back(rec);
-    IndexUnder(FDirListIndex, rec->RecNo, FDirList.size());
+    IndexUnder(FDirListIndex, rec->RecNo, FDirList.size(), IndexLimit());
 }
 
 void TNTFS_FILES::SetRecordName(PMFT_RECORD rec, std::u16string_view name) {

@@ -312,6 +312,11 @@ class TNTFS_FILES {
     // Highest record number + 1 a placeholder folder may take during an MFT
     // pass: a parent beyond the table can never be filled in.
     uint64_t FPlaceholderLimit = UINT64_MAX;
+    // Numbers at or beyond are listed but never indexed: an MFT store knows
+    // how many records its table can hold, a result file how many rows it
+    // can have, so no input makes the index arrays outgrow the source.
+    uint64_t FRecNoIndexLimit = uint64_t{1} << 32;
+    uint64_t IndexLimit() const { return FRecNoIndexLimit; }
     // The folder found by the last parent lookup of the pass.
     uint64_t FLastParentRec = 0;
     PMFT_RECORD FLastParent = nullptr;

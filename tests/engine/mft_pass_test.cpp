@@ -106,6 +106,19 @@ TEST(MftPass, DumpShorterThanItsTrailerPromisesEndsInAnError) {
     EXPECT_TRUE(ByPath(*store).count(u"D:\\kept"));  // what was read stays
 }
 
+// Found by fuzzing: an extension record naming a base record far beyond the
+// table grew the number indexes to that number (gigabytes) before any
+// record there could exist.
+TEST(MftPass, NumbersBeyondTheTableAreNotIndexed) {
+    MftTable t;
+    t.Set(30, fixtures::MftRecordBuilder().Flags(3).Base(0x7FFFFFF0).FileName(kRoot, u"far"));
+    t.Set(31, fixtures::MftRecordBuilder().Flags(3).FileName(0x7FFFFFF1, u"orphan"));
+    const auto store = t.Scan();
+    EXPECT_LT(store->FFileListIndex.size(), 100000u);
+    EXPECT_LT(store->FDirListIndex.size(), 100000u);
+    ASSERT_NE(store->MFTRoot, nullptr);
+}
+
 TEST(MftPass, UnreadableOrInvalidDumpsAreRefusedAtCreation) {
     EXPECT_THROW(TNTFS_FILES(TSourceKind::DumpFile, u"/nonexistent/x.mft"), std::runtime_error);
     MftTable t;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TOptionSpec& spec : OptionTable()) {
         cl.GetCommandLineOption(spec.name);
         if (spec.kind == TOptionKind::Integer) cl.Integer(spec.name);
-        if (spec.kind == TOptionKind::Exact1 || spec.kind == TOptionKind::NotZero) cl.Flag(spec.name);
+        if (spec.kind == TOptionKind::Exact1 || spec.kind == TOptionKind::NotZero)
+            cl.Flag(spec.name);
     }
     cl.JoinOptionArguments();
     cl.GetPositionalArgument(1);

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         b->store->CalculateDirSizes(true, false, true, false, false);
         return b;
     }();
-    const std::u16string text = BytesToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::u16string text =
+        BytesToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     for (bool fullpath : {false, true}) {
         TFilters_AND filters;
         bool path = fullpath;

@@ -7,7 +7,8 @@ using namespace plenova;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InitOnce();
-    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TokenizeMarkup(input);
     const qsizetype cut = input.indexOf(u'\n');
     const QString name = cut < 0 ? input : input.left(cut);
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFilters_AND filters;
     bool fullpath = false;
     ParseFilter(search.toStdU16String(), filters, fullpath);
-    const QString markup = Highlight(name, filters, SearchFragments(filters), THighlightTheme::Light);
+    const QString markup =
+        Highlight(name, filters, SearchFragments(filters), THighlightTheme::Light);
     QString plain;
     for (const TMarkupToken& token : TokenizeMarkup(markup))
         if (!token.isTag) plain += token.text;

@@ -125,6 +125,11 @@ void TNTFS_FILES::RunMFTPass() {
     uint64_t n = static_cast<uint64_t>(FVolData.MftValidDataLength) / recordSize;
     NumMFTRecords = static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX));
     FPlaceholderLimit = n;
+    // No record numbers beyond the table (nor, for a dump, beyond the file).
+    uint64_t indexable = n;
+    if (FSourceKind == TSourceKind::DumpFile && recordSize > 0)
+        indexable = std::min<uint64_t>(indexable, FDumpFileSize / recordSize + 1);
+    FRecNoIndexLimit = std::min<uint64_t>(indexable, FRecNoIndexLimit);
     auto decoder = std::make_unique<TNTFS_ProcessThread>(*this);
     auto report = [&](int32_t percent) {
         if (!OnProgress) return;
