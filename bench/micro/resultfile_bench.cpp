@@ -21,10 +21,7 @@ struct Shared {
     TFileList files;
     std::string path;
     Shared() {
-        stores.push_back(fixtures::MakeSyntheticStore({}));
-        stores[0]->CalculateDirSizes(true, false, true, false, false);
-        int32_t index = 1;
-        SetNameSortIndex(stores[0]->MFTRoot, index);
+        stores = fixtures::MakeScannedSyntheticStores();
         tree.LoadTree(stores);
         path = (std::filesystem::temp_directory_path() /
                 ("plenova-bench-" + std::to_string(::getpid()) + ".csv"))

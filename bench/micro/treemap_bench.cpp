@@ -20,10 +20,7 @@ struct Shared {
     TFolderTree tree;
     TTreemapColours colours;
     Shared() {
-        stores.push_back(fixtures::MakeSyntheticStore({}));
-        stores[0]->CalculateDirSizes(true, false, true, false, false);
-        int32_t index = 1;
-        SetNameSortIndex(stores[0]->MFTRoot, index);
+        stores = fixtures::MakeScannedSyntheticStores();
         tree.LoadTree(stores);
         colours.SetTop12(BuildExtensionSummary(stores).ExtSizesTop12);
     }

@@ -229,11 +229,4 @@ std::string TScanSession::StatusText() const {
     return std::string(text) + (FCancelled ? " (canceled)" : "");
 }
 
-bool TProgressThrottle::ShouldShow(int percent, std::chrono::steady_clock::time_point now) {
-    if (percent < 100 && percent <= FShown && now - FLast < std::chrono::seconds(1)) return false;
-    FShown = percent;
-    FLast = now;
-    return true;
-}
-
 }  // namespace plenova

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/target_discovery.h"
+#include "engine/progress_throttle.h"
 #include "engine/scan_thread.h"
 
 namespace plenova {
@@ -94,17 +95,6 @@ class TScanSession {
     double FElapsed = 0;
     bool FCancelled = false;
     bool FNameOrder = true;
-};
-
-// Shows progress at most once a second unless the percentage rises or
-// reaches 100.
-class TProgressThrottle {
-  public:
-    bool ShouldShow(int percent, std::chrono::steady_clock::time_point now);
-
-  private:
-    int FShown = -1;
-    std::chrono::steady_clock::time_point FLast{};
 };
 
 }  // namespace plenova

@@ -68,6 +68,19 @@ bool ParseResultRow(std::string_view row, char separator, TResultRow& out) {
     return true;
 }
 
+void AppendQuoted(std::string& out, std::string_view bytes) {
+    out.push_back('"');
+    if (bytes.find('"') == std::string_view::npos) {
+        out.append(bytes);
+    } else {
+        for (char c : bytes) {
+            out.push_back(c);
+            if (c == '"') out.push_back('"');
+        }
+    }
+    out.push_back('"');
+}
+
 uint64_t ParseResultNumber(std::string_view field) {
     if (field.empty() || field.size() > 20) return 0;
     uint64_t value = 0;

@@ -37,6 +37,9 @@ bool ParseResultRow(std::string_view row, char separator, TResultRow& out);
 // quotes; npos when there is none.
 size_t ClosingQuote(std::string_view row);
 
+// Appends bytes as a quoted field: a double quote inside is written doubled.
+void AppendQuoted(std::string& out, std::string_view bytes);
+
 // A plain non-negative decimal; 0 for anything else (empty, signs, letters,
 // overflow).
 uint64_t ParseResultNumber(std::string_view field);

@@ -204,16 +204,7 @@ class TCsvExporter {
     void Quoted(std::string& out, std::u16string_view text) {
         FBytes.clear();
         AppendUtf16AsBytes(text, FBytes);
-        out.push_back('"');
-        if (FBytes.find('"') == std::string::npos) {
-            out.append(FBytes);
-        } else {
-            for (char c : FBytes) {
-                out.push_back(c);
-                if (c == '"') out.push_back('"');
-            }
-        }
-        out.push_back('"');
+        AppendQuoted(out, FBytes);
     }
 
     template <class T>

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/file_name_encoding.h"
+#include "engine/result_file_format.h"
 #include "resultfile/result_writer.h"
 
 namespace plenova {
@@ -10,12 +11,7 @@ namespace plenova {
 namespace {
 
 void Quoted(std::string& out, const QString& text) {
-    out.push_back('"');
-    for (char c : text.toStdString()) {
-        out.push_back(c);
-        if (c == '"') out.push_back('"');
-    }
-    out.push_back('"');
+    AppendQuoted(out, text.toStdString());
 }
 
 template <class T>

@@ -222,10 +222,8 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
             return DateText(r.ModifiedDate, format.locale);
         case kFileAttributes:
             return AttributeLetters(r.DOSAttrib);
-        case kFileAllocated: {
-            const QString text = FormatSize(DisplayedAllocated(r), format);
-            return r.DoNotCountFlag ? QStringLiteral("(") + text + QStringLiteral(")") : text;
-        }
+        case kFileAllocated:
+            return AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format);
         case kFilePath:
             return FromU16(FullPath(id));
         case kFileDupCount:

@@ -103,10 +103,8 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
             return folder ? CountText(double(r.SubFoldersNumFiles) + r.SubFoldersNumDirs,
                                       format.locale)
                           : QString();
-        case kTreeAllocated: {
-            const QString text = FormatSize(DisplayedAllocated(r), format);
-            return r.DoNotCountFlag ? QStringLiteral("(") + text + QStringLiteral(")") : text;
-        }
+        case kTreeAllocated:
+            return AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format);
         default:
             return {};
     }

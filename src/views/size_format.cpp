@@ -109,4 +109,9 @@ QString SelectedFilesText(int64_t files, uint64_t size, uint64_t allocated,
              format.translate(QStringLiteral("Allocated")), FormatSize(allocated, format));
 }
 
+QString AllocatedText(uint64_t bytes, bool notCounted, const TSizeFormat& format) {
+    const QString text = FormatSize(bytes, format);
+    return notCounted ? QStringLiteral("(") + text + QStringLiteral(")") : text;
+}
+
 }  // namespace plenova

@@ -47,6 +47,10 @@ QString DateText(TDateTime utc, const QLocale& locale);
 QString SelectedFilesText(int64_t files, uint64_t size, uint64_t allocated,
                           const TSizeFormat& format);
 
+// The allocated cell: FormatSize of bytes, in parentheses for a record the
+// store does not count.
+QString AllocatedText(uint64_t bytes, bool notCounted, const TSizeFormat& format);
+
 // One letter per set attribute bit: R 0x1, H 0x2, S 0x4, A 0x20, D 0x40, C 0x800.
 QString AttributeLetters(uint32_t attributes);
 

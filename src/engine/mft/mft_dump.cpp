@@ -205,12 +205,4 @@ std::string DumpProgressText(int percent, uint64_t done, uint64_t total, char th
            OneDecimal(total / 1048576.0, thousands, decimal) + " MB)";
 }
 
-bool TDumpProgressThrottle::ShouldShow(int percent, std::chrono::steady_clock::time_point now) {
-    if (percent != 100 && percent <= FShown && now - FLastProgressUpdate < std::chrono::seconds(1))
-        return false;
-    FShown = percent;
-    FLastProgressUpdate = now;
-    return true;
-}
-
 }  // namespace plenova

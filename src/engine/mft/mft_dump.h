@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ntfs_files.h"
+#include "engine/progress_throttle.h"
 
 namespace plenova {
 
@@ -43,15 +44,7 @@ TDumpResult DumpMFTFile(const TDumpRequest& request);
 std::string DumpProgressText(int percent, uint64_t done, uint64_t total,
                              char thousandsSeparator = ',', char decimalSeparator = '.');
 
-// Thins out progress reports: a report is shown when it completes the dump,
-// raises the percentage, or comes a second or more after the last one shown.
-class TDumpProgressThrottle {
-  public:
-    bool ShouldShow(int percent, std::chrono::steady_clock::time_point now);
-
-  private:
-    int FShown = -1;
-    std::chrono::steady_clock::time_point FLastProgressUpdate{};
-};
+// The dump's progress display uses the common throttle.
+using TDumpProgressThrottle = TProgressThrottle;
 
 }  // namespace plenova
