@@ -106,8 +106,19 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
                      : t.kind == DT_CSVFILE            ? "CSV scan"
                      : t.kind == DT_MFTFILE            ? "Drive " + t.path + "scan"
                                                        : "Folder/subst/network/MTP scan");
-        auto store = std::make_unique<TNTFS_FILES>(full ? TSourceKind::Volume : t.source,
-                                                   BytesToUtf16(full ? t.fullScanVolume : t.path));
+        std::unique_ptr<TNTFS_FILES> store;
+        try {
+            store = std::make_unique<TNTFS_FILES>(full ? TSourceKind::Volume : t.source,
+                                                  BytesToUtf16(full ? t.fullScanVolume : t.path));
+        } catch (const std::exception& e) {
+            // A source refused at opening (an invalid dump) is a failed
+            // store without a worker.
+            store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, BytesToUtf16(t.path));
+            store->SetError(std::string_view(e.what()));
+            FStores.push_back(std::move(store));
+            FThreads.push_back(nullptr);
+            continue;
+        }
         store->index = static_cast<int32_t>(i);
         store->Fgmttimeoffset = offset;
         store->FShowMaxModifiedDate = options.ShowMaxModifiedDate;
@@ -122,19 +133,19 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
         FThreads.push_back(std::move(thread));
     }
     for (auto& thread : FThreads)
-        thread->Start();
+        if (thread) thread->Start();
 }
 
 bool TScanSession::Finished() const {
     for (const auto& thread : FThreads)
-        if (!thread->Terminated()) return false;
+        if (thread && !thread->Terminated()) return false;
     return true;
 }
 
 TOverallProgress TScanSession::Progress() const {
     std::vector<const TMFTThread*> threads;
     for (const auto& thread : FThreads)
-        threads.push_back(thread.get());
+        if (thread) threads.push_back(thread.get());
     return OverallProgress(threads);
 }
 
@@ -150,7 +161,7 @@ void TScanSession::Wait(const std::function<void(const TOverallProgress&)>& onPr
         std::this_thread::sleep_for(interval);
     }
     for (auto& thread : FThreads)
-        thread->WaitFor();
+        if (thread) thread->WaitFor();
     FElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     FCancelled = !FStores.empty() && FStores.front()->Cancelled();
     FThreads.clear();

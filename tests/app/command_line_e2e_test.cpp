@@ -216,6 +216,11 @@ TEST(CommandLineJob, UsageAndFailures) {
     TempFolder dir;
     MakeTree(dir.path / "tree");
     WriteBytes(dir.File("corrupt.mft"), std::string(5000, '\x5a'));
+    // A dump whose trailer gives an impossible record size is refused when it
+    // is opened.
+    std::string trailer(5000, '\0');
+    trailer += "VOLDATA2" + std::string(96, '\0') + "F";
+    WriteBytes(dir.File("refused.mft"), trailer);
     WriteBytes(dir.File("plain"), "x");
     struct Case {
         std::vector<std::string> args;
@@ -228,6 +233,7 @@ TEST(CommandLineJob, UsageAndFailures) {
         {{dir.File("tree"), "--unknownthing=1"}, 2, "unknown option --unknownthing"},
         {{dir.File("tree"), "--export=" + dir.File("plain/x.csv")}, 1, "cannot write the export"},
         {{dir.File("corrupt.mft"), "--summary"}, 1, "corrupt.mft"},
+        {{dir.File("refused.mft"), "--summary"}, 1, "Invalid volume data"},
         {{"-uninstall", dir.File("tree"), "--summary"}, 0, ""},
         {{dir.File("tree"), "-uninstall"}, 2, "-uninstall"},
     };

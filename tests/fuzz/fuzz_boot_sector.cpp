@@ -8,7 +8,7 @@
 
 using namespace plenova;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) try {
     fuzz::InitOnce();
     uint8_t sector[kBootSectorSize] = {};
     std::memcpy(sector, data, std::min(size, kBootSectorSize));
@@ -21,4 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TNTFS_FILES store(TSourceKind::Volume, BytesToUtf16(path));
     if (!store.WasError) store.ProcessMFTRecords();
     return 0;
+} catch (const std::runtime_error&) {
+    return 0;  // a dump or volume refused at opening, as documented
 }

@@ -5,7 +5,7 @@
 
 using namespace plenova;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) try {
     fuzz::InitOnce();
     const std::string path = fuzz::ScratchFile(".mft");
     fuzz::WriteFile(path, data, size);
@@ -13,4 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.ProcessMFTRecords();
     store.CalculateDirSizes(true, false, true, false, false);
     return 0;
+} catch (const std::runtime_error&) {
+    return 0;  // a dump or volume refused at opening, as documented
 }

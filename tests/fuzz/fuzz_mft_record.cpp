@@ -10,7 +10,7 @@
 
 using namespace plenova;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) try {
     fuzz::InitOnce();
     constexpr uint32_t kRecord = 1024;
     constexpr uint64_t kRecords = 40;
@@ -32,4 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.ProcessMFTRecords();
     store.CalculateDirSizes(true, false, true, false, false);
     return 0;
+} catch (const std::runtime_error&) {
+    return 0;  // a dump or volume refused at opening, as documented
 }
