@@ -1,4 +1,5 @@
 #include "app/configuration.h"
+#include "app/window_state.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,42 @@ TEST(Configuration, TreemapColoursFromTheFile) {
     EXPECT_EQ(colours.tm_pallete[0], 255u);
     EXPECT_FALSE(colours.bColorBySize);
     EXPECT_EQ(colours.GetExtensionColor(u"x.DEF"), 255u);
+}
+
+TEST(WindowState, RestoreAppliesTheCommandLineAndSaveKeepsOnlyAcceptedSortColumns) {
+    TIniFile ini;
+    ini.Parse(
+        "[frmPlenovaMain]\nedFilterInclude_Text={UTF8}:74c3a97374\nfontsize=9\nenabledragdrop=7\n"
+        "vst_header_SortColumn=8\nvstfiles_header_SortColumn=5\ncol3width=120\npageindex=9\n"
+        "rbMatchPath_Checked=FALSE\n");
+    TConfiguration config(ini, false);
+    TWindowState state = RestoreWindowState(config, TCommandLine({"--sortby=1"}));
+    EXPECT_EQ(state.filterInclude, "t\xC3\xA9st");
+    EXPECT_FALSE(state.filterscanresults);
+    EXPECT_FALSE(state.enabledragdrop);  // on only for "1"
+    EXPECT_EQ(config.Ini().ReadString(kMainSection, "enabledragdrop"),
+              "0");  // written back settled
+    EXPECT_FALSE(config.Ini().Read(kMainSection, "fontsize"));
+    EXPECT_FALSE(state.treeSortColumn);  // the command line's sortby wins
+    EXPECT_EQ(state.treeColumns[3].width, 120);
+    EXPECT_EQ(state.pageindex, 0);
+    EXPECT_FALSE(state.matchPath);
+
+    const TWindowState filtered =
+        RestoreWindowState(config, TCommandLine({"--filter='a b' | c", "--filterfullpath=0"}));
+    EXPECT_TRUE(filtered.filterscanresults);
+    EXPECT_EQ(filtered.filterInclude, "\"a b\"|c");
+    EXPECT_FALSE(filtered.matchPathFilter);
+    EXPECT_EQ(filtered.filesSortColumn, 5);
+
+    state.treeSortColumn = 4;  // sorted by Modified: not kept
+    state.filesSortColumn = 2;
+    state.searchHistory = {"one", "two"};
+    SaveWindowState(config, state);
+    EXPECT_FALSE(config.Ini().Read(kMainSection, "vst_header_SortColumn"));
+    EXPECT_EQ(config.Ini().ReadString(kMainSection, "vstfiles_header_SortColumn"), "2");
+    EXPECT_EQ(config.Ini().ReadString(kMainSection, "edFilterInclude_Text"), "{UTF8}:74c3a97374");
+    EXPECT_EQ(config.Ini().ReadInteger(kHistorySection, "numitems", 0), 2);
 }
 
 }  // namespace
