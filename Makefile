@@ -58,7 +58,7 @@ test-tsan: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLENOVA_FUZZ=ON \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer"
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
 	tests/fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 

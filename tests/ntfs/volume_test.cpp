@@ -183,7 +183,16 @@ TEST(Volume, BadVolumesGiveClearErrors) {
     boot[0x31] = 0x0F;
     boot[0x40] = static_cast<char>(0xF6);  // 1024-byte records
     expectError("outside.img", boot, "master file table outside the volume");
-    boot[0x28] = 0;
+    // Found by fuzzing: a sector count whose byte size overflows a file
+    // offset made the table's position overflow too.
+    for (int i = 0x28; i < 0x30; ++i)
+        boot[i] = static_cast<char>(0xFF);
+    boot[0x36] = 0x10;
+    expectError("huge.img", boot, "invalid volume size");
+    for (int i = 0x28; i < 0x38; ++i)
+        boot[i] = 0;
+    boot[0x30] = static_cast<char>(0xA0);
+    boot[0x31] = 0x0F;
     boot[0x2A] = 0x10;  // a large volume of which the file holds one sector
     expectError("truncated.img", boot, "Could not decode first MFT record!");
     fs::remove_all(folder);

@@ -1,5 +1,7 @@
 #include "engine/mft/boot_sector.h"
 
+#include <cstdint>
+
 #include <cstring>
 
 namespace plenova {
@@ -44,6 +46,9 @@ std::string ParseNtfsBootSector(const uint8_t* sector, TNTFS_VOLUME_DATA_BUFFER&
     if (!IsPowerOfTwo(bytesPerCluster) || bytesPerCluster > (uint64_t{2} << 20))
         return "invalid cluster size";
     const uint64_t totalSectors = Field<uint64_t>(sector, 0x28);
+    // Every byte position on the volume must fit a signed 64-bit offset.
+    if (totalSectors > static_cast<uint64_t>(INT64_MAX) / bytesPerSector)
+        return "invalid volume size";
     const uint64_t totalClusters = totalSectors / sectorsPerCluster;
     const uint64_t mftLcn = Field<uint64_t>(sector, 0x30);
     const uint64_t mirrorLcn = Field<uint64_t>(sector, 0x38);
