@@ -163,7 +163,9 @@ void StripUtf8Bom(const std::string& path) {
 std::string EncodeStoredText(std::string_view text) {
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::string(text);
+    // A plain text that happens to start with the prefix is encoded too, or
+    // it would be read back as hexadecimal.
+    if (ascii && text.substr(0, kUtf8Prefix.size()) != kUtf8Prefix) return std::string(text);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out(kUtf8Prefix);
     for (unsigned char c : text) {

@@ -62,8 +62,8 @@ class TIniFile {
 // ignored.
 void StripUtf8Bom(const std::string& path);
 
-// Plain ASCII stays as it is; any other text becomes "{UTF8}:" and its
-// UTF-8 bytes in lower-case hexadecimal.
+// Plain ASCII stays as it is; any other text (and ASCII that starts with
+// the prefix) becomes "{UTF8}:" and its UTF-8 bytes in lower-case hexadecimal.
 std::string EncodeStoredText(std::string_view text);
 std::string DecodeStoredText(std::string_view stored);
 

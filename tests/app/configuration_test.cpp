@@ -19,6 +19,8 @@ TEST(Configuration, StoredTextAndIniRoundTrip) {
     EXPECT_EQ(DecodeStoredText("{UTF8}:74zz7"),
               std::string("t\0", 2));  // bad pair 0, odd digit dropped
     EXPECT_EQ(DecodeStoredText("plain"), "plain");
+    // Found by fuzzing: plain text starting with the prefix read back as hex.
+    EXPECT_EQ(DecodeStoredText(EncodeStoredText("{UTF8}:ab")), "{UTF8}:ab");
 
     TempFolder dir;
     const std::string path = dir.File("Plenova3.ini");
