@@ -37,7 +37,8 @@ bench: build
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 test-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures \
+	  -DPLENOVA_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
@@ -49,7 +50,7 @@ TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app
 test-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-	  -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures
+	  -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures -DPLENOVA_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS)) make-fixture-dumps
 	cd build-tsan && for t in $(TSAN_TESTS); do \
 	  TZ=Europe/Berlin LC_ALL=C.UTF-8 TSAN_OPTIONS=halt_on_error=1 ./tests/$$t || exit 1; done
@@ -57,7 +58,7 @@ test-tsan: deps
 # libFuzzer targets built with clang; FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLENOVA_FUZZ=ON \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLENOVA_FUZZ=ON -DPLENOVA_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
 	tests/fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
