@@ -102,7 +102,13 @@ while read -r op a b c; do
       echo bottom > "$path/bottom.txt" ;;
     many)
       mkdir -p "$mnt/$a"
-      for ((i = 0; i < b; i++)); do head -c "$c" /dev/zero > "$mnt/$a/f$(printf %05d "$i").dat"; done ;;
+      # One process writes them all: a process per file through FUSE takes
+      # minutes for thousands of files.
+      python3 -c 'import sys
+folder, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+for i in range(count):
+    with open(f"{folder}/f{i:05d}.dat", "wb") as f:
+        f.write(bytes(size))' "$mnt/$a" "$b" "$c" ;;
     links)
       for ((i = 0; i < b; i++)); do
         ln "$mnt/$a" "$mnt/$a.an_additional_rather_long_name_for_this_file_number_$(printf %03d "$i")"
