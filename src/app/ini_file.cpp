@@ -52,7 +52,8 @@ void TIniFile::Parse(std::string_view text) {
         const size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // The line is kept as it was (a CR LF file is written back with CR LF);
+        // only its reading ignores the line end.
         const std::string_view line = Trim(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             FSections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
