@@ -47,7 +47,9 @@ TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
 
 void TIniFile::Parse(std::string_view text) {
     FSections.assign(1, TSection{});
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte-order mark
+    // An editor's byte-order mark (or several, as careless tools repeat it).
+    while (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
