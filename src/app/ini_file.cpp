@@ -58,7 +58,8 @@ void TIniFile::Parse(std::string_view text) {
         // only its reading ignores the line end.
         const std::string_view line = Trim(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            FSections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
+            FSections.push_back(
+                {std::string(line.substr(1, line.size() - 2)), std::string(raw), {}});
             continue;
         }
         TLine entry{{}, {}, std::string(raw)};
@@ -73,7 +74,7 @@ void TIniFile::Parse(std::string_view text) {
 
 TIniFile::TSection* TIniFile::FindSection(std::string_view name) {
     for (TSection& s : FSections)
-        if (!s.name.empty() && SameName(s.name, name)) return &s;
+        if (!s.header.empty() && SameName(s.name, name)) return &s;
     return nullptr;
 }
 
@@ -111,7 +112,9 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     TSection* s = FindSection(section);
-    if (!s) s = &FSections.emplace_back(TSection{std::string(section), {}});
+    if (!s)
+        s = &FSections.emplace_back(
+            TSection{std::string(section), "[" + std::string(section) + "]", {}});
     for (TLine& line : s->lines)
         if (!line.key.empty() && SameName(line.key, key)) {
             line.value.assign(value);
@@ -130,14 +133,15 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    std::erase_if(FSections,
-                  [&](const TSection& s) { return !s.name.empty() && SameName(s.name, section); });
+    std::erase_if(FSections, [&](const TSection& s) {
+        return !s.header.empty() && SameName(s.name, section);
+    });
 }
 
 std::string TIniFile::Text() const {
     std::string text;
     for (const TSection& s : FSections) {
-        if (!s.name.empty()) text += "[" + s.name + "]\n";
+        if (!s.header.empty()) text += s.header + "\n";
         for (const TLine& line : s.lines)
             text += line.raw + "\n";
     }

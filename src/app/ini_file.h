@@ -48,7 +48,8 @@ class TIniFile {
         std::string raw;
     };
     struct TSection {
-        std::string name;  // empty for lines before the first section
+        std::string name;
+        std::string header;  // the section line as read; empty before the first section
         std::vector<TLine> lines;
     };
     TSection* FindSection(std::string_view name);

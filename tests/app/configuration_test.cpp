@@ -46,7 +46,7 @@ TEST(Configuration, StoredTextAndIniRoundTrip) {
     changed.Ini().Save();
     const std::string text = ReadBytes(path);
     EXPECT_NE(text.find("unknown=kept"), std::string::npos);
-    EXPECT_NE(text.find("[Other]\nx=1\r\n"), std::string::npos);  // lines kept as they were
+    EXPECT_NE(text.find("[Other]\r\nx=1\r\n"), std::string::npos);  // lines kept as they were
     EXPECT_NE(text.find("numitems=3"), std::string::npos);
     EXPECT_NE(text.find("search1={UTF8}:74c3a97374"), std::string::npos);
     EXPECT_NE(text.find("search3=c"), std::string::npos);
