@@ -39,6 +39,24 @@ QString MaskTags(const QString& markup) {
     return masked;
 }
 
+// Widens a match so that it never splits an escaped "<<": in a run of "<"
+// in the masked markup (tags are blanks there) every pair is one literal.
+void AlignToEscapes(const QString& masked, int& start, int& length) {
+    auto runStart = [&](int pos) {
+        while (pos > 0 && masked[pos - 1] == u'<')
+            --pos;
+        return pos;
+    };
+    if (start < masked.size() && masked[start] == u'<' && (start - runStart(start)) % 2 == 1) {
+        --start;
+        ++length;
+    }
+    const int last = start + length - 1;
+    if (length > 0 && last < masked.size() && masked[last] == u'<' &&
+        (last - runStart(last)) % 2 == 0)
+        ++length;
+}
+
 QString Wrap(const QString& markup, int start, int length, THighlightTheme theme) {
     return markup.left(start) + QStringLiteral("<B>") + ColourTag(theme) +
            markup.mid(start, length) + QStringLiteral("<b><color>") + markup.mid(start + length);
@@ -116,9 +134,12 @@ QString Highlight(const QString& text, const TFilters_AND& search, const QString
         for (const TFilterItem& item : group) {
             if (!item.regex) continue;
             const QString masked = MaskTags(markup);
-            if (const auto match = item.regex->Find(masked.toStdU16String()))
-                markup = Wrap(markup, static_cast<int>(match->first),
-                              static_cast<int>(match->second), theme);
+            if (const auto match = item.regex->Find(masked.toStdU16String())) {
+                int start = static_cast<int>(match->first),
+                    length = static_cast<int>(match->second);
+                AlignToEscapes(masked, start, length);
+                markup = Wrap(markup, start, length, theme);
+            }
         }
     }
     for (const QString& fragment : fragments) {
@@ -126,14 +147,16 @@ QString Highlight(const QString& text, const TFilters_AND& search, const QString
             const QString masked = MaskTags(markup);
             const int at = FoldedIndexOf(masked, fragment, from);
             if (at < 0) break;
-            const QString matched = markup.mid(at, fragment.size());
+            int start = at, length = static_cast<int>(fragment.size());
+            AlignToEscapes(masked, start, length);
+            const QString matched = markup.mid(start, length);
             if (std::any_of(matched.begin(), matched.end(),
                             [](QChar c) { return IsRightToLeft(c.unicode()); })) {
-                from = at + fragment.size();
+                from = start + length;
                 continue;
             }
-            markup = Wrap(markup, at, fragment.size(), theme);
-            from = at + fragment.size() + kWrapLength;
+            markup = Wrap(markup, start, length, theme);
+            from = start + length + kWrapLength;
         }
     }
     return markup;

@@ -68,5 +68,21 @@ TEST(SearchHistory, MarkupTokens) {
     EXPECT_EQ(tokens[8].text.toStdString(), " <open");  // no closing bracket: literal
 }
 
+// Found by fuzzing: a match ending inside an escaped "<" split the pair and
+// the markup no longer gave back the name.
+TEST(SearchHistory, MatchesNeverSplitAnEscapedBracket) {
+    for (const char* search : {"/a.c?/", "/<p/", "/\"</", "<"}) {
+        TFilters_AND filters;
+        bool fullpath = false;
+        ParseFilter(QString::fromUtf8(search).toStdU16String(), filters, fullpath);
+        const QString name = QStringLiteral("a<\"<p\uFFFD<c");
+        QString plain;
+        for (const TMarkupToken& token : TokenizeMarkup(
+                 Highlight(name, filters, SearchFragments(filters), THighlightTheme::Light)))
+            if (!token.isTag) plain += token.text;
+        EXPECT_EQ(plain, name) << search;
+    }
+}
+
 }  // namespace
 }  // namespace plenova
