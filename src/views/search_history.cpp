@@ -1,14 +1,13 @@
 #include "views/search_history.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/name_fold.h"
 
 namespace plenova {
 
 namespace {
-
-constexpr int kWrapLength = 28;  // the tags around a highlighted match
 
 QString ColourTag(THighlightTheme theme) {
     return theme == THighlightTheme::Light ? QStringLiteral("<color $ff3838>")
@@ -20,42 +19,40 @@ bool IsRightToLeft(char16_t c) {
            (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
 }
 
-// The markup with every character of a tag blanked (same length), so that
-// searches never match inside tags.
-QString MaskTags(const QString& markup) {
-    QString masked = markup;
-    for (int i = 0; i < markup.size(); ++i) {
-        if (markup[i] != u'<') continue;
-        if (i + 1 < markup.size() && markup[i + 1] == u'<') {
-            ++i;  // a literal "<"
-            continue;
-        }
-        const int end = markup.indexOf(u'>', i);
-        if (end < 0) break;
-        for (int k = i; k <= end; ++k)
-            masked[k] = u' ';
-        i = end;
-    }
-    return masked;
-}
+// The text the markup stands for, and where each of its characters starts
+// in the markup (an escaped "<" takes two units there, tags none). Matches
+// are searched in the text, so they can never meet a tag or half an escape.
+struct TMarkupText {
+    QString plain;
+    std::vector<int> at;
 
-// Widens a match so that it never splits an escaped "<<": in a run of "<"
-// in the masked markup (tags are blanks there) every pair is one literal.
-void AlignToEscapes(const QString& masked, int& start, int& length) {
-    auto runStart = [&](int pos) {
-        while (pos > 0 && masked[pos - 1] == u'<')
-            --pos;
-        return pos;
-    };
-    if (start < masked.size() && masked[start] == u'<' && (start - runStart(start)) % 2 == 1) {
-        --start;
-        ++length;
+    explicit TMarkupText(const QString& markup) {
+        for (int i = 0; i < markup.size(); ++i) {
+            if (markup[i] == u'<') {
+                if (i + 1 < markup.size() && markup[i + 1] == u'<') {
+                    Add(u'<', i++);
+                    continue;
+                }
+                const int end = markup.indexOf(u'>', i + 1);
+                if (end >= 0) {
+                    i = end;
+                    continue;
+                }
+            }
+            Add(markup[i], i);
+        }
     }
-    const int last = start + length - 1;
-    if (length > 0 && last < masked.size() && masked[last] == u'<' &&
-        (last - runStart(last)) % 2 == 0)
-        ++length;
-}
+    void Add(QChar c, int position) {
+        plain += c;
+        at.push_back(position);
+    }
+    // The markup range of the text's characters start .. start + length - 1.
+    std::pair<int, int> Range(int start, int length) const {
+        const int last = start + length - 1;
+        const int end = at[static_cast<size_t>(last)] + (plain[last] == u'<' ? 2 : 1);
+        return {at[static_cast<size_t>(start)], end - at[static_cast<size_t>(start)]};
+    }
+};
 
 QString Wrap(const QString& markup, int start, int length, THighlightTheme theme) {
     return markup.left(start) + QStringLiteral("<B>") + ColourTag(theme) +
@@ -130,33 +127,29 @@ QString Highlight(const QString& text, const TFilters_AND& search, const QString
                   THighlightTheme theme) {
     QString markup = text;
     markup.replace(u'<', QStringLiteral("<<"));
+    auto wrap = [&](int start, int length) {
+        const auto [from, size] = TMarkupText(markup).Range(start, length);
+        markup = Wrap(markup, from, size, theme);
+    };
     for (const TFilters_OR& group : search) {
         for (const TFilterItem& item : group) {
             if (!item.regex) continue;
-            const QString masked = MaskTags(markup);
-            if (const auto match = item.regex->Find(masked.toStdU16String())) {
-                int start = static_cast<int>(match->first),
-                    length = static_cast<int>(match->second);
-                AlignToEscapes(masked, start, length);
-                markup = Wrap(markup, start, length, theme);
-            }
+            if (const auto match = item.regex->Find(text.toStdU16String());
+                match && match->second > 0)
+                wrap(static_cast<int>(match->first), static_cast<int>(match->second));
         }
     }
     for (const QString& fragment : fragments) {
+        if (fragment.isEmpty()) continue;
         for (int from = 0;;) {
-            const QString masked = MaskTags(markup);
-            const int at = FoldedIndexOf(masked, fragment, from);
+            const int at = FoldedIndexOf(text, fragment, from);
             if (at < 0) break;
-            int start = at, length = static_cast<int>(fragment.size());
-            AlignToEscapes(masked, start, length);
-            const QString matched = markup.mid(start, length);
+            from = at + static_cast<int>(fragment.size());
+            const QString matched = text.mid(at, fragment.size());
             if (std::any_of(matched.begin(), matched.end(),
-                            [](QChar c) { return IsRightToLeft(c.unicode()); })) {
-                from = start + length;
+                            [](QChar c) { return IsRightToLeft(c.unicode()); }))
                 continue;
-            }
-            markup = Wrap(markup, start, length, theme);
-            from = start + length + kWrapLength;
+            wrap(at, static_cast<int>(fragment.size()));
         }
     }
     return markup;
