@@ -68,14 +68,15 @@ TEST(SearchHistory, MarkupTokens) {
     EXPECT_EQ(tokens[8].text.toStdString(), " <open");  // no closing bracket: literal
 }
 
-// Found by fuzzing: a match ending inside an escaped "<" split the pair and
-// the markup no longer gave back the name.
-TEST(SearchHistory, MatchesNeverSplitAnEscapedBracket) {
-    for (const char* search : {"/a.c?/", "/<p/", "/\"</", "<"}) {
+// Found by fuzzing: a match ending inside an escaped "<" split the pair, and
+// a blank fragment matched inside a tag; either way the markup no longer gave
+// back the name.
+TEST(SearchHistory, MatchesNeverSplitAnEscapedBracketOrATag) {
+    for (const char* search : {"/a.c?/", "/<p/", "/\"</", "<", "\"a* *p\" | \"* <\"", "/\\s/ c"}) {
         TFilters_AND filters;
         bool fullpath = false;
         ParseFilter(QString::fromUtf8(search).toStdU16String(), filters, fullpath);
-        const QString name = QStringLiteral("a<\"<p\uFFFD<c");
+        const QString name = QStringLiteral("a<\"<p \uFFFD<c");
         QString plain;
         for (const TMarkupToken& token : TokenizeMarkup(
                  Highlight(name, filters, SearchFragments(filters), THighlightTheme::Light)))
