@@ -21,9 +21,9 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-const std::vector<TOptionSpec>& OptionTable() {
+const std::vector<TOptionDefinition>& OptionTable() {
     using K = TOptionKind;
-    static const std::vector<TOptionSpec> table = {
+    static const std::vector<TOptionDefinition> table = {
         {"debug", K::Exact1, "", 0, "General", "1 writes the diagnostic log"},
         {"export", K::Text, "", 0, "Jobs",
          "scan, then write the result as CSV or TSV (%d date, %t time)"},
@@ -72,9 +72,9 @@ const std::vector<TOptionSpec>& OptionTable() {
     return table;
 }
 
-const TOptionSpec* FindOption(std::string_view name) {
-    for (const TOptionSpec& spec : OptionTable())
-        if (SameName(spec.name, name)) return &spec;
+const TOptionDefinition* FindOption(std::string_view name) {
+    for (const TOptionDefinition& definition : OptionTable())
+        if (SameName(definition.name, name)) return &definition;
     return nullptr;
 }
 
@@ -120,15 +120,17 @@ bool TCommandLine::Given(std::string_view name) const {
 }
 
 int TCommandLine::Integer(std::string_view name) const {
-    const TOptionSpec* spec = FindOption(name);
-    const std::string value = GetCommandLineOption(name, spec ? spec->defaultValue : "0");
-    return ParseInteger(value).value_or(spec ? spec->fallback : 0);
+    const TOptionDefinition* definition = FindOption(name);
+    const std::string value =
+        GetCommandLineOption(name, definition ? definition->defaultValue : "0");
+    return ParseInteger(value).value_or(definition ? definition->fallback : 0);
 }
 
 bool TCommandLine::Flag(std::string_view name) const {
-    const TOptionSpec* spec = FindOption(name);
-    const std::string value = GetCommandLineOption(name, spec ? spec->defaultValue : "");
-    if (spec && spec->kind == TOptionKind::NotZero) return value != "0";
+    const TOptionDefinition* definition = FindOption(name);
+    const std::string value =
+        GetCommandLineOption(name, definition ? definition->defaultValue : "");
+    if (definition && definition->kind == TOptionKind::NotZero) return value != "0";
     return value == "1";
 }
 
@@ -193,16 +195,17 @@ std::string UsageText() {
         "Options are written --name=value or --name (the value is then 1); /name=value\n"
         "works too for the names below.\n";
     std::string_view group;
-    for (const TOptionSpec& spec : OptionTable()) {
-        if (spec.group != group) {
-            group = spec.group;
+    for (const TOptionDefinition& definition : OptionTable()) {
+        if (definition.group != group) {
+            group = definition.group;
             text += "\n" + std::string(group) + ":\n";
         }
-        std::string line = "  --" + std::string(spec.name);
-        if (spec.kind != TOptionKind::Exact1) line += "=VALUE";
+        std::string line = "  --" + std::string(definition.name);
+        if (definition.kind != TOptionKind::Exact1) line += "=VALUE";
         line.resize(std::max<size_t>(line.size() + 1, 34), ' ');
-        text += line + std::string(spec.help);
-        if (!spec.defaultValue.empty()) text += " (default " + std::string(spec.defaultValue) + ")";
+        text += line + std::string(definition.help);
+        if (!definition.defaultValue.empty())
+            text += " (default " + std::string(definition.defaultValue) + ")";
         text += "\n";
     }
     text +=

@@ -18,7 +18,7 @@ enum class TOptionKind {
     NotZero,  // on unless the value is "0"
 };
 
-struct TOptionSpec {
+struct TOptionDefinition {
     std::string_view name;
     TOptionKind kind;
     std::string_view defaultValue;  // used when absent or empty
@@ -28,8 +28,8 @@ struct TOptionSpec {
 };
 
 // Every option, in the order they are read at start-up.
-const std::vector<TOptionSpec>& OptionTable();
-const TOptionSpec* FindOption(std::string_view name);  // ignoring case
+const std::vector<TOptionDefinition>& OptionTable();
+const TOptionDefinition* FindOption(std::string_view name);  // ignoring case
 
 class TCommandLine {
   public:

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     args.push_back(current);
     const TCommandLine cl(args);
-    for (const TOptionSpec& spec : OptionTable()) {
-        cl.GetCommandLineOption(spec.name);
-        if (spec.kind == TOptionKind::Integer) cl.Integer(spec.name);
-        if (spec.kind == TOptionKind::Exact1 || spec.kind == TOptionKind::NotZero)
-            cl.Flag(spec.name);
+    for (const TOptionDefinition& definition : OptionTable()) {
+        cl.GetCommandLineOption(definition.name);
+        if (definition.kind == TOptionKind::Integer) cl.Integer(definition.name);
+        if (definition.kind == TOptionKind::Exact1 || definition.kind == TOptionKind::NotZero)
+            cl.Flag(definition.name);
     }
     cl.JoinOptionArguments();
     cl.GetPositionalArgument(1);
