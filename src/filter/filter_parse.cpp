@@ -253,7 +253,10 @@ bool ParseComparison(std::u16string_view term, TFilterItem& item) {
     if (const auto value = ReadNumber(number); value && *value >= 0) {
         item.sizeop = op;
         item.sizeoptype = type;
-        item.sizebytes = static_cast<uint64_t>(std::nearbyint(*value * multiplier));
+        // A size beyond every 64-bit value is held at the largest one.
+        const double bytes = std::nearbyint(*value * multiplier);
+        item.sizebytes =
+            bytes >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(bytes);
         return true;
     }
 

@@ -86,6 +86,8 @@ TEST(FilterParse, Comparisons) {
         {u"<=2024.02.29+2", kCompareDate, kOpLessEqual, 0, Day(2024, 3, 2)},
         {u"<TODAY-7", kCompareDate, kOpLess, 0, today - 7},
         {u"=today", kCompareDate, kOpEqual, 0, today},
+        // Found by fuzzing: a size beyond 64 bits is held at the largest value.
+        {u">" + std::u16string(60, u'5') + u"T", kCompareSize, kOpGreater, UINT64_MAX, 0},
     };
     for (const auto& c : cases) {
         const auto f = Parse(c.text);
