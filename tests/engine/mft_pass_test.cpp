@@ -104,6 +104,16 @@ TEST(MftPass, DumpShorterThanItsTrailerPromisesEndsInAnError) {
     EXPECT_TRUE(store->WasError);
     EXPECT_EQ(store->ErrorMEssage, u"Did not read correct number of bytes");
     EXPECT_TRUE(ByPath(*store).count(u"D:\\kept"));  // what was read stays
+
+    // Found by fuzzing: a trailer promising a billion records had the pass
+    // reserve index room for all of them before reading one.
+    auto huge = fixtures::MakeVolumeData(400);
+    huge.MftValidDataLength = int64_t{1} << 40;
+    fixtures::WriteDumpFile(path, t.Bytes(), DumpTrailer::VolData2, huge, 'D');
+    store = MftTable::Scan(path);
+    EXPECT_TRUE(store->WasError);
+    EXPECT_LT(store->FFileListIndex.size(), 100000u);
+    EXPECT_LT(store->FFileList.capacity(), 100000u);
 }
 
 // Found by fuzzing: an extension record naming a base record far beyond the

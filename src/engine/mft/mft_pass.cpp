@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,16 @@ bool IsPowerOfTwoIn(uint64_t value, uint64_t low, uint64_t high) {
 
 int32_t Percent(uint64_t done, uint64_t total) {
     return total == 0 ? 100 : static_cast<int32_t>(done * 100 / total);
+}
+
+// Bytes in a block device or image file, 0 when unknown.
+uint64_t SourceByteSize(int fd) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return 0;
+    if (S_ISREG(info.st_mode)) return static_cast<uint64_t>(info.st_size);
+    uint64_t bytes = 0;
+    if (S_ISBLK(info.st_mode) && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0) return bytes;
+    return 0;
 }
 
 }  // namespace
@@ -129,6 +141,9 @@ void TNTFS_FILES::RunMFTPass() {
     uint64_t indexable = n;
     if (FSourceKind == TSourceKind::DumpFile && recordSize > 0)
         indexable = std::min<uint64_t>(indexable, FDumpFileSize / recordSize + 1);
+    if (FSourceKind == TSourceKind::Volume && recordSize > 0)
+        if (const uint64_t bytes = SourceByteSize(FVolumeHandle); bytes > 0)
+            indexable = std::min<uint64_t>(indexable, bytes / recordSize + 1);
     FRecNoIndexLimit = std::min<uint64_t>(indexable, FRecNoIndexLimit);
     auto decoder = std::make_unique<TNTFS_ProcessThread>(*this);
     auto report = [&](int32_t percent) {
@@ -147,7 +162,8 @@ void TNTFS_FILES::RunMFTPass() {
     if (OnProgress) OnProgress(index, 0, 0, 0);
 
     try {
-        const uint64_t indexSize = std::min<uint64_t>(n, INT32_MAX);
+        // Room for what the source can hold, whatever its geometry claims.
+        const uint64_t indexSize = std::min<uint64_t>({n, FRecNoIndexLimit, INT32_MAX});
         FFileList.reserve(indexSize);
         if (FFileListIndex.size() < indexSize) FFileListIndex.resize(indexSize, 0);
         if (FDirListIndex.size() < indexSize) FDirListIndex.resize(indexSize, 0);
