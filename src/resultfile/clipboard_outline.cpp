@@ -48,8 +48,7 @@ class TOutline {
         } else if (r.IsFolder() || !FTree) {
             FText += Path(n);
         } else {
-            const auto name = r.Name();
-            FText += QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+            FText += ToQString(r.Name());
         }
         FText += QStringLiteral("\r\n");
     }
@@ -66,8 +65,7 @@ class TOutline {
 
   private:
     QString Path(const TViewNode& n) const {
-        const std::u16string path = SourcePath(FSources, n.Source, n.Record);
-        return QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size()));
+        return ToQString(SourcePath(FSources, n.Source, n.Record));
     }
 
     const TNodeTree& FNodes;

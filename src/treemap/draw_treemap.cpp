@@ -38,10 +38,6 @@ double Ms(TClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-QString FromU16(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 class TTreemapPainter {
   public:
     TTreemapPainter(TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
@@ -256,7 +252,7 @@ void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
     const uint64_t size =
         r.IsFolder() ? Amount(r) : (FOptions.ShowAllocated ? r.AllocSize : r.FileSize);
     const QString text =
-        FromU16(r.Name()) + QStringLiteral(" (") + FormatSize(size, FOptions.Format) + u')';
+        ToQString(r.Name()) + QStringLiteral(" (") + FormatSize(size, FOptions.Format) + u')';
     const QRect rect(
         QPoint(static_cast<int>(std::trunc(f.x1)) + 4, static_cast<int>(std::trunc(f.y1))),
         QPoint(static_cast<int>(std::trunc(f.x2 - 2)) - 1, static_cast<int>(std::trunc(f.y2)) - 1));
@@ -266,10 +262,10 @@ void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
 QString TTreemapPainter::HeaderText(TNodeId id) const {
     const TMFT_RECORD& r = *FNodes.Node(id).Record;
     const char16_t separator = FTree.StoreOf(id).FPathSeparator;
-    QString name = FromU16(r.Name());
+    QString name = ToQString(r.Name());
     if (!name.endsWith(QChar(separator))) name += QChar(separator);
     if (FTree.IsSourceRoot(id)) {
-        const QString path = FromU16(FTree.FullPath(id));
+        const QString path = ToQString(FTree.FullPath(id));
         const QString shown = RootDisplayName(path, FOptions.Drives);
         if (shown != path) name = shown;
     }
@@ -373,7 +369,7 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
         painter.Begin(qp);
         if (options.ZoomRoot != kNoNode) {
             const TViewNode& zoom = tree.Nodes().Node(options.ZoomRoot);
-            const QString path = FromU16(tree.FullPath(options.ZoomRoot));
+            const QString path = ToQString(tree.FullPath(options.ZoomRoot));
             if (zoom.IsGroup()) {
                 const int32_t files = zoom.Record->ThisFolderNumFiles;
                 result.Caption =
@@ -408,7 +404,7 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
             float x = left;
             for (size_t i = 0; i < sources.size(); ++i) {
                 const TViewSource& s = sources[i];
-                result.Caption += QStringLiteral("[") + FromU16(s.Store->GetRecordPath(s.Root)) +
+                result.Caption += QStringLiteral("[") + ToQString(s.Store->GetRecordPath(s.Root)) +
                                   QStringLiteral("] ");
                 const bool free = options.ShowFreeSpace && capacity[i].hastotalandfreespace;
                 double value = double(options.ShowAllocated ? s.Root->SubFoldersTotSizeAlloc
@@ -429,7 +425,7 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
                     r.y2 = bottom;
                     const QString label =
                         options.Format.translate(QStringLiteral("Space Free:")) + u' ' + u'[' +
-                        FromU16(s.Store->FSource) + QStringLiteral("] ") +
+                        ToQString(s.Store->FSource) + QStringLiteral("] ") +
                         FormatSize(capacity[i].freespace, options.Format).replace(u' ', u'*');
                     painter.DrawFreeSpace(r, label);
                     result.FreeSpaceRect.push_back(r);

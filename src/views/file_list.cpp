@@ -11,10 +11,6 @@ namespace {
 
 constexpr int64_t kEventInterval = 10000;
 
-QString FromU16(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 bool AnyFoldersOnlyTerm(const TFilters_AND& filters) {
     for (const auto& group : filters)
         for (const auto& item : group)
@@ -167,8 +163,7 @@ void TFileList::AddDuplicateRows(TDuplicateMethod method) {
 }
 
 std::u16string TFileList::FullPath(TNodeId id) const {
-    const TViewNode& n = FNodes.Node(id);
-    return FSources[n.Source].Store->GetRecordPath(n.Record);
+    return SourcePath(FSources, FNodes.Node(id).Source, FNodes.Node(id).Record);
 }
 
 THeaderAction TFileList::HeaderClick(int column, int64_t limit) {
@@ -213,7 +208,7 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
     const TMFT_RECORD& r = *n.Record;
     switch (column) {
         case kFileName:
-            return FromU16(r.Name());
+            return ToQString(r.Name());
         case kFilePercent:
             return PercentText(PercentOfDrive(id), format);
         case kFileSize:
@@ -225,7 +220,7 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
         case kFileAllocated:
             return AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format);
         case kFilePath:
-            return FromU16(FullPath(id));
+            return ToQString(FullPath(id));
         case kFileDupCount:
             return r.DupFiles ? QString::number(r.DupFiles->dupcount) : QString();
         case kFileDupSize:

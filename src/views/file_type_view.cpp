@@ -8,10 +8,6 @@ namespace plenova {
 
 namespace {
 
-QString FromU16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 template <class T>
 int Three(T x, T y) {
     return x < y ? -1 : (y < x ? 1 : 0);
@@ -23,7 +19,7 @@ void TFileTypeView::Load(const TExtensionSummary& summary, TFileAssociationDetai
     FRows.clear();
     FRows.reserve(summary.ExtSizes.size());
     for (const TExtensionTotal& t : summary.ExtSizes)
-        FRows.push_back({FromU16(t.extension), QString(), t.Size, t.Allocated, t.Files,
+        FRows.push_back({ToQString(t.extension), QString(), t.Size, t.Allocated, t.Files,
                          static_cast<float>(t.PercentOfSize),
                          static_cast<float>(t.PercentOfAllocated)});
     Sort(fass);

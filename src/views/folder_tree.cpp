@@ -181,7 +181,7 @@ void TFolderTree::RefreshGroupRecords() {
 }
 
 std::u16string TFolderTree::FullPath(TNodeId id) const {
-    return StoreOf(id).GetRecordPath(FNodes.Node(id).Record);
+    return SourcePath(FSources, FNodes.Node(id).Source, FNodes.Node(id).Record);
 }
 
 // --- sorting ---

@@ -17,10 +17,6 @@ constexpr uint32_t kFrameLight = 0xE0E0E0;
 constexpr uint32_t kFrameDark = 0x404040;
 constexpr int kMaxIndentSteps = 7;
 
-QString FromU16(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 uint32_t PercentBarColour(int depth, bool darkTheme) {
@@ -77,16 +73,16 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
     const bool folder = r.IsFolder();
     switch (column) {
         case kTreeFolder:
-            if (IsSourceRoot(id)) return RootDisplayName(FromU16(FullPath(id)), drives);
+            if (IsSourceRoot(id)) return RootDisplayName(ToQString(FullPath(id)), drives);
             if (n.IsGroup()) {
                 const int32_t files = r.ThisFolderNumFiles;
                 return QStringLiteral("[%1 %2 %3]")
                     .arg(CountText(files, format.locale),
                          format.translate(files == 1 ? QStringLiteral("File in")
                                                      : QStringLiteral("Files in")),
-                         FromU16(FullPath(id)));
+                         ToQString(FullPath(id)));
             }
-            return FromU16(r.Name());
+            return ToQString(r.Name());
         case kTreePercent:
             return PercentText(PercentOfParent(id), format);
         case kTreeSize:

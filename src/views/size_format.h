@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "engine/date_time.h"
 
@@ -21,6 +22,11 @@ struct TSizeFormat {
     // catalogue; identity until catalogues are loaded.
     std::function<QString(const QString&)> translate = [](const QString& text) { return text; };
 };
+
+// A record's UTF-16 text as a display string.
+inline QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The stored number of decimals, or 1 when it lies outside 0-4.
 int ClampTreeDecimals(int stored);

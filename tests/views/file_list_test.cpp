@@ -10,12 +10,10 @@
 namespace plenova {
 namespace {
 
+using testing::Q;
+
 using testing::FinishScan;
 using testing::StoreBuilder;
-
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
 
 // Two sources: /one holds f1..f60 (allocations 1..60 clusters), /two holds
 // g1..g60 (allocations 1..60 clusters, shifted by one so that sizes tie).

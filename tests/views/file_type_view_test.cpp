@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "views/view_fixture.h"
+
 #include "views/hls_colour.h"
 
 namespace plenova {
 namespace {
 
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using testing::Q;
 
 TExtensionSummary Summary() {
     TExtensionSummary s;

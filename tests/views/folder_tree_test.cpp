@@ -9,12 +9,10 @@
 namespace plenova {
 namespace {
 
+using testing::Q;
+
 using testing::FinishScan;
 using testing::StoreBuilder;
-
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
 
 // /data
 //   sub/    deep/big.iso (1000 B) and four files of 30 B: a group

@@ -2,6 +2,8 @@
 // numbered in name order, as after a scan.
 #pragma once
 
+#include <QString>
+
 #include "engine/name_sort.h"
 #include "engine/store_builder.h"
 
@@ -13,6 +15,10 @@ inline void FinishScan(TNTFS_FILES_ARRAY& stores) {
         store->CalculateDirSizes(true, false, true, false, false);
         SetNameSortIndex(store->MFTRoot, index);
     }
+}
+
+inline QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
 }
 
 inline std::string Narrow(const std::u16string& text) {
