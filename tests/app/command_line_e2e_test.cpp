@@ -1,7 +1,7 @@
 // The built program run as a user runs it: jobs on generated trees, result
 // files, NTFS images and dumps, with their outputs and exit statuses.
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,14 +10,13 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "ntfs/fixture.h"
 #include "resultfile/result_fixture.h"
-
-extern char** environ;
 
 namespace plenova {
 namespace {
@@ -32,30 +31,62 @@ struct TRun {
     std::string out, err;
 };
 
+// How the program is started beyond its arguments.
+struct TRunAs {
+    std::vector<std::string> environment;  // NAME=value entries added or replaced
+    bool unprivileged = false;             // as "nobody" when the tests run as root
+};
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
+    std::vector<std::string> all = added;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(added.begin(), added.end(),
+                         [&](const std::string& a) { return a.rfind(name, 0) == 0; }))
+            all.push_back(entry);
+    }
+    return all;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs the program with args (no shell), capturing both streams.
-TRun RunPlenova(const std::vector<std::string>& args, const TempFolder& dir) {
+TRun RunPlenova(const std::vector<std::string>& args, const TempFolder& dir,
+                const TRunAs& as = {}) {
     const std::string outPath = dir.File(".stdout"), errPath = dir.File(".stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
     std::vector<std::string> all = {PLENOVA_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     all.push_back("--configfolder=" + dir.File(".config"));
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
+    std::vector<std::string> environment = ChildEnvironment(as.environment);
+    const std::vector<char*> argv = NullTerminated(all), envp = NullTerminated(environment);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool dropRoot = as.unprivileged && ::geteuid() == 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {  // only async-signal-safe calls from here on
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (dropRoot &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::execve(PLENOVA_BINARY, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
     TRun run;
-    if (posix_spawn(&pid, PLENOVA_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+    if (pid > 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        ::waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = ReadBytes(outPath);
     run.err = ReadBytes(errPath);
     return run;
@@ -244,6 +275,63 @@ TEST(CommandLineJob, UsageAndFailures) {
     }
     EXPECT_EQ(RunPlenova({"--version"}, dir).out.substr(0, 8), "Plenova ");
     EXPECT_NE(RunPlenova({"--help"}, dir).out.find("--exportmaxdepth=VALUE"), std::string::npos);
+}
+
+// A device the user cannot read: with "admin" (and always for a dump) the
+// job relaunches through pkexec with its own arguments as a vector plus the
+// relaunch marker; without pkexec, or once relaunched, it says how to get access.
+TEST(CommandLineJob, ElevationRelaunchesThroughPkexec) {
+    TempFolder dir;
+    fs::permissions(dir.path, fs::perms::all);  // the unprivileged run writes here
+    const std::string device = dir.File("volume.img"), recorded = dir.File("pkexec-args");
+    WriteBytes(device, std::string(4096, '\0'));
+    fs::permissions(device, fs::perms::none);
+    fs::create_directories(dir.path / "bin");
+    fs::create_directories(dir.path / "nothing");
+    WriteBytes(dir.File("bin/pkexec"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + recorded + "\n");
+    fs::permissions(dir.File("bin/pkexec"), fs::perms::all);
+    const std::string withPkexec = "PATH=" + dir.File("bin") + ":/usr/bin:/bin";
+    const std::string exported = "--export=" + dir.File("out file.csv");
+    const std::string config = "--configfolder=" + dir.File(".config");
+    const std::string self = fs::canonical(PLENOVA_BINARY).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        int status;
+        std::vector<std::string> relaunch;  // empty: no relaunch, access explained
+    };
+    const Case cases[] = {
+        {{device, "--admin=1", exported},
+         withPkexec,
+         0,
+         {self, device, "--admin=1", exported, config, "--runningas"}},
+        {{"--dumpmftfile=" + dir.File("backup"), device},
+         withPkexec,
+         0,
+         {self, "--dumpmftfile=" + dir.File("backup"), device, config, "--runningas"}},
+        {{device, "--admin=1", "--runningas"}, withPkexec, 1, {}},
+        {{device, "--admin=1"}, "PATH=" + dir.File("nothing"), 1, {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(recorded);
+        const TRun run = RunPlenova(c.args, dir, {{c.path, "DISPLAY=:99"}, true});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.relaunch.empty()) {
+            EXPECT_FALSE(fs::exists(recorded));
+            EXPECT_NE(run.err.find("cannot read " + device), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("disk group"), std::string::npos) << run.err;
+            continue;
+        }
+        std::vector<std::string> lines;
+        std::istringstream in(ReadBytes(recorded));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.relaunch);
+    }
+    // Without "admin" an unreadable target is a failure, not a relaunch.
+    const TRun plain = RunPlenova({device, "--summary"}, dir, {{withPkexec}, true});
+    EXPECT_EQ(plain.status, 1) << plain.err;
+    EXPECT_FALSE(fs::exists(recorded));
 }
 
 TEST(CommandLineJob, NtfsImageDumpAndDumpJob) {
