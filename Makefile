@@ -27,10 +27,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	bench/run-micro.sh $(BUILD_DIR)
-	bench/run-walk.sh $(BUILD_DIR)
-	bench/run-mft.sh $(BUILD_DIR)
+# Benchmarks run an optimised Release build of their own; generated data
+# (trees, synthetic tables, NTFS images) is kept in BENCH_DATA between runs.
+BENCH_DIR  ?= build-release
+BENCH_DATA ?= $(CURDIR)/$(BUILD_DIR)/bench-data
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-micro.sh $(BENCH_DIR)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-walk.sh $(BENCH_DIR)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-mft.sh $(BENCH_DIR)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (no test
 # uses widgets). The NTFS fixtures come from the main build's cache.

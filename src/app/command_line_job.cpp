@@ -16,7 +16,9 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
+#include "app/portable_devices.h"
 #include "app/scan_session.h"
+#include "engine/device/device_paths.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/mft_dump.h"
@@ -153,8 +155,14 @@ int TJob::Run() {
         std::error_code ignored;
         const std::string text =
             std::filesystem::absolute(given, ignored).lexically_normal().string();
-        const std::string path =
+        std::string path =
             text.size() > 1 && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
+        // A portable device is named by its display name and folders
+        // ("Pixel 7/Internal shared storage") or by its shell form.
+        if (MayNamePortableDevice(given) && EnablePortableDevices())
+            if (const std::u16string device = ShellPathToDevicePath(BytesToUtf16(given));
+                NamesPortableDevice(device))
+                path = Utf16ToBytes(device);
         std::string reason;
         auto target = ResolveScanTarget(path, FConfig.FullScanNTFSIfPossible(), reason);
         if (!target) {

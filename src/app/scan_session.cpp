@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/device/device_paths.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
@@ -44,6 +45,10 @@ std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullS
                                              std::string& reason) {
     TScanTarget target;
     target.path = text;
+    if (NamesPortableDevice(BytesToUtf16(text))) {
+        target.kind = DT_MTPDEVICE;
+        return target;
+    }
     struct stat info {};
     if (::stat(text.c_str(), &info) != 0) {
         reason = "no such file or folder: " + text;

@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/device/device_paths.h"
+#include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
 #include "engine/ntfs_files.h"
@@ -71,6 +73,20 @@ bool IsPseudoFileSystem(const std::string& fsType) {
     return pseudo.count(fsType) > 0;
 }
 
+namespace {
+
+void AddPortableDevices(TPortableDeviceManager& manager, std::vector<TTargetEntry>& entries) {
+    WriteLogLine("LoadMFTDevices Start");
+    for (const TDeviceDescription& device : manager.Devices()) {
+        if (device.protocol.compare(0, 3, "MTP") != 0 && device.protocol.compare(0, 3, "PTP") != 0)
+            continue;
+        const std::string name = Utf16ToBytes(DeviceDisplayName(device));
+        entries.push_back({name, DT_MTPDEVICE, name});
+    }
+}
+
+}  // namespace
+
 std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
     std::vector<TTargetEntry> entries;
     const auto labels = LabelsByDevice(in.byLabel);
@@ -121,6 +137,7 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
                                (label != properties.end() ? label->second : std::string("NTFS")),
                            DT_NTFSDRIVE, device});
     }
+    if (in.devices) AddPortableDevices(*in.devices, entries);
     for (const std::string& folder : in.customFolders)
         entries.push_back({folder, DT_USERFOLDER, folder});
     entries.push_back({"<Select Folder...>", DT_FOLDER, ""});
@@ -183,6 +200,13 @@ bool CanReadVolumeData(const std::string& device) {
 TDiskSizeInfo GetDiskSizeInfo(const std::string& path) {
     TDiskSizeInfo info;
     info.itempath = BytesToUtf16(path);
+    if (NamesPortableDevice(info.itempath)) {
+        if (const auto manager = PortableDeviceManager())
+            if (auto resolved = ResolveDevicePath(*manager, info.itempath))
+                info.hastotalandfreespace =
+                    resolved->device->Capacity(info.totalspace, info.freespace);
+        return info;
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         // A device or image: its own geometry when it carries NTFS and is not

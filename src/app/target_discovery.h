@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/portable_device.h"
 #include "engine/disk_size_info.h"
 #include "engine/mount_table.h"
 
@@ -39,10 +40,13 @@ struct TDiscoveryInputs {
     std::string udevData = "/run/udev/data";
     std::string byLabel = "/dev/disk/by-label";
     std::vector<std::string> customFolders;
+    // Portable devices are listed when a manager is registered for the run.
+    std::shared_ptr<TPortableDeviceManager> devices = PortableDeviceManager();
 };
 
-// Drives (mounts by mount point, then unmounted NTFS partitions), user
-// folders, then "<Select Folder...>", "<Select Multiple...>", "<MFT file>",
+// Drives (mounts by mount point, then unmounted NTFS partitions), portable
+// devices that speak MTP or PTP, user folders, then "<Select Folder...>", "<Select Multiple...>",
+// "<MFT file>",
 // "<CSV file>".
 std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& inputs = {});
 // The entry the list starts on: the root file system, else the first.
@@ -63,8 +67,9 @@ std::string GetFileSystemName(const std::string& path);
 // The device or image can be opened for reading and holds an NTFS boot sector.
 bool CanReadVolumeData(const std::string& device);
 // Capacity of a folder's file system (statvfs; reserved = (free − available)
-// × fragment size), or of an unmounted NTFS device or image (its geometry
-// and free clusters). Nothing known leaves hastotalandfreespace false.
+// × fragment size), of an unmounted NTFS device or image (its geometry and
+// free clusters), or of the portable device a device path names (its
+// storages). Nothing known leaves hastotalandfreespace false.
 TDiskSizeInfo GetDiskSizeInfo(const std::string& path);
 
 }  // namespace plenova

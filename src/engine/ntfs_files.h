@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
+#include "engine/device/portable_device.h"
 #include "engine/disk_size_info.h"
 #include "engine/mft_record.h"
 #include "engine/record_arena.h"
@@ -56,6 +57,7 @@ inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
 
 class TSlowScanThread;
+struct TWalkState;
 
 class TNTFS_FILES {
   public:
@@ -215,7 +217,9 @@ class TNTFS_FILES {
     char16_t FVOLDATADRIVELETTER = 0;
     bool FMFTExtentsAvailable = false;
     std::vector<TMFT_EXTENTS> FMFTExtents;
-    // Portable-device source.
+    // Portable-device source: the manager of the run, the opened device.
+    std::shared_ptr<TPortableDeviceManager> FMTPDevMan;
+    std::unique_ptr<TPortableDevice> FMTPDevice;
     std::u16string FMTPDeviceID;
     std::u16string FMTPDeviceRootFolder;
     std::u16string FMTPDeviceRootFolderID;
@@ -284,6 +288,15 @@ class TNTFS_FILES {
     void ImportCSVSource();
     void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
                     bool FilterFullPath, bool foldersonly);
+    // Finds the device named by the path's first component and leaves it
+    // open in FMTPDevice; parentId := the object of the path's last folder
+    // (empty when a folder is not found on the device). False when no
+    // connected device has that name (engine/walk/device_walk.cpp).
+    bool GetMTPIDFromFriendlyName(std::u16string_view path, std::u16string& deviceId,
+                                  std::u16string& parentId);
+    // Walks the device folder named by the store's source into records
+    // below root; false when the source names no portable device.
+    bool ScanDeviceSource(PMFT_RECORD root, TWalkState& state);
     void OpenVolume();
     void CountFreeClusters();
     // Locates, reads and decodes one record of the table, keeping its runs.

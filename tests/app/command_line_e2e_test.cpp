@@ -260,6 +260,8 @@ TEST(CommandLineJob, UsageAndFailures) {
     };
     const Case cases[] = {
         {{dir.File("missing")}, 2, "no such file or folder"},
+        // Relative and absent: asks for portable devices first (none here).
+        {{"no-such-phone/DCIM", "--summary"}, 2, "no such file or folder"},
         {{}, 2, "no target given"},
         {{dir.File("tree"), "--unknownthing=1"}, 2, "unknown option --unknownthing"},
         {{dir.File("tree"), "--export=" + dir.File("plain/x.csv")}, 1, "cannot write the export"},

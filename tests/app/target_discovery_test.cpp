@@ -5,6 +5,7 @@
 #include "app/scan_session.h"
 #include "ntfs/fixture.h"
 #include "resultfile/result_fixture.h"
+#include "walk/fake_portable_device.h"
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -112,6 +113,50 @@ TEST(ScanSession, TargetsAndThrottle) {
     EXPECT_FALSE(throttle.ShouldShow(4, t0 + std::chrono::milliseconds(900)));
     EXPECT_TRUE(throttle.ShouldShow(4, t0 + std::chrono::milliseconds(1700)));
     EXPECT_TRUE(throttle.ShouldShow(100, t0 + std::chrono::milliseconds(1800)));
+}
+
+// Phones and cameras (MTP, PTP) are listed after the drives, named by their
+// display names; a device path resolves to a device scan whose capacity is
+// the device's own.
+TEST(PortableDevices, ListedScannedAndMeasured) {
+    auto manager = std::make_shared<testing::TFakeDeviceManager>();
+    manager->devices.push_back(testing::PhoneTree());
+    auto camera = std::make_shared<testing::TFakeDeviceTree>();
+    camera->description = {"Canon_EOS_1", u"My camera", u"Canon EOS", "PTP/IP"};
+    auto stick = std::make_shared<testing::TFakeDeviceTree>();
+    stick->description = {"stick", u"Stick", u"USB stick", "MSC"};
+    manager->devices.push_back(camera);
+    manager->devices.push_back(stick);
+    SetPortableDeviceManager(manager);
+
+    testing::TempFolder dir;
+    testing::WriteBytes(dir.File("mountinfo"), "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    TDiscoveryInputs in;
+    in.mountinfo = dir.File("mountinfo");
+    in.sysBlock = in.byLabel = dir.File("none");
+    in.customFolders = {"/home/me/Music"};
+    const auto entries = RefreshTargetList(in);
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[1].text, "Pixel 7");  // no friendly name: the description
+    EXPECT_EQ(entries[1].kind, DT_MTPDEVICE);
+    EXPECT_EQ(entries[2].text, "My camera");
+    EXPECT_EQ(entries[3].kind, DT_USERFOLDER);
+
+    std::string reason;
+    const auto target = ResolveScanTarget("Pixel 7/Internal shared storage", false, reason);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->kind, DT_MTPDEVICE);
+    TScanSession session;
+    session.Start({*target}, {});
+    session.Wait();
+    ASSERT_TRUE(session.Failures().empty());
+    ASSERT_EQ(session.Stores().size(), 1u);
+    EXPECT_EQ(session.Stores()[0]->MFTRoot->SubFoldersNumFiles, 251);
+    ASSERT_EQ(session.ds().size(), 1u);
+    EXPECT_TRUE(session.ds()[0].hastotalandfreespace);
+    EXPECT_EQ(session.ds()[0].totalspace, 128'000'000'000u);
+    EXPECT_EQ(session.ds()[0].freespace, 28'000'000'000u);
+    SetPortableDeviceManager(nullptr);
 }
 
 }  // namespace

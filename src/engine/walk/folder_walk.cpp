@@ -229,21 +229,9 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
                               std::vector<TSubfolder>& subfolders) {
     // The exclude filter judges each entry before it is added.
     if (!FState.exclude.empty()) {
-        std::u16string name;
         auto excluded = [&](const TEntry& e) {
-            TMFT_RECORD probe{};
-            name = BytesToUtf16(e.name);
-            name.push_back(u'\0');
-            probe.Filename = name.data();
-            probe.FilenameLen =
-                static_cast<uint16_t>(std::min<size_t>(name.size() - 1, UINT16_MAX));
-            probe.FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
-            probe.FileSize = e.size;
-            probe.AllocSize = e.allocated;
-            probe.ModifiedDate = e.modified;
-            probe.ParentMFTRec = folder;
-            return MatchRecord(probe, FState.exclude, FState.fullPath, TSizeTerms::FilesOnly,
-                               FContext);
+            return ExcludedFromWalk(FState, FContext, folder, BytesToUtf16(e.name), e.folder,
+                                    e.size, e.allocated, e.modified);
         };
         entries.erase(std::remove_if(entries.begin(), entries.end(), excluded), entries.end());
     }
@@ -370,6 +358,21 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
 
 }  // namespace
 
+bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECORD folder,
+                      std::u16string name, bool isFolder, uint64_t size, uint64_t allocated,
+                      TDateTime modified) {
+    TMFT_RECORD probe{};
+    name.push_back(u'\0');
+    probe.Filename = name.data();
+    probe.FilenameLen = static_cast<uint16_t>(std::min<size_t>(name.size() - 1, UINT16_MAX));
+    probe.FileRecFlags = isFolder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
+    probe.FileSize = size;
+    probe.AllocSize = allocated;
+    probe.ModifiedDate = modified;
+    probe.ParentMFTRec = folder;
+    return MatchRecord(probe, state.exclude, state.fullPath, TSizeTerms::FilesOnly, context);
+}
+
 unsigned SlowScanWorkerLimit() {
     // Asked once: the C library reads /sys for it every time.
     static const unsigned processors = std::thread::hardware_concurrency();
@@ -435,13 +438,15 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
     root->FileRecFlags = kRecordInUse | kRecordIsFolder;
     root->DOSAttrib = kAttrDirectory;
     SetRecordName(root, rootName);
+    AddToFileList(root);
+    AddToDirList(root);
+    if (ScanDeviceSource(root, state)) return;
+
     struct stat info {};
     const bool found = ::stat(rootPath.c_str(), &info) == 0;
     if (found)
         root->ModifiedDate =
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
-    AddToFileList(root);
-    AddToDirList(root);
 
     WriteLogLine("DoSlowMode - SlowScanFolder");
     WriteLogLine("SlowScanFolder Start");

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/ntfs_files.h"
+#include "filter/filter_match.h"
 #include "filter/filter_types.h"
 
 namespace plenova {
@@ -65,6 +66,12 @@ class TSlowScanThread {
     std::atomic<bool> FComplete{true};
     std::thread FThread;
 };
+
+// Whether the walk's exclude filter drops an entry of folder before it
+// becomes a record.
+bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECORD folder,
+                      std::u16string name, bool isFolder, uint64_t size, uint64_t allocated,
+                      TDateTime modified);
 
 // Worker limit: logical processors minus one (none with one processor).
 unsigned SlowScanWorkerLimit();
