@@ -49,12 +49,18 @@ else
   echo "NTFS image benchmark skipped: the fixture cannot be built here (needs root, FUSE, ntfs-3g)."
 fi
 
-# The synthetic million-record table written by the micro-benchmarks.
+# The synthetic million-record table written by the micro-benchmarks; once
+# more without carrying the latest file dates up to the folders, the part of
+# the totals that visits every record.
 if [ -f "$data/synthetic-1M-v2.mft" ]; then
+  mkdir -p "$data/config-nodates"
+  printf '[frmPlenovaMain]\r\nShowMaxModifiedDate=0\r\n' > "$data/config-nodates/Plenova3.ini"
   json=$(mktemp)
   hyperfine -N --warmup 1 --runs 5 --export-json "$json" \
     -n "plenova synthetic dump --summary" "$plenova $data/synthetic-1M-v2.mft --summary $config" \
-    -n "plenova synthetic image --summary" "$plenova $data/synthetic-1M-v2.img --summary $config" >/dev/null
+    -n "plenova synthetic image --summary" "$plenova $data/synthetic-1M-v2.img --summary $config" \
+    -n "plenova synthetic dump --summary, ShowMaxModifiedDate=0" \
+       "$plenova $data/synthetic-1M-v2.mft --summary --configfolder=$data/config-nodates" >/dev/null
   table "$json" "Synthetic table of 1,000,000 records" 1000000
   rm -f "$json"
 fi

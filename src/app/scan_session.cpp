@@ -217,9 +217,12 @@ void TScanSession::FinishResults() {
         FStores[i] = std::move(subtree);
     }
 
-    int32_t index = 1;
-    for (auto& store : FStores)
-        SetNameSortIndex(store->MFTRoot, index);
+    // Name-order numbers are for the views; totals alone do without them.
+    if (FNameOrder) {
+        int32_t index = 1;
+        for (auto& store : FStores)
+            SetNameSortIndex(store->MFTRoot, index);
+    }
 
     FRootMulti = TMFT_RECORD{};
     FDs.clear();

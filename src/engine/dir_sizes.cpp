@@ -2,6 +2,7 @@
 // sums are carried up to every ancestor, then the Children lists are laid out.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/ntfs_files.h"
 
@@ -100,10 +101,12 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     }
 
     const bool seedSizes = wascsvfile ? !csvHasFiles : foldersonlyfilter;
-    if (parentsFirst && !FShowMaxModifiedDate && e == 1)
+    if (parentsFirst && e == 1) {
         PropagateInListOrder(seedSizes);
-    else
+        if (FShowMaxModifiedDate) PropagateLatestDates(honourFilter);
+    } else {
         PropagateSubtreeTotals(honourFilter);
+    }
 
     // Children: count, then lay out. With parents first, one pass can clear a
     // record's own count and add to its parent's.
@@ -138,6 +141,39 @@ void TNTFS_FILES::PropagateInListOrder(bool seedSizes) {
         parent->SubFoldersTotSize += f->SubFoldersTotSize - (seedSizes ? f->FileSize : 0);
         parent->SubFoldersTotSizeAlloc +=
             f->SubFoldersTotSizeAlloc - (seedSizes ? f->AllocSize : 0);
+    }
+}
+
+// With parents listed first, a pass from the end of the list meets every
+// record after all of its descendants, so each folder's latest counted file
+// date below it is complete when the folder is met. The folders' list
+// positions, kept in ChildCount until the children are counted again,
+// index the running maxima.
+void TNTFS_FILES::PropagateLatestDates(bool honourFilter) {
+    constexpr TDateTime kNone = std::numeric_limits<TDateTime>::lowest();
+    std::vector<TDateTime> latest(FDirList.size(), kNone);
+    for (size_t i = 0; i < FDirList.size(); ++i)
+        if (FDirList[i]) FDirList[i]->ChildCount = static_cast<uint32_t>(i);
+    auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
+        const uint32_t i = folder->ChildCount;
+        return i < FDirList.size() && FDirList[i] == folder ? &latest[i] : nullptr;
+    };
+    for (size_t i = FFileList.size(); i-- > 0;) {
+        PMFT_RECORD rec = FFileList[i];
+        if (!rec) continue;
+        TDateTime below = kNone;
+        if (rec->IsFolder()) {
+            const TDateTime* own = slotOf(rec);
+            if (!own || *own == kNone) continue;  // no counted file below
+            below = *own;
+            if (below > rec->ModifiedDate) rec->ModifiedDate = below;
+        } else if (Counted(*rec, honourFilter)) {
+            below = rec->ModifiedDate;
+        } else {
+            continue;
+        }
+        if (!rec->ParentMFTRec) continue;
+        if (TDateTime* up = slotOf(rec->ParentMFTRec); up && below > *up) *up = below;
     }
 }
 

@@ -277,6 +277,7 @@ class TNTFS_FILES {
     void BuildChildLists(bool honourFilter);
     void PropagateSubtreeTotals(bool honourFilter);
     void PropagateInListOrder(bool seedSizes);
+    void PropagateLatestDates(bool honourFilter);
     void LayOutChildLists(const std::vector<PMFT_RECORD>& records,
                           bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();

@@ -274,3 +274,44 @@ TEST(DirSizes, MatchesTheRecordByRecordDefinitionOnARandomTree) {
 
 }  // namespace
 }  // namespace plenova
+
+namespace plenova {
+namespace {
+
+// A folder's date becomes the latest date of any counted file below it when
+// that is later than its own, whether the store lists parents first (one
+// pass from the end) or not (a walk over the tree).
+TEST(DirSizes, LatestFileDatesOnARandomTreeInEitherListOrder) {
+    auto store = fixtures::MakeSyntheticStore({.records = 20000, .seed = 5});
+    store->FShowMaxModifiedDate = true;
+    std::mt19937 rng(7);
+    std::unordered_map<const TMFT_RECORD*, TDateTime> own;
+    for (PMFT_RECORD r : store->FFileList) {
+        r->ModifiedDate = 40000 + rng() % 5000;
+        r->Filtered = rng() % 10 == 0;
+        r->Deleted = rng() % 15 == 0;
+        own[r] = r->ModifiedDate;
+    }
+    std::unordered_map<const TMFT_RECORD*, TDateTime> expected;
+    std::unordered_map<const TMFT_RECORD*, uint32_t> children;
+    for (const TMFT_RECORD* p : store->FFileList) {
+        expected.emplace(p, own[p]);
+        if (p->ParentMFTRec && !p->Filtered && !p->Deleted) ++children[p->ParentMFTRec];
+        if (p->IsFolder() || p->Filtered || p->Deleted) continue;
+        for (auto* a = p->ParentMFTRec; a; a = a->ParentMFTRec)
+            if (own[p] > expected[a]) expected[a] = own[p];
+    }
+    for (bool reversed : {false, true}) {
+        if (reversed) std::reverse(store->FFileList.begin(), store->FFileList.end());
+        for (PMFT_RECORD r : store->FFileList)
+            r->ModifiedDate = own[r];
+        store->CalculateDirSizes(true, false, true, false, false);
+        for (const TMFT_RECORD* f : store->FDirList) {
+            ASSERT_EQ(f->ModifiedDate, expected[f]) << (reversed ? "reversed" : "parents first");
+            ASSERT_EQ(f->ChildCount, children[f]);  // the counts are whole again
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plenova
