@@ -138,7 +138,11 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
         FThreads.push_back(std::move(thread));
     }
     for (auto& thread : FThreads)
-        if (thread) thread->Start();
+        if (thread)
+            thread->Start({}, [this] {
+                std::lock_guard lock(FEndedLock);
+                FEnded.notify_all();
+            });
 }
 
 bool TScanSession::Finished() const {
@@ -161,10 +165,16 @@ void TScanSession::Cancel() {
 
 void TScanSession::Wait(const std::function<void(const TOverallProgress&)>& onProgress,
                         std::chrono::milliseconds interval) {
+    std::unique_lock lock(FEndedLock);
     while (!Finished()) {
-        if (onProgress) onProgress(Progress());
-        std::this_thread::sleep_for(interval);
+        if (onProgress) {
+            lock.unlock();
+            onProgress(Progress());
+            lock.lock();
+        }
+        FEnded.wait_for(lock, interval, [this] { return Finished(); });
     }
+    lock.unlock();
     for (auto& thread : FThreads)
         if (thread) thread->WaitFor();
     FElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,9 @@ class TScanSession {
     double FElapsed = 0;
     bool FCancelled = false;
     bool FNameOrder = true;
+    // Signalled by each worker as it ends, so Wait returns at once.
+    std::mutex FEndedLock;
+    std::condition_variable FEnded;
 };
 
 }  // namespace plenova

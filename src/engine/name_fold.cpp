@@ -1,5 +1,7 @@
 #include "engine/name_fold.h"
 
+#include <algorithm>
+
 #include <locale.h>
 #include <wctype.h>
 #include <atomic>
@@ -62,6 +64,7 @@ std::string ExecutableFolder() {
 constexpr std::u16string_view kAccented = u"àáâãäçèéêëìíîïñòóôõöùúûüýÿÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝ";
 constexpr std::u16string_view kPlain = u"aaaaaceeeeiiiinooooouuuuyyaaaaaceeeeiiiinooooouuuuy";
 static_assert(kAccented.size() == 51 && kPlain.size() == 51);
+static_assert(std::all_of(kAccented.begin(), kAccented.end(), [](char16_t c) { return c < 256; }));
 
 }  // namespace
 
@@ -90,10 +93,13 @@ TFoldTable BuildUpcaseTable() {
 }
 
 void FoldUpcaseTable(TFoldTable& table) {
-    for (auto& value : table) {
-        const auto pos = kAccented.find(static_cast<char16_t>(value));
-        if (pos != std::u16string_view::npos) value = kPlain[pos];
-    }
+    // Every accented letter is in Latin-1: one small map instead of a
+    // search per entry (this runs at every start).
+    std::array<uint16_t, 256> plain{};
+    for (size_t i = 0; i < kAccented.size(); ++i)
+        plain[kAccented[i]] = kPlain[i];
+    for (auto& value : table)
+        if (value < plain.size() && plain[value]) value = plain[value];
     for (uint16_t c = 'a'; c <= 'z'; ++c)
         table[c] = c;
     for (uint16_t c = 'A'; c <= 'Z'; ++c)

@@ -12,8 +12,9 @@ TMFTThread::~TMFTThread() {
     if (FThread.joinable()) FThread.join();
 }
 
-void TMFTThread::Start(TProgressRelay relay) {
+void TMFTThread::Start(TProgressRelay relay, TFinishedSignal finished) {
     FRelay = std::move(relay);
+    FFinished = std::move(finished);
     _m.OnProgress = [this](int32_t, int32_t percent, int64_t files, int64_t folders) {
         _percent.store(percent, std::memory_order_relaxed);
         _numfiles.store(files, std::memory_order_relaxed);
@@ -40,6 +41,7 @@ void TMFTThread::Execute() {
         _m.SetError(std::string_view(e.what()));
     }
     FTerminated.store(true, std::memory_order_release);
+    if (FFinished) FFinished();
 }
 
 TOverallProgress OverallProgress(const std::vector<const TMFTThread*>& threads) {

@@ -23,7 +23,10 @@ class TMFTThread {
     TMFTThread(const TMFTThread&) = delete;
     TMFTThread& operator=(const TMFTThread&) = delete;
 
-    void Start(TProgressRelay relay = {});
+    // Called on the scan thread once the scan has ended (Terminated() holds).
+    using TFinishedSignal = std::function<void()>;
+
+    void Start(TProgressRelay relay = {}, TFinishedSignal finished = {});
     bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
     void WaitFor();
 
@@ -39,6 +42,7 @@ class TMFTThread {
     void Execute();
 
     TProgressRelay FRelay;
+    TFinishedSignal FFinished;
     std::atomic<bool> FTerminated{false};
     std::thread FThread;
 };
