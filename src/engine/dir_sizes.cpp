@@ -101,9 +101,12 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     }
 
     const bool seedSizes = wascsvfile ? !csvHasFiles : foldersonlyfilter;
-    if (parentsFirst && e == 1) {
-        PropagateInListOrder(seedSizes);
-        if (FShowMaxModifiedDate) PropagateLatestDates(honourFilter);
+    if (e == 1) {
+        std::vector<PMFT_RECORD> walked;
+        if (!parentsFirst) walked = FoldersInWalkOrder();
+        const std::vector<PMFT_RECORD>& folders = parentsFirst ? FDirList : walked;
+        PropagateInFolderOrder(folders, seedSizes);
+        if (FShowMaxModifiedDate) PropagateLatestDates(folders, honourFilter);
     } else {
         PropagateSubtreeTotals(honourFilter);
     }
@@ -122,13 +125,34 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     BuildChildLists(honourFilter);
 }
 
-// With parents listed first, a pass from the end of the list meets every
-// folder after all of its descendants: each folder adds its own sums, then
-// hands its subtree (less its own seeded size) to its parent.
-void TNTFS_FILES::PropagateInListOrder(bool seedSizes) {
-    // FDirList holds the folders in the same relative order as FFileList.
-    for (size_t i = FDirList.size(); i-- > 0;) {
-        PMFT_RECORD f = FDirList[i];
+// The folders each after its parent, for stores that do not list parents
+// first (an MFT lists records by number): a walk over the folders from the
+// roots. Folders that no root reaches count nowhere and are left out.
+std::vector<PMFT_RECORD> TNTFS_FILES::FoldersInWalkOrder() {
+    LayOutAllChildren(true);
+    std::vector<PMFT_RECORD> order;
+    order.reserve(FDirList.size());
+    std::vector<PMFT_RECORD> pending;
+    for (PMFT_RECORD root : FDirList) {
+        if (!root || root->ParentMFTRec || !root->IsFolder()) continue;
+        pending.push_back(root);
+        while (!pending.empty()) {
+            PMFT_RECORD folder = pending.back();
+            pending.pop_back();
+            order.push_back(folder);
+            for (PMFT_RECORD child : folder->Children())
+                if (child->IsFolder()) pending.push_back(child);
+        }
+    }
+    return order;
+}
+
+// Over folders that each come after their parent, a pass from the end meets
+// every folder after all of its descendants: each folder adds its own sums,
+// then hands its subtree (less its own seeded size) to its parent.
+void TNTFS_FILES::PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders, bool seedSizes) {
+    for (size_t i = folders.size(); i-- > 0;) {
+        PMFT_RECORD f = folders[i];
         if (!f || !f->IsFolder()) continue;
         f->SubFoldersNumFiles += f->ThisFolderNumFiles;
         f->SubFoldersNumDirs += f->ThisFolderNumDirs;
@@ -144,36 +168,30 @@ void TNTFS_FILES::PropagateInListOrder(bool seedSizes) {
     }
 }
 
-// With parents listed first, a pass from the end of the list meets every
-// record after all of its descendants, so each folder's latest counted file
-// date below it is complete when the folder is met. The folders' list
-// positions, kept in ChildCount until the children are counted again,
-// index the running maxima.
-void TNTFS_FILES::PropagateLatestDates(bool honourFilter) {
+// Each counted file's date goes to its folder's running maximum first; then,
+// over folders that each come after their parent, a pass from the end
+// completes every folder's maximum before the folder is met and hands it
+// up. The folders' positions, kept in ChildCount until the children are
+// counted again, index the maxima.
+void TNTFS_FILES::PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter) {
     constexpr TDateTime kNone = std::numeric_limits<TDateTime>::lowest();
-    std::vector<TDateTime> latest(FDirList.size(), kNone);
-    for (size_t i = 0; i < FDirList.size(); ++i)
-        if (FDirList[i]) FDirList[i]->ChildCount = static_cast<uint32_t>(i);
+    std::vector<TDateTime> latest(folders.size(), kNone);
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (folders[i]) folders[i]->ChildCount = static_cast<uint32_t>(i);
     auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
-        const uint32_t i = folder->ChildCount;
-        return i < FDirList.size() && FDirList[i] == folder ? &latest[i] : nullptr;
+        const uint32_t i = folder ? folder->ChildCount : 0;
+        return folder && i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
     };
-    for (size_t i = FFileList.size(); i-- > 0;) {
-        PMFT_RECORD rec = FFileList[i];
-        if (!rec) continue;
-        TDateTime below = kNone;
-        if (rec->IsFolder()) {
-            const TDateTime* own = slotOf(rec);
-            if (!own || *own == kNone) continue;  // no counted file below
-            below = *own;
-            if (below > rec->ModifiedDate) rec->ModifiedDate = below;
-        } else if (Counted(*rec, honourFilter)) {
-            below = rec->ModifiedDate;
-        } else {
-            continue;
-        }
-        if (!rec->ParentMFTRec) continue;
-        if (TDateTime* up = slotOf(rec->ParentMFTRec); up && below > *up) *up = below;
+    for (PMFT_RECORD rec : FFileList) {
+        if (!rec || rec->IsFolder() || !Counted(*rec, honourFilter)) continue;
+        if (TDateTime* up = slotOf(rec->ParentMFTRec); up && rec->ModifiedDate > *up)
+            *up = rec->ModifiedDate;
+    }
+    for (size_t i = folders.size(); i-- > 0;) {
+        PMFT_RECORD f = folders[i];
+        if (!f || !f->IsFolder() || latest[i] == kNone) continue;  // no counted file below
+        if (latest[i] > f->ModifiedDate) f->ModifiedDate = latest[i];
+        if (TDateTime* up = slotOf(f->ParentMFTRec); up && latest[i] > *up) *up = latest[i];
     }
 }
 

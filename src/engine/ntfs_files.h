@@ -276,8 +276,9 @@ class TNTFS_FILES {
     void CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD sourceFolder);
     void BuildChildLists(bool honourFilter);
     void PropagateSubtreeTotals(bool honourFilter);
-    void PropagateInListOrder(bool seedSizes);
-    void PropagateLatestDates(bool honourFilter);
+    std::vector<PMFT_RECORD> FoldersInWalkOrder();
+    void PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders, bool seedSizes);
+    void PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter);
     void LayOutChildLists(const std::vector<PMFT_RECORD>& records,
                           bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();

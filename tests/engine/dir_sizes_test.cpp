@@ -234,7 +234,10 @@ TEST(DirSizes, MatchesTheRecordByRecordDefinitionOnARandomTree) {
         r->Deleted = rng() % 15 == 0;
         r->DoNotCountFlag = rng() % 12 == 0;
     }
-    for (bool ignorefilter : {false, true}) {
+    // As built (parents first) and reversed (children first, as in an MFT).
+    for (int run = 0; run < 4; ++run) {
+        const bool ignorefilter = run % 2 == 1;
+        if (run == 2) std::reverse(store->FFileList.begin(), store->FFileList.end());
         store->CalculateDirSizes(true, false, true, false, ignorefilter);
         std::unordered_map<const TMFT_RECORD*, LiteralTotals> expected;
         for (const TMFT_RECORD* p : store->FFileList) {
