@@ -1,6 +1,7 @@
 #include "app/configuration.h"
 
 #include <unistd.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -193,7 +194,10 @@ void TConfiguration::LoadTreemapColours(TTreemapColours& colours) const {
 std::vector<std::string> TConfiguration::History(THistory which) const {
     const THistoryKeys keys = KeysOf(which);
     std::vector<std::string> items;
-    const int count = FIni.ReadInteger(kHistorySection, keys.count, 0);
+    // A list cannot hold more entries than the section has keys; a count
+    // beyond that (a damaged file) must not make start-up loop for minutes.
+    const int count = std::min<int64_t>(FIni.ReadInteger(kHistorySection, keys.count, 0),
+                                        FIni.KeyCount(kHistorySection));
     for (int n = 1; n <= count; ++n)
         if (const auto item = FIni.Read(kHistorySection, keys.item + std::to_string(n)))
             items.push_back(DecodeStoredText(*item));
@@ -219,7 +223,9 @@ void TConfiguration::SaveHistories(const std::vector<std::string>& search,
 
 std::vector<std::string> TConfiguration::CustomFolders() const {
     std::vector<std::string> folders;
-    const int count = FIni.ReadInteger(kCustomFoldersSection, "NumCustomFolders", 0);
+    const int count =
+        std::min<int64_t>(FIni.ReadInteger(kCustomFoldersSection, "NumCustomFolders", 0),
+                          FIni.KeyCount(kCustomFoldersSection));
     for (int i = 1; i <= count; ++i) {
         const std::string folder =
             FIni.ReadString(kCustomFoldersSection, "CustomFolder" + std::to_string(i));

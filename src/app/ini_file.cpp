@@ -89,6 +89,14 @@ std::optional<std::string> TIniFile::Read(std::string_view section, std::string_
     return std::nullopt;
 }
 
+size_t TIniFile::KeyCount(std::string_view section) const {
+    size_t count = 0;
+    if (const TSection* s = FindSection(section))
+        for (const TLine& line : s->lines)
+            count += line.key.empty() ? 0 : 1;
+    return count;
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
     const auto value = Read(section, key);

@@ -25,6 +25,9 @@ class TIniFile {
     // TRUE/YES/Y and FALSE/NO/N (any case); anything else gives def.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // How many keys the section holds (0 when it is absent).
+    size_t KeyCount(std::string_view section) const;
+
     void Write(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value) {
         Write(section, key, std::to_string(value));

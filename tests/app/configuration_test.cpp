@@ -63,6 +63,18 @@ TEST(Configuration, StoredTextAndIniRoundTrip) {
     EXPECT_TRUE(again.ReadOnly());
 }
 
+// A damaged count (found by fuzzing: start-up looped for minutes over a
+// count of two billion) reads only the entries that are there.
+TEST(Configuration, ListCountsBeyondTheSectionsKeys) {
+    TIniFile ini;
+    ini.Parse(
+        "[history]\r\nnumitems=2147483647\r\nsearch1=a\r\nsearch2=b\r\n"
+        "[CustomFolders]\r\nNumCustomFolders=2000000000\r\nCustomFolder1=/srv\r\n");
+    const TConfiguration config(ini, false);
+    EXPECT_EQ(config.History(THistory::Search), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(config.CustomFolders(), std::vector<std::string>{"/srv"});
+}
+
 TEST(Configuration, FileLocation) {
     TempFolder dir;
     TConfigLocationInputs in;
