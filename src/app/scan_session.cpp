@@ -238,9 +238,10 @@ void TScanSession::FinishResults() {
     FDs.clear();
     for (size_t i = 0; i < FStores.size(); ++i) {
         const TNTFS_FILES& store = *FStores[i];
-        TDiskSizeInfo info = store.WasCSVFile && store.CSVDinfo.hastotalandfreespace
-                                 ? store.CSVDinfo
-                                 : GetDiskSizeInfo(FTargets[i].path);
+        TDiskSizeInfo info =
+            store.WasCSVFile && store.CSVDinfo.hastotalandfreespace ? store.CSVDinfo
+            : store.FMTPDevice ? DeviceDiskSizeInfo(*store.FMTPDevice, FTargets[i].path)
+                               : GetDiskSizeInfo(FTargets[i].path);
         if (const TMFT_RECORD* root = store.MFTRoot) {
             info.usedspace = root->SubFoldersTotSizeAlloc;
             FRootMulti.SubFoldersTotSize += root->SubFoldersTotSize;

@@ -197,14 +197,20 @@ bool CanReadVolumeData(const std::string& device) {
     return HasNtfsBootSector(device);
 }
 
+TDiskSizeInfo DeviceDiskSizeInfo(TPortableDevice& device, const std::string& path) {
+    TDiskSizeInfo info;
+    info.itempath = BytesToUtf16(path);
+    info.hastotalandfreespace = device.Capacity(info.totalspace, info.freespace);
+    return info;
+}
+
 TDiskSizeInfo GetDiskSizeInfo(const std::string& path) {
     TDiskSizeInfo info;
     info.itempath = BytesToUtf16(path);
     if (NamesPortableDevice(info.itempath)) {
         if (const auto manager = PortableDeviceManager())
             if (auto resolved = ResolveDevicePath(*manager, info.itempath))
-                info.hastotalandfreespace =
-                    resolved->device->Capacity(info.totalspace, info.freespace);
+                return DeviceDiskSizeInfo(*resolved->device, path);
         return info;
     }
     struct stat st {};

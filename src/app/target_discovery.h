@@ -71,5 +71,8 @@ bool CanReadVolumeData(const std::string& device);
 // free clusters), or of the portable device a device path names (its
 // storages). Nothing known leaves hastotalandfreespace false.
 TDiskSizeInfo GetDiskSizeInfo(const std::string& path);
+// The capacity of an opened portable device (a device is opened by one
+// holder at a time, so a scanned device is asked through its store).
+TDiskSizeInfo DeviceDiskSizeInfo(TPortableDevice& device, const std::string& path);
 
 }  // namespace plenova
