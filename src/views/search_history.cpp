@@ -19,45 +19,36 @@ bool IsRightToLeft(char16_t c) {
            (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
 }
 
-// The text the markup stands for, and where each of its characters starts
-// in the markup (an escaped "<" takes two units there, tags none). Matches
-// are searched in the text, so they can never meet a tag or half an escape.
-struct TMarkupText {
-    QString plain;
-    std::vector<int> at;
-
-    explicit TMarkupText(const QString& markup) {
-        for (int i = 0; i < markup.size(); ++i) {
-            if (markup[i] == u'<') {
-                if (i + 1 < markup.size() && markup[i + 1] == u'<') {
-                    Add(u'<', i++);
-                    continue;
-                }
-                const int end = markup.indexOf(u'>', i + 1);
-                if (end >= 0) {
-                    i = end;
-                    continue;
-                }
-            }
-            Add(markup[i], i);
+// Highlights placed between the characters of a text, the markup built once
+// at the end. A highlight opens right before its first character and closes
+// right after its last, so at a boundary shared by both the closing tags
+// come first.
+class TTagPlacement {
+  public:
+    explicit TTagPlacement(qsizetype length)
+        : FCloses(static_cast<size_t>(length) + 1), FOpens(static_cast<size_t>(length) + 1) {}
+    void Wrap(qsizetype start, qsizetype length) {
+        ++FOpens[static_cast<size_t>(start)];
+        ++FCloses[static_cast<size_t>(start + length)];
+    }
+    QString Markup(const QString& text, const QString& open, const QString& close) const {
+        QString markup;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            for (uint32_t n = FCloses[static_cast<size_t>(i)]; n > 0; --n)
+                markup += close;
+            for (uint32_t n = FOpens[static_cast<size_t>(i)]; n > 0; --n)
+                markup += open;
+            if (i == text.size()) break;
+            markup += text[i];
+            if (text[i] == u'<') markup += u'<';  // a literal "<" is doubled
         }
+        return markup;
     }
-    void Add(QChar c, int position) {
-        plain += c;
-        at.push_back(position);
-    }
-    // The markup range of the text's characters start .. start + length - 1.
-    std::pair<int, int> Range(int start, int length) const {
-        const int last = start + length - 1;
-        const int end = at[static_cast<size_t>(last)] + (plain[last] == u'<' ? 2 : 1);
-        return {at[static_cast<size_t>(start)], end - at[static_cast<size_t>(start)]};
-    }
-};
 
-QString Wrap(const QString& markup, int start, int length, THighlightTheme theme) {
-    return markup.left(start) + QStringLiteral("<B>") + ColourTag(theme) +
-           markup.mid(start, length) + QStringLiteral("<b><color>") + markup.mid(start + length);
-}
+  private:
+    std::vector<uint32_t> FCloses;  // per boundary
+    std::vector<uint32_t> FOpens;
+};
 
 // Folded position of fragment in text from `from`, or -1.
 int FoldedIndexOf(const QString& text, const QString& fragment, int from) {
@@ -125,18 +116,14 @@ QStringList SearchFragments(const TFilters_AND& search) {
 
 QString Highlight(const QString& text, const TFilters_AND& search, const QStringList& fragments,
                   THighlightTheme theme) {
-    QString markup = text;
-    markup.replace(u'<', QStringLiteral("<<"));
-    auto wrap = [&](int start, int length) {
-        const auto [from, size] = TMarkupText(markup).Range(start, length);
-        markup = Wrap(markup, from, size, theme);
-    };
+    TTagPlacement tags(text.size());
     for (const TFilters_OR& group : search) {
         for (const TFilterItem& item : group) {
             if (!item.regex) continue;
             if (const auto match = item.regex->Find(text.toStdU16String());
                 match && match->second > 0)
-                wrap(static_cast<int>(match->first), static_cast<int>(match->second));
+                tags.Wrap(static_cast<qsizetype>(match->first),
+                          static_cast<qsizetype>(match->second));
         }
     }
     for (const QString& fragment : fragments) {
@@ -149,10 +136,11 @@ QString Highlight(const QString& text, const TFilters_AND& search, const QString
             if (std::any_of(matched.begin(), matched.end(),
                             [](QChar c) { return IsRightToLeft(c.unicode()); }))
                 continue;
-            wrap(at, static_cast<int>(fragment.size()));
+            tags.Wrap(at, fragment.size());
         }
     }
-    return markup;
+    return tags.Markup(text, QStringLiteral("<B>") + ColourTag(theme),
+                       QStringLiteral("<b><color>"));
 }
 
 std::vector<TMarkupToken> TokenizeMarkup(const QString& markup) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "engine/name_fold.h"
 #include "filter/filter_parse.h"
 
 namespace plenova {
@@ -82,6 +85,68 @@ TEST(SearchHistory, MatchesNeverSplitAnEscapedBracketOrATag) {
                  Highlight(name, filters, SearchFragments(filters), THighlightTheme::Light)))
             if (!token.isTag) plain += token.text;
         EXPECT_EQ(plain, name) << search;
+    }
+}
+
+// The markup as tags were once inserted into it one highlight at a time: the
+// reference for building it in one pass (which a long name with thousands of
+// matches needs; found by fuzzing).
+QString HighlightOneAtATime(const QString& text, const TFilters_AND& search,
+                            const QStringList& fragments) {
+    QString markup = text;
+    markup.replace(u'<', QStringLiteral("<<"));
+    auto wrap = [&](int start, int length) {
+        std::vector<int> chars;  // markup position of each text character, tags skipped
+        for (int i = 0; i < markup.size(); ++i) {
+            if (markup[i] == u'<' && markup[i + 1] != u'<') {
+                i = markup.indexOf(u'>', i);
+                continue;
+            }
+            chars.push_back(i);
+            if (markup[i] == u'<') ++i;
+        }
+        const int from = chars[start];
+        const int last = chars[start + length - 1];
+        const int end = last + (markup[last] == u'<' ? 2 : 1);
+        markup = markup.left(from) + "<B><color $ff3838>" + markup.mid(from, end - from) +
+                 "<b><color>" + markup.mid(end);
+    };
+    for (const TFilters_OR& group : search)
+        for (const TFilterItem& item : group)
+            if (item.regex)
+                if (const auto m = item.regex->Find(text.toStdU16String()); m && m->second > 0)
+                    wrap(static_cast<int>(m->first), static_cast<int>(m->second));
+    std::u16string foldedText = text.toStdU16String();
+    FoldText(foldedText);
+    for (const QString& fragment : fragments) {
+        std::u16string f = fragment.toStdU16String();
+        FoldText(f);
+        for (size_t from = 0; !f.empty();) {
+            const size_t at = foldedText.find(f, from);
+            if (at == std::u16string::npos) break;
+            from = at + f.size();
+            wrap(static_cast<int>(at), static_cast<int>(f.size()));
+        }
+    }
+    return markup;
+}
+
+TEST(SearchHistory, OnePassMarkupEqualsOneHighlightAtATime) {
+    const char16_t alphabet[] = u"aAbé<x ";
+    const char16_t* searches[] = {u"a",   u"a b", u"ab | ba", u"/a+/ b",
+                                  u"a*b", u"<",   u"/.</ a",  u"/a|b/ x a"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 400; ++round) {
+        QString name;
+        for (int n = rng() % 24; n > 0; --n)
+            name += QChar(alphabet[rng() % 7]);
+        for (const char16_t* search : searches) {
+            const TFilters_AND filters = Parse(search);
+            const QStringList fragments = SearchFragments(filters);
+            ASSERT_EQ(Highlight(name, filters, fragments, THighlightTheme::Light),
+                      HighlightOneAtATime(name, filters, fragments))
+                << name.toStdString() << " / " << QString::fromStdU16String(search).toStdString();
+        }
     }
 }
 
