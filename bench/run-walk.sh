@@ -35,7 +35,7 @@ bench_tree() {
   hyperfine "${args[@]}" --export-json "$json" >/dev/null
   local rss=()
   for cmd in "${commands[@]}"; do
-    rss+=("$( { /usr/bin/time -v $cmd >/dev/null 2>&1 || true; } 2>&1 | awk '/Maximum resident/ {print $6}')")
+    rss+=("$( { /usr/bin/time -v $cmd >/dev/null || true; } 2>&1 | awk '/Maximum resident/ {print $6}')")
   done
   local records
   records=$(find "$tree" -xdev 2>/dev/null | wc -l)
@@ -57,12 +57,12 @@ PY
 
 for files in "${sizes[@]}"; do
   "$build/tools/make-tree" "$data/tree-$files" "$files"
-  bench_tree "Folder walk, $(printf "%'d" "$files") files" "$data/tree-$files" warm 10
+  bench_tree "Folder walk, $files files" "$data/tree-$files" warm 10
 done
 [ -d "$real" ] && bench_tree "Folder walk, real tree $real" "$real" warm 10
 
 if [ "${PLENOVA_BENCH_COLD:-1}" != 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
   small=${sizes[0]}
-  bench_tree "Folder walk, $(printf "%'d" "$small") files" "$data/tree-$small" cold 3
+  bench_tree "Folder walk, $small files" "$data/tree-$small" cold 3
   [ -d "$real" ] && bench_tree "Folder walk, real tree $real" "$real" cold 3
 fi
