@@ -155,16 +155,18 @@ int TJob::Run() {
         std::error_code ignored;
         const std::string text =
             std::filesystem::absolute(given, ignored).lexically_normal().string();
-        std::string path =
+        const std::string path =
             text.size() > 1 && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
+        std::string reason;
+        std::optional<TScanTarget> target;
         // A portable device is named by its display name and folders
         // ("Pixel 7/Internal shared storage") or by its shell form.
         if (MayNamePortableDevice(given) && EnablePortableDevices())
-            if (const std::u16string device = ShellPathToDevicePath(BytesToUtf16(given));
-                NamesPortableDevice(device))
-                path = Utf16ToBytes(device);
-        std::string reason;
-        auto target = ResolveScanTarget(path, FConfig.FullScanNTFSIfPossible(), reason);
+            if (auto device = ResolveScanTarget(
+                    Utf16ToBytes(ShellPathToDevicePath(BytesToUtf16(given))), false, reason);
+                device && device->kind == DT_MTPDEVICE)
+                target = std::move(device);
+        if (!target) target = ResolveScanTarget(path, FConfig.FullScanNTFSIfPossible(), reason);
         if (!target) {
             struct stat info {};
             const bool unreadable = ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&

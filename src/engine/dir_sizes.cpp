@@ -179,8 +179,9 @@ void TNTFS_FILES::PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, 
     for (size_t i = 0; i < folders.size(); ++i)
         if (folders[i]) folders[i]->ChildCount = static_cast<uint32_t>(i);
     auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
-        const uint32_t i = folder ? folder->ChildCount : 0;
-        return folder && i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
+        if (!folder) return nullptr;
+        const uint32_t i = folder->ChildCount;
+        return i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
     };
     for (PMFT_RECORD rec : FFileList) {
         if (!rec || rec->IsFolder() || !Counted(*rec, honourFilter)) continue;

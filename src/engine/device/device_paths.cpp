@@ -22,10 +22,7 @@ std::vector<std::u16string_view> SplitPath(std::u16string_view path) {
 }
 
 bool SameFolded(std::u16string_view a, std::u16string_view b) {
-    std::u16string x(a), y(b);
-    FoldText(x);
-    FoldText(y);
-    return x == y;
+    return CompareNames(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0;
 }
 
 const TDeviceObject* ChildNamed(const std::vector<TDeviceObject>& children,

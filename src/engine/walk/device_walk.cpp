@@ -38,20 +38,12 @@ class TDeviceWalk {
     PMFT_RECORD AddRecord(PMFT_RECORD folder, const TDeviceObject& object, std::u16string name);
     // Lists a folder; true when it has subfolders to walk (a frame pushed).
     bool Enter(PMFT_RECORD folder, const std::string& id, double score);
-    void Report();
-
     TNTFS_FILES& FStore;
     TPortableDevice& FDevice;
     TWalkState& FState;
     TMatchContext FContext;
     std::vector<TFrame> FStack;
 };
-
-void TDeviceWalk::Report() {
-    if (!FStore.OnProgress) return;
-    FStore.OnProgress(FStore.index, static_cast<int32_t>(std::min(FState.score.load(), 1.0) * 100),
-                      FState.files.load(), FState.folders.load());
-}
 
 PMFT_RECORD TDeviceWalk::AddRecord(PMFT_RECORD folder, const TDeviceObject& object,
                                    std::u16string name) {
@@ -94,7 +86,7 @@ std::vector<TDeviceWalk::TFolder> TDeviceWalk::ListFolder(PMFT_RECORD folder,
             ++FState.folders;
             subfolders.push_back({rec, object.id});
         } else if (++FState.files % kFilesPerProgress == 0) {
-            Report();
+            ReportWalkProgress(FStore, FState);
         }
     }
     return subfolders;
@@ -104,12 +96,12 @@ bool TDeviceWalk::Enter(PMFT_RECORD folder, const std::string& id, double score)
     std::vector<TFolder> subfolders = ListFolder(folder, id);
     if (subfolders.empty()) {
         FState.score.fetch_add(score);
-        Report();
+        ReportWalkProgress(FStore, FState);
         return false;
     }
     const double subScore = score / static_cast<double>(subfolders.size());
     FStack.push_back({std::move(subfolders), 0, subScore});
-    Report();
+    ReportWalkProgress(FStore, FState);
     return true;
 }
 
@@ -122,14 +114,14 @@ void TDeviceWalk::Run(PMFT_RECORD root, const std::string& rootObject) {
             FStack.pop_back();
             if (!FStack.empty()) {  // the folder above has one more subfolder done
                 ++FState.foldersProcessed;
-                Report();
+                ReportWalkProgress(FStore, FState);
             }
             continue;
         }
         const TFolder sub = frame.subfolders[frame.next++];
         if (!Enter(sub.rec, sub.id, frame.subScore)) {
             ++FState.foldersProcessed;
-            Report();
+            ReportWalkProgress(FStore, FState);
         }
     }
 }
@@ -165,8 +157,7 @@ bool TNTFS_FILES::ScanDeviceSource(PMFT_RECORD root, TWalkState& state) {
         return true;
     }
     TDeviceWalk(*this, *FMTPDevice, state).Run(root, Utf16ToBytes(parentId));
-    FUnreadableFolders = state.unreadableFolders;
-    if (OnProgress) OnProgress(index, 100, state.files.load(), state.folders.load());
+    FinishWalk(*this, state);
     return true;
 }
 

@@ -196,10 +196,7 @@ class TSubtreeWalk {
 };
 
 void TSubtreeWalk::ReportProgress() {
-    if (!FMain || !FStore.OnProgress) return;
-    const double score = std::min(FState.score.load(), 1.0);
-    FStore.OnProgress(FStore.index, static_cast<int32_t>(score * 100), FState.files.load(),
-                      FState.folders.load());
+    if (FMain) ReportWalkProgress(FStore, FState);
 }
 
 std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folder, int fd,
@@ -373,6 +370,20 @@ bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECO
     return MatchRecord(probe, state.exclude, state.fullPath, TSizeTerms::FilesOnly, context);
 }
 
+void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state) {
+    if (!store.OnProgress) return;
+    store.OnProgress(store.index, static_cast<int32_t>(std::min(state.score.load(), 1.0) * 100),
+                     state.files.load(), state.folders.load());
+}
+
+void FinishWalk(TNTFS_FILES& store, const TWalkState& state) {
+    store.FUnreadableFolders = state.unreadableFolders;
+    if (store.FUnreadableFolders > 0)
+        WriteLogLine("Folders that could not be read: " + std::to_string(store.FUnreadableFolders));
+    if (store.OnProgress)
+        store.OnProgress(store.index, 100, state.files.load(), state.folders.load());
+}
+
 unsigned SlowScanWorkerLimit() {
     // Asked once: the C library reads /sys for it every time.
     static const unsigned processors = std::thread::hardware_concurrency();
@@ -467,19 +478,14 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
 
     // Wait for the workers, reporting progress meanwhile; then end them.
     while (state.liveWorkers.load() > 0) {
-        if (OnProgress)
-            OnProgress(index, static_cast<int32_t>(std::min(state.score.load(), 1.0) * 100),
-                       state.files.load(), state.folders.load());
+        ReportWalkProgress(*this, state);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     {
         std::lock_guard lock(SlowScanCrit);
         SlowScanThreads.clear();
     }
-    FUnreadableFolders = state.unreadableFolders;
-    if (FUnreadableFolders > 0)
-        WriteLogLine("Folders that could not be read: " + std::to_string(FUnreadableFolders));
-    if (OnProgress) OnProgress(index, 100, state.files.load(), state.folders.load());
+    FinishWalk(*this, state);
 }
 
 }  // namespace plenova

@@ -67,6 +67,11 @@ class TSlowScanThread {
     std::thread FThread;
 };
 
+// Reports the walk's progress so far to the store's watcher, if any.
+void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state);
+// Ends a walk: keeps the count of unreadable folders and reports 100 %.
+void FinishWalk(TNTFS_FILES& store, const TWalkState& state);
+
 // Whether the walk's exclude filter drops an entry of folder before it
 // becomes a record.
 bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECORD folder,
