@@ -16,9 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
-#include "app/portable_devices.h"
 #include "app/scan_session.h"
-#include "engine/device/device_paths.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/mft_dump.h"
@@ -148,46 +146,17 @@ int TJob::Run() {
     }
     if (!FCl.Text("dumpmftfile").empty()) return DumpJob();
 
-    std::vector<TScanTarget> targets;
-    for (const std::string& given : FCl.Positional()) {
-        // Sources are named by absolute paths (symbolic links kept), so that
-        // exports say where the files are.
-        std::error_code ignored;
-        const std::string text =
-            std::filesystem::absolute(given, ignored).lexically_normal().string();
-        const std::string path =
-            text.size() > 1 && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
-        std::string reason;
-        std::optional<TScanTarget> target;
-        // A portable device is named by its display name and folders
-        // ("Pixel 7/Internal shared storage") or by its shell form.
-        if (MayNamePortableDevice(given) && EnablePortableDevices())
-            if (auto device = ResolveScanTarget(
-                    Utf16ToBytes(ShellPathToDevicePath(BytesToUtf16(given))), false, reason);
-                device && device->kind == DT_MTPDEVICE)
-                target = std::move(device);
-        if (!target) target = ResolveScanTarget(path, FConfig.FullScanNTFSIfPossible(), reason);
-        if (!target) {
-            struct stat info {};
-            const bool unreadable = ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-                                    ::access(path.c_str(), R_OK) != 0;
-            if (unreadable && FCl.Flag("admin")) {
-                Elevate(path);  // returns only when no relaunch could start
-                return kExitFailure;
-            }
-            Error(reason);
-            return unreadable ? kExitFailure : kExitUsage;
-        }
-        // Asked to run elevated: a mounted NTFS volume whose device cannot be
-        // read yet is read through its MFT after the relaunch.
-        if (FCl.Flag("admin") && target->kind == DT_FOLDER)
-            if (const auto volume = ResolveVolumeSource(path);
-                volume && !volume->mountPoint.empty() && !CanReadVolumeData(volume->device)) {
-                Elevate(volume->device);
-                return kExitFailure;
-            }
-        targets.push_back(std::move(*target));
+    const TResolvedTargets resolved =
+        ResolveTargets({FCl.Positional(), FConfig.FullScanNTFSIfPossible(), FCl.Flag("admin")});
+    if (!resolved.elevateDevice.empty()) {
+        Elevate(resolved.elevateDevice);  // returns only when no relaunch could start
+        return kExitFailure;
     }
+    if (!resolved.failed.empty()) {
+        Error(resolved.reason);
+        return resolved.unreadable ? kExitFailure : kExitUsage;
+    }
+    const std::vector<TScanTarget>& targets = resolved.targets;
 
     const bool job = !FCl.Text("export").empty() || !FCl.Text("exportfiletypes").empty() ||
                      !FCl.Text("treemapimagefile").empty();

@@ -21,77 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool EndsWithIgnoringCase(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && ::strcasecmp(text.c_str() + text.size() - suffix.size(),
-                                                        std::string(suffix).c_str()) == 0;
-}
-
-// The NTFS volume mounted at or above folder, when its device can be read.
-std::optional<TVolumeSource> ReadableNtfsVolumeOf(const std::string& folder, bool exactMountPoint) {
-    std::error_code ignored;
-    fs::path at = fs::weakly_canonical(folder, ignored);
-    while (true) {
-        if (const auto volume = ResolveVolumeSource(at.string());
-            volume && !volume->mountPoint.empty() && CanReadVolumeData(volume->device))
-            return volume;
-        if (exactMountPoint || at == at.root_path() || at.empty()) return std::nullopt;
-        at = at.parent_path();
-    }
-}
-
 }  // namespace
-
-std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullScanNTFSIfPossible,
-                                             std::string& reason) {
-    TScanTarget target;
-    target.path = text;
-    if (NamesPortableDevice(BytesToUtf16(text))) {
-        target.kind = DT_MTPDEVICE;
-        return target;
-    }
-    struct stat info {};
-    if (::stat(text.c_str(), &info) != 0) {
-        reason = "no such file or folder: " + text;
-        return std::nullopt;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        // A mount point of a readable NTFS volume is read through its MFT.
-        if (const auto volume = ReadableNtfsVolumeOf(text, true)) {
-            target.kind = DT_NTFSDRIVE;
-            target.source = TSourceKind::Volume;
-            target.device = volume->device;
-            return target;
-        }
-        if (fullScanNTFSIfPossible)
-            if (const auto volume = ReadableNtfsVolumeOf(text, false)) {
-                target.fullScanVolume = volume->mountPoint;
-                target.device = volume->device;
-            }
-        target.kind = DT_FOLDER;
-        return target;
-    }
-    if (EndsWithIgnoringCase(text, ".mft")) {
-        target.kind = DT_MFTFILE;
-        target.source = TSourceKind::DumpFile;
-        return target;
-    }
-    if (EndsWithIgnoringCase(text, ".csv") || EndsWithIgnoringCase(text, ".tsv")) {
-        target.kind = DT_CSVFILE;
-        return target;
-    }
-    if (HasNtfsBootSector(text)) {
-        target.kind = DT_NTFSDRIVE;
-        target.source = TSourceKind::Volume;
-        target.device = text;
-        return target;
-    }
-    if (S_ISBLK(info.st_mode) && ::access(text.c_str(), R_OK) != 0) {
-        reason = "cannot read " + text + ": run as root or join the disk group to read devices";
-        return std::nullopt;
-    }
-    reason = "not a folder, NTFS volume, MFT dump or result file: " + text;
-    return std::nullopt;
-}
 
 TScanSession::~TScanSession() {
     Cancel();
@@ -138,11 +68,15 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
         FThreads.push_back(std::move(thread));
     }
     for (auto& thread : FThreads)
-        if (thread)
-            thread->Start({}, [this] {
-                std::lock_guard lock(FEndedLock);
-                FEnded.notify_all();
-            });
+        if (thread) thread->Start({}, [this] { NotifyWorkerEnded(); });
+}
+
+void TScanSession::NotifyWorkerEnded() {
+    {
+        std::lock_guard lock(FEndedLock);
+        FEnded.notify_all();
+    }
+    if (FOnWorkerEnded) FOnWorkerEnded();
 }
 
 bool TScanSession::Finished() const {
@@ -175,6 +109,10 @@ void TScanSession::Wait(const std::function<void(const TOverallProgress&)>& onPr
         FEnded.wait_for(lock, interval, [this] { return Finished(); });
     }
     lock.unlock();
+    Finish();
+}
+
+void TScanSession::Finish() {
     for (auto& thread : FThreads)
         if (thread) thread->WaitFor();
     FElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();

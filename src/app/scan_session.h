@@ -1,8 +1,9 @@
-// One scan request without a window: targets resolved to record stores (an
-// NTFS volume read through its MFT when its device can be read, a folder
-// walk otherwise, a dump, a result file), one worker per store, combined
+// One scan request: resolved targets turned into record stores (an NTFS
+// volume read through its MFT when its device can be read, a folder walk
+// otherwise, a dump, a result file), one worker per store, combined
 // progress, cancel, failed stores reported and dropped, and the results
-// numbered and totalled for the views.
+// numbered and totalled for the views. The command-line job waits for it;
+// the window polls Finished() and runs Finish() off its own thread.
 #pragma once
 
 #include <chrono>
@@ -13,22 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/target_discovery.h"
+#include "app/scan_target.h"
 #include "engine/progress_throttle.h"
 #include "engine/scan_thread.h"
 
 namespace plenova {
-
-// What a target text names and how it is read.
-struct TScanTarget {
-    std::string path;  // as given
-    TTargetKind kind = DT_FOLDER;
-    TSourceKind source = TSourceKind::Slow;
-    // A folder on a mounted NTFS volume read whole through its MFT, of
-    // which the folder's subtree is kept: the volume's mount point.
-    std::string fullScanVolume;
-    std::string device;  // the NTFS device behind a volume source, for messages
-};
 
 struct TScanOptions {
     std::u16string FilterInclude;
@@ -44,13 +34,6 @@ struct TScanFailure {
     std::string message;
 };
 
-// Classifies a target: a folder (walked, or read through the MFT when it is
-// the mount point of an NTFS volume whose device can be read, or when the
-// full-volume option asks for it), an NTFS device or image, an ".mft" dump,
-// a ".csv"/".tsv" result file. nullopt with the reason when it is none.
-std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullScanNTFSIfPossible,
-                                             std::string& reason);
-
 class TScanSession {
   public:
     TScanSession() = default;
@@ -61,12 +44,21 @@ class TScanSession {
     // Whether Wait numbers the records in name order (the views need it; a
     // summary does not).
     void SetNameOrder(bool numbered) { FNameOrder = numbered; }
+    // Called on a scan thread each time one of the workers ends, so that a
+    // waiter can look at Finished() at once instead of polling. Set before
+    // Start; it must not block.
+    void SetOnWorkerEnded(std::function<void()> onEnded) { FOnWorkerEnded = std::move(onEnded); }
     // Creates one store per target (in order) and starts its worker.
     void Start(const std::vector<TScanTarget>& targets, const TScanOptions& options);
+    // Every worker has ended (Finish may run).
     bool Finished() const;
     // The combined progress of the running workers.
     TOverallProgress Progress() const;
     void Cancel();
+    // Once Finished(): joins the workers, drops and reports failed stores,
+    // cuts full-volume folders out, numbers the records and totals the
+    // sources. Runs once, on any one thread; the results are read after it.
+    void Finish();
     // Waits for the workers, reporting progress every interval through
     // onProgress on the calling thread, then finishes the results.
     void Wait(const std::function<void(const TOverallProgress&)>& onProgress = {},
@@ -86,6 +78,7 @@ class TScanSession {
 
   private:
     void FinishResults();
+    void NotifyWorkerEnded();
 
     std::vector<TScanTarget> FTargets;
     TNTFS_FILES_ARRAY FStores;
@@ -100,6 +93,7 @@ class TScanSession {
     // Signalled by each worker as it ends, so Wait returns at once.
     std::mutex FEndedLock;
     std::condition_variable FEnded;
+    std::function<void()> FOnWorkerEnded;
 };
 
 }  // namespace plenova

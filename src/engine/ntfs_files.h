@@ -257,7 +257,8 @@ class TNTFS_FILES {
     uint8_t DuplicatesLocatedMethod = 0;
     int32_t index = 0;
     TDateTime Fgmttimeoffset = 0;
-    int32_t NumMFTRecords = 0;
+    // Written by the pass, read by whoever shows the progress meanwhile.
+    std::atomic<int32_t> NumMFTRecords{0};
     TNFTS_OnProgress OnProgress;
     bool WasError = false;
     std::u16string ErrorMEssage;

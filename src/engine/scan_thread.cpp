@@ -50,16 +50,18 @@ TOverallProgress OverallProgress(const std::vector<const TMFTThread*>& threads) 
     double totalRecords = 0;
     bool allMft = true;
     for (const TMFTThread* t : threads) {
-        allMft = allMft && t->_m.NumMFTRecords > 0;
-        totalRecords += t->_m.NumMFTRecords;
+        const int32_t records = t->_m.NumMFTRecords.load(std::memory_order_relaxed);
+        allMft = allMft && records > 0;
+        totalRecords += records;
         overall.files += t->_numfiles.load(std::memory_order_relaxed);
         overall.folders += t->_numdirs.load(std::memory_order_relaxed);
     }
     if (allMft) {
         int64_t sum = 0;
         for (const TMFTThread* t : threads)
-            sum += std::llrint(t->_percent.load(std::memory_order_relaxed) *
-                               (t->_m.NumMFTRecords / totalRecords));
+            sum +=
+                std::llrint(t->_percent.load(std::memory_order_relaxed) *
+                            (t->_m.NumMFTRecords.load(std::memory_order_relaxed) / totalRecords));
         overall.percent = static_cast<int32_t>(std::min<int64_t>(sum, 100));
     } else {
         int64_t sum = 0;
