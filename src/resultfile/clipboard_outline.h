@@ -17,7 +17,8 @@ enum class TOutlineView { Tree, FileList };
 // 20 characters, two blanks per level below the top plus two, then the name
 // (the full path for folders and file-list rows, the name for files in the
 // tree, the caption for a "Files in" node). With a selection, only its items
-// and what is visible below them.
+// and what is visible below them. Only built nodes are seen: a lazily loaded
+// folder tree builds what is visible as it is shown.
 QString OutlineText(const TNodeTree& nodes, const std::vector<TViewSource>& sources,
                     TOutlineView view, const TSizeFormat& format);
 

@@ -36,6 +36,7 @@ void TFolderTree::Clear() {
     FGroupRecords.clear();
     FFileNodes.clear();
     FFileNodesTree.clear();
+    FUnbuilt = 0;
     FRememberedChild = kNoNode;
 }
 
@@ -55,54 +56,103 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     size_t records = 1;
     for (const TViewSource& s : FSources)
         records += s.Store->FFileList.size() + s.Store->FDirList.size();
-    FNodes.Reserve(records);  // every record and at most one group per folder
+    // Every record and at most one group per folder: the arrays never move
+    // while the tree is built, so spans handed out stay valid.
+    FNodes.Reserve(records);
+    FGroupsEnabled = !options.FoldersOnlyFilter;
+    FMinGroupSize = std::max(options.FileNodeMinGroupSize, 0);
 
     TViewNode prototype;
     prototype.Depth = 1;
     const TNodeId first =
         FNodes.AddChildren(kRootNode, static_cast<uint32_t>(roots.size()), prototype);
     for (size_t i = 0; i < roots.size(); ++i) {
-        TViewNode& node = FNodes.Node(first + static_cast<TNodeId>(i));
+        const TNodeId id = first + static_cast<TNodeId>(i);
+        TViewNode& node = FNodes.Node(id);
         node.Record = roots[i].Root;
         node.ParentRecord = roots[i].Root->ParentMFTRec;
         node.Date = roots[i].Root->ModifiedDate;
         node.Source = SourceOfRecord(FSources, roots[i].Root);
+        MarkUnbuilt(id);
     }
-
-    const bool groupsEnabled = !options.FoldersOnlyFilter;
-    const int32_t minGroupSize = std::max(options.FileNodeMinGroupSize, 0);
-    const auto start = std::chrono::steady_clock::now();
-    const double total =
-        stores.empty() ? 0.0
-                       : static_cast<double>(std::max<size_t>(stores[0]->FFileList.size(), 1));
-    size_t counter = 1;
-    int shownPercent = -1;
-    // Nodes are created parent before children, so walking the ids in order
-    // reaches every node after its parent (breadth first).
-    for (TNodeId id = 1; id < FNodes.Size(); ++id) {
-        if (FNodes.Node(id).IsGroup()) {
-            AddGroupFiles(id);
-            continue;
-        }
-        counter += FNodes.Node(id).Record->ChildCount;
-        AddChildrenOf(id, groupsEnabled, minGroupSize);
-        if (options.OnProgress && (id & 0x3FFF) == 0 &&
-            std::chrono::steady_clock::now() - start > kProgressDelay) {
-            const int percent = static_cast<int>(static_cast<double>(counter) / total * 100.0);
-            if (percent != shownPercent) options.OnProgress(shownPercent = percent);
-        }
+    FNodes.Node(kRootNode).Flags |= TViewNode::kUnsorted;
+    if (!options.Lazy) {
+        BuildAll(options.OnProgress,
+                 stores.empty() ? 1 : std::max<size_t>(stores[0]->FFileList.size(), 1));
+        // The nodes carry the hierarchy now.
+        for (TNodeId id = 1; id < FNodes.Size(); ++id)
+            if (!FNodes.Node(id).IsGroup()) FNodes.Node(id).Record->ClearChildren();
     }
-    // The nodes carry the hierarchy now.
-    for (TNodeId id = 1; id < FNodes.Size(); ++id)
-        if (!FNodes.Node(id).IsGroup()) FNodes.Node(id).Record->ClearChildren();
-
-    Sort();
     if (FSources.size() == 1 && !TopLevelNodes().empty())
         FNodes.SetExpanded(TopLevelNodes()[0], true);
     return error;
 }
 
-void TFolderTree::AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroupSize) {
+void TFolderTree::BuildAll() const {
+    BuildAll({}, 1);
+}
+
+void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t records) const {
+    const auto start = std::chrono::steady_clock::now();
+    size_t counter = 1;
+    int shownPercent = -1;
+    // Nodes are created parent before children, so walking the ids in order
+    // reaches every node after its parent (breadth first).
+    for (TNodeId id = 1; id < FNodes.Size() && FUnbuilt > 0; ++id) {
+        if (!FNodes.Node(id).IsGroup()) counter += FNodes.Node(id).Record->ChildCount;
+        Build(id);
+        if (onProgress && (id & 0x3FFF) == 0 &&
+            std::chrono::steady_clock::now() - start > kProgressDelay) {
+            const int percent =
+                static_cast<int>(static_cast<double>(counter) / static_cast<double>(records) * 100);
+            if (percent != shownPercent) onProgress(shownPercent = percent);
+        }
+    }
+    SortPending();
+}
+
+bool TFolderTree::Build(TNodeId id) const {
+    if ((FNodes.Node(id).Flags & TViewNode::kUnbuilt) == 0) return false;
+    FNodes.Node(id).Flags &= ~TViewNode::kUnbuilt;
+    --FUnbuilt;
+    if (FNodes.Node(id).IsGroup())
+        AddGroupFiles(id);
+    else
+        AddChildrenOf(id);
+    if (FNodes.Node(id).ChildCount >= 2) FNodes.Node(id).Flags |= TViewNode::kUnsorted;
+    return true;
+}
+
+void TFolderTree::MarkUnbuilt(TNodeId id) const {
+    TViewNode& n = FNodes.Node(id);
+    const bool mayHaveChildren = n.IsGroup() || (n.Record->IsFolder() && n.Record->ChildCount > 0);
+    if (!mayHaveChildren) return;
+    n.Flags |= TViewNode::kUnbuilt;
+    ++FUnbuilt;
+}
+
+std::span<const TNodeId> TFolderTree::Children(TNodeId id) const {
+    Build(id);
+    EnsureSorted(id);
+    return FNodes.Children(id);
+}
+
+uint32_t TFolderTree::RowOf(TNodeId id) const {
+    const TNodeId parent = FNodes.Node(id).Parent;
+    if (parent != kNoNode) EnsureSorted(parent);
+    return FNodes.Node(id).Row;
+}
+
+bool TFolderTree::HasChildren(TNodeId id) const {
+    const TViewNode& n = FNodes.Node(id);
+    if ((n.Flags & TViewNode::kUnbuilt) == 0) return n.ChildCount > 0;
+    const auto children = n.IsGroup() ? n.ParentRecord->Children() : n.Record->Children();
+    for (const TMFT_RECORD* c : children)
+        if (Shown(c) && (!n.IsGroup() || !c->IsFolder())) return true;
+    return false;
+}
+
+void TFolderTree::AddChildrenOf(TNodeId id) const {
     const TViewNode parent = FNodes.Node(id);
     const TMFT_RECORD& rec = *parent.Record;
     const auto children = rec.Children();
@@ -111,7 +161,7 @@ void TFolderTree::AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroup
     for (const TMFT_RECORD* c : children)
         if (Shown(c)) c->IsFolder() ? ++folders : ++files;
     const bool grouped =
-        groupsEnabled && minGroupSize > 0 && rec.ThisFolderNumFiles >= minGroupSize;
+        FGroupsEnabled && FMinGroupSize > 0 && rec.ThisFolderNumFiles >= FMinGroupSize;
     const uint32_t count = folders + (grouped ? 1 : files);
     if (count == 0) return;
 
@@ -120,10 +170,12 @@ void TFolderTree::AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroup
     prototype.Source = parent.Source;
     TNodeId next = FNodes.AddChildren(id, count, prototype);
     auto place = [&](PMFT_RECORD c) {
-        TViewNode& node = FNodes.Node(next++);
+        const TNodeId child = next++;
+        TViewNode& node = FNodes.Node(child);
         node.Record = c;
         node.ParentRecord = c->ParentMFTRec;
         node.Date = c->ModifiedDate;
+        MarkUnbuilt(child);
     };
     for (PMFT_RECORD c : children)
         if (Shown(c) && c->IsFolder()) place(c);
@@ -136,13 +188,14 @@ void TFolderTree::AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroup
         for (const TMFT_RECORD* c : children)
             if (Shown(c) && !c->IsFolder()) group.Date = std::max(group.Date, c->ModifiedDate);
         FFileNodesTree.push_back(next);
+        MarkUnbuilt(next);
         return;
     }
     for (PMFT_RECORD c : children)
         if (Shown(c) && !c->IsFolder()) place(c);
 }
 
-void TFolderTree::AddGroupFiles(TNodeId group) {
+void TFolderTree::AddGroupFiles(TNodeId group) const {
     const TViewNode node = FNodes.Node(group);
     const auto children = node.ParentRecord->Children();
     uint32_t files = 0;
@@ -162,7 +215,7 @@ void TFolderTree::AddGroupFiles(TNodeId group) {
     }
 }
 
-PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) {
+PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) const {
     TMFT_RECORD& g = FGroupRecords.emplace_back();
     CopyMFTRecord(folder, g);
     g.FileRecFlags = 0;
@@ -193,13 +246,24 @@ void TFolderTree::SetSort(TTreeColumn column, bool descending) {
 }
 
 void TFolderTree::Sort() {
+    FNodes.MarkAllUnsorted();
+    if (FUnbuilt == 0) SortPending();  // a fully built tree is sorted at once
+}
+
+void TFolderTree::EnsureSorted(TNodeId id) const {
+    if ((FNodes.Node(id).Flags & TViewNode::kUnsorted) == 0) return;
     const TTreeColumn column = FSortColumn;
     const bool descending = FSortDescending;
-    FNodes.SortChildren([&](TNodeId a, TNodeId b) {
+    FNodes.SortChildrenOf(id, [&](TNodeId a, TNodeId b) {
         const int order = CompareNodes(a, b, column);
         if (order != 0) return descending ? order > 0 : order < 0;
         return descending ? a > b : a < b;
     });
+}
+
+void TFolderTree::SortPending() const {
+    for (TNodeId id = 0; id < FNodes.Size(); ++id)
+        EnsureSorted(id);
 }
 
 bool TFolderTree::HeaderClick(int column) {
@@ -268,6 +332,8 @@ TSelectionTotals TFolderTree::UpdateTreeSelectionTotals() {
         ++totals.Items;
     };
     if (FNodes.SelectedCount() == 0) return totals;
+    // Only built nodes can be selected, so the walk stays within them; a
+    // selected group that was never opened builds its files.
     FNodes.Walk(kRootNode, [&](TNodeId id) {
         const TViewNode& n = FNodes.Node(id);
         if (!n.IsSelected() || n.Record->Deleted) return true;
@@ -275,7 +341,7 @@ TSelectionTotals TFolderTree::UpdateTreeSelectionTotals() {
             add(*n.Record);
             return false;
         }
-        for (TNodeId f : FNodes.Children(id))
+        for (TNodeId f : Children(id))
             if (!FNodes.Node(f).Record->Deleted) add(*FNodes.Node(f).Record);
         return false;
     });
@@ -328,6 +394,7 @@ void TFolderTree::ResetExpansion() {
 void TFolderTree::SelectFilesOfExtension(std::u16string_view ext) {
     FNodes.ClearSelection();
     if (ext.empty() || ext.size() >= 16) return;
+    BuildAll();
     std::u16string wanted(ext);
     for (auto& c : wanted)
         if (c >= u'A' && c <= u'Z') c += 32;

@@ -1,7 +1,18 @@
 // The folder tree: one top-level node per scan source, the hierarchy below it,
 // and a folder's files either listed directly or gathered under one "Files
-// in" group node. Loading consumes the records' Children lists; from then on
-// the nodes carry the hierarchy for every view, export and the treemap.
+// in" group node.
+//
+// Loading comes in two forms. The full load builds every node and sorts
+// every folder, then consumes the records' Children lists: from then on the
+// nodes carry the hierarchy for exports and the treemap. The lazy load (the
+// window's) creates the top-level nodes only; a node's children are built
+// from its record's Children list, and a folder's children sorted, when
+// they are first asked for through Children/ChildAt/ChildCount/RowOf/Walk.
+// The records' Children lists must therefore stay as the scan left them
+// while a lazy tree lives. Building is caching: the const accessors build,
+// so a tree is used from one thread at a time. Nodes() shows only what is
+// built; a consumer that walks the whole tree through Nodes() calls
+// BuildAll() first.
 #pragma once
 
 #include <QString>
@@ -37,6 +48,9 @@ inline constexpr int32_t kDefaultFileNodeMinGroupSize = 4;
 struct TTreeLoadOptions {
     int32_t FileNodeMinGroupSize = kDefaultFileNodeMinGroupSize;  // 0 = no group nodes
     bool FoldersOnlyFilter = false;  // an active folders-only filter disables groups too
+    // Build nodes when they are first asked for (the window) instead of all
+    // at once (exports and jobs).
+    bool Lazy = false;
     // Whole percent of records loaded, reported once loading has taken 4 s.
     std::function<void(int)> OnProgress;
 };
@@ -68,7 +82,25 @@ class TFolderTree {
     TNodeTree& Nodes() { return FNodes; }
     const TNodeTree& Nodes() const { return FNodes; }
     const std::vector<TViewSource>& Sources() const { return FSources; }
-    std::span<const TNodeId> TopLevelNodes() const { return FNodes.Children(kRootNode); }
+    std::span<const TNodeId> TopLevelNodes() const { return Children(kRootNode); }
+
+    // --- the hierarchy, built and sorted on first access ---
+    // A node's children in displayed order. The span stays valid until the
+    // next node is built.
+    std::span<const TNodeId> Children(TNodeId id) const;
+    TNodeId ChildAt(TNodeId parent, uint32_t row) const { return Children(parent)[row]; }
+    uint32_t ChildCount(TNodeId id) const { return static_cast<uint32_t>(Children(id).size()); }
+    // The node's displayed position among its parent's children.
+    uint32_t RowOf(TNodeId id) const;
+    // Whether the node has children, without building them.
+    bool HasChildren(TNodeId id) const;
+    // Depth-first in displayed order, parent before children, building as it
+    // descends. visit(id) returns whether to descend into the node.
+    template <class Visit>
+    void Walk(TNodeId start, Visit visit) const;
+    // Builds and sorts every node not built yet.
+    void BuildAll() const;
+    bool FullyBuilt() const { return FUnbuilt == 0; }
     const TMFT_RECORD& Record(TNodeId id) const { return *FNodes.Node(id).Record; }
     TNTFS_FILES& StoreOf(TNodeId id) const { return *FSources[FNodes.Node(id).Source].Store; }
     // The record's full path; a group node gives its folder's path.
@@ -85,7 +117,8 @@ class TFolderTree {
     TTreeColumn SortColumn() const { return FSortColumn; }
     bool SortDescending() const { return FSortDescending; }
     void SetSort(TTreeColumn column, bool descending);
-    // Re-sorts every node's children by the current column and direction.
+    // Re-sorts every node's children by the current column and direction;
+    // a lazy tree re-sorts each folder when it is next asked for.
     void Sort();
     // A header click: the sort column reverses, another column starts in its
     // first-click direction. False (and nothing changes) outside the columns.
@@ -125,25 +158,53 @@ class TFolderTree {
     // Clears the selection and collapses everything, keeping a single
     // source's top-level node expanded.
     void ResetExpansion();
-    void ExpandAll() { FNodes.ExpandAll(); }
+    void ExpandAll() {
+        BuildAll();
+        FNodes.ExpandAll();
+    }
     // Selects every file node whose extension equals ext (ignoring case);
     // an empty or over-long extension selects nothing.
     void SelectFilesOfExtension(std::u16string_view ext);
 
   private:
-    void AddChildrenOf(TNodeId id, bool groupsEnabled, int32_t minGroupSize);
-    void AddGroupFiles(TNodeId group);
-    PMFT_RECORD NewGroupRecord(const TMFT_RECORD& folder);
+    // Creates the node's children when it has none yet; false when it was
+    // built already.
+    bool Build(TNodeId id) const;
+    void AddChildrenOf(TNodeId id) const;
+    void AddGroupFiles(TNodeId group) const;
+    // Flags a new node unbuilt when its record may have children.
+    void MarkUnbuilt(TNodeId id) const;
+    void EnsureSorted(TNodeId id) const;
+    void SortPending() const;
+    void BuildAll(const std::function<void(int)>& onProgress, size_t records) const;
+    PMFT_RECORD NewGroupRecord(const TMFT_RECORD& folder) const;
 
-    TNodeTree FNodes;
+    // Built on demand by the const accessors; see the file comment.
+    mutable TNodeTree FNodes;
+    mutable std::deque<TMFT_RECORD> FGroupRecords;
+    mutable std::vector<PMFT_RECORD> FFileNodes;
+    mutable std::vector<TNodeId> FFileNodesTree;
+    mutable size_t FUnbuilt = 0;
     std::vector<TViewSource> FSources;
-    std::deque<TMFT_RECORD> FGroupRecords;
-    std::vector<PMFT_RECORD> FFileNodes;
-    std::vector<TNodeId> FFileNodesTree;
+    bool FGroupsEnabled = true;
+    int32_t FMinGroupSize = kDefaultFileNodeMinGroupSize;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
     TNodeId FRememberedChild = kNoNode;
 };
+
+template <class Visit>
+void TFolderTree::Walk(TNodeId start, Visit visit) const {
+    std::vector<TNodeId> stack{start};
+    while (!stack.empty()) {
+        const TNodeId id = stack.back();
+        stack.pop_back();
+        if (!visit(id)) continue;
+        const auto children = Children(id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
 
 // Fill colour of a percentage bar at a depth: the depth palette less 0x3030,
 // in the dark theme that colour's grey at 0.7 of its luminance.

@@ -1,5 +1,7 @@
 #include "views/node_lookup.h"
 
+#include <vector>
+
 #include "engine/name_fold.h"
 
 namespace plenova {
@@ -41,15 +43,18 @@ size_t PickByName(const Range& candidates, std::u16string_view name, NameOf name
     return folded;
 }
 
-TNodeId FindBelow(const TNodeTree& nodes, TNodeId parent, std::u16string_view path,
+TNodeId FindBelow(const TFolderTree& tree, TNodeId parent, std::u16string_view path,
                   char16_t separator) {
+    const TNodeTree& nodes = tree.Nodes();
     const TSplit split = SplitFirst(path, separator);
-    const auto children = nodes.Children(parent);
+    // Ids, not a span: looking below a child builds nodes.
+    const auto span = tree.Children(parent);
+    const std::vector<TNodeId> children(span.begin(), span.end());
     if (split.rest.empty()) {
         // A file of a folder with a group node sits inside the group.
         for (TNodeId child : children) {
             if (!nodes.Node(child).IsGroup()) continue;
-            const TNodeId found = FindBelow(nodes, child, path, separator);
+            const TNodeId found = FindBelow(tree, child, path, separator);
             if (found != kNoNode) return found;
         }
     }
@@ -60,7 +65,7 @@ TNodeId FindBelow(const TNodeTree& nodes, TNodeId parent, std::u16string_view pa
     });
     if (pick == kNone || split.head.empty()) return kNoNode;
     return split.rest.empty() ? children[pick]
-                              : FindBelow(nodes, children[pick], split.rest, separator);
+                              : FindBelow(tree, children[pick], split.rest, separator);
 }
 
 }  // namespace
@@ -72,7 +77,7 @@ TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path) {
         if (path == root) return top;
         if (root.empty() || root.back() != separator) root.push_back(separator);
         if (path.size() > root.size() && path.substr(0, root.size()) == root)
-            return FindBelow(tree.Nodes(), top, path.substr(root.size()), separator);
+            return FindBelow(tree, top, path.substr(root.size()), separator);
     }
     return kNoNode;
 }

@@ -23,11 +23,16 @@ TNodeId TNodeTree::AddChildren(TNodeId parent, uint32_t count, const TViewNode& 
         TViewNode& child = FNodes[first + row];
         child.Parent = parent;
         child.Row = row;
-        child.Flags &= ~(TViewNode::kSelected | TViewNode::kHasTile);
+        child.Flags &= ~(TViewNode::kSelected | TViewNode::kHasTile | TViewNode::kUnsorted);
         FOrder[first + row] = first + row;
     }
     if (!FTiles.empty()) FTiles.resize(FNodes.size());
     return first;
+}
+
+void TNodeTree::MarkAllUnsorted() {
+    for (TViewNode& n : FNodes)
+        if (n.ChildCount >= 2) n.Flags |= TViewNode::kUnsorted;
 }
 
 bool TNodeTree::IsAncestor(TNodeId ancestor, TNodeId node) const {

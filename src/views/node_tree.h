@@ -41,6 +41,10 @@ struct TViewNode {
     static constexpr uint8_t kExpanded = 0x2;
     static constexpr uint8_t kSelected = 0x4;
     static constexpr uint8_t kHasTile = 0x8;
+    // A lazily loaded tree has not created this node's children yet.
+    static constexpr uint8_t kUnbuilt = 0x10;
+    // The children's slice is not in the current sort order yet.
+    static constexpr uint8_t kUnsorted = 0x20;
 
     bool IsGroup() const { return (Flags & kGroup) != 0; }
     bool IsExpanded() const { return (Flags & kExpanded) != 0; }
@@ -80,6 +84,11 @@ class TNodeTree {
     // ids) and renumbers their rows.
     template <class Less>
     void SortChildren(Less less);
+    // The same for one node's children.
+    template <class Less>
+    void SortChildrenOf(TNodeId parent, Less less);
+    // Flags every node with two children or more kUnsorted.
+    void MarkAllUnsorted();
 
     // Depth-first in displayed order, parent before children, starting at
     // start itself. visit(id) returns whether to descend into the node.
@@ -127,6 +136,17 @@ void TNodeTree::SortChildren(Less less) {
         for (uint32_t row = 0; row < parent.ChildCount; ++row)
             FNodes[begin[row]].Row = row;
     }
+}
+
+template <class Less>
+void TNodeTree::SortChildrenOf(TNodeId id, Less less) {
+    TViewNode& parent = FNodes[id];
+    parent.Flags &= ~TViewNode::kUnsorted;
+    if (parent.ChildCount < 2) return;
+    auto begin = FOrder.begin() + parent.FirstChild;
+    std::sort(begin, begin + parent.ChildCount, less);
+    for (uint32_t row = 0; row < parent.ChildCount; ++row)
+        FNodes[begin[row]].Row = row;
 }
 
 template <class Visit>

@@ -72,7 +72,8 @@ bool RestoreViewState(TFolderTree& tree, TFileList& files, const TViewState& sta
     const auto selected = Marks(state.TreeSelected);
     TNodeTree& nodes = tree.Nodes();
     std::vector<TNodeId> toShow, toSelect;
-    nodes.Walk(kRootNode, [&](TNodeId id) {
+    // The folder tree's own walk builds the nodes along the remembered paths.
+    tree.Walk(kRootNode, [&](TNodeId id) {
         if (id == kRootNode) return true;
         const std::u16string path = tree.FullPath(id);
         if (!prefixes.count(path)) return false;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/synthetic_store.h"
 #include "views/extension_summary.h"
 #include "views/node_lookup.h"
 #include "views/view_fixture.h"
+#include "views/view_state.h"
 
 namespace plenova {
 namespace {
@@ -24,7 +26,8 @@ struct Tree {
     TFolderTree tree;
     TSizeFormat format;
 
-    explicit Tree(int32_t minGroup = kDefaultFileNodeMinGroupSize, bool foldersOnly = false) {
+    explicit Tree(int32_t minGroup = kDefaultFileNodeMinGroupSize, bool foldersOnly = false,
+                  bool lazy = false) {
         StoreBuilder b(u"/data");
         root = b.Folder(nullptr, u"/data");
         sub = b.Folder(root, u"sub");
@@ -42,11 +45,13 @@ struct Tree {
         stores.push_back(std::move(b.store));
         FinishScan(stores);
         format.locale = QLocale::c();
-        EXPECT_EQ(tree.LoadTree(stores, {minGroup, foldersOnly}), u"");
+        TTreeLoadOptions load{minGroup, foldersOnly};
+        load.Lazy = lazy;
+        EXPECT_EQ(tree.LoadTree(stores, load), u"");
     }
     TNodeId Find(std::u16string_view path) const { return FindNodeByPath(tree, path); }
     TNodeId GroupOf(TNodeId folder) const {
-        for (TNodeId c : tree.Nodes().Children(folder))
+        for (TNodeId c : tree.Children(folder))
             if (tree.Nodes().Node(c).IsGroup()) return c;
         return kNoNode;
     }
@@ -278,6 +283,81 @@ TEST(FolderTree, FindNodeByPath) {
     TFolderTree tree;
     tree.LoadTree(stores, {0});
     EXPECT_EQ(&tree.Record(FindNodeByPath(tree, u"/c/a")), lower);
+}
+
+// Depth, group mark and path of every node in displayed order, with a check
+// that each node's row is its position.
+std::vector<std::u16string> Outline(const TFolderTree& tree) {
+    std::vector<std::u16string> lines;
+    tree.Walk(kRootNode, [&](TNodeId id) {
+        if (id == kRootNode) return true;
+        const TViewNode& n = tree.Nodes().Node(id);
+        const TNodeId shownAt = tree.ChildAt(n.Parent, tree.RowOf(id));
+        lines.push_back(std::u16string(size_t(n.Depth), u' ') + (n.IsGroup() ? u"G " : u"") +
+                        tree.FullPath(id) + (shownAt == id ? u"" : u" (row mismatch)"));
+        return true;
+    });
+    return lines;
+}
+
+TEST(FolderTree, LazyLoadShowsWhatTheFullLoadShowsInEveryOrder) {
+    const fixtures::SyntheticTreeShape shape{.records = 4000, .maxDepth = 5, .minDepth = 2};
+    TNTFS_FILES_ARRAY eagerStores = fixtures::MakeScannedSyntheticStores(shape);
+    TNTFS_FILES_ARRAY lazyStores = fixtures::MakeScannedSyntheticStores(shape);
+    TFolderTree eager;
+    eager.LoadTree(eagerStores);
+    const TTreeLoadOptions lazyLoad{.Lazy = true};
+    for (int column = 0; column < kTreeColumnCount; ++column)
+        for (const bool descending : {false, true}) {
+            const auto c = static_cast<TTreeColumn>(column);
+            eager.SetSort(c, descending);
+            // A lazy load leaves the records' child lists, so it can repeat.
+            TFolderTree lazy;
+            lazy.LoadTree(lazyStores, lazyLoad);
+            ASSERT_FALSE(lazy.FullyBuilt());
+            EXPECT_EQ(lazy.Nodes().Size(), 2u) << "only the source root is built";
+            // Open one folder in the start order, then change the order: the
+            // folders already built are sorted again when next asked for.
+            lazy.ChildCount(lazy.TopLevelNodes()[0]);
+            lazy.SetSort(c, descending);
+            EXPECT_EQ(Outline(lazy), Outline(eager)) << column << descending;
+            EXPECT_TRUE(lazy.FullyBuilt());
+            EXPECT_EQ(lazy.Nodes().Size(), eager.Nodes().Size());
+        }
+}
+
+TEST(FolderTree, LazyTreeBuildsOnlyWhatIsAskedFor) {
+    Tree t(kDefaultFileNodeMinGroupSize, false, /*lazy=*/true);
+    const TNodeId top = t.tree.TopLevelNodes()[0];
+    EXPECT_TRUE(t.tree.HasChildren(top));
+    EXPECT_EQ(t.tree.Nodes().Size(), 2u);   // asking whether it has children built nothing
+    EXPECT_EQ(t.tree.ChildCount(top), 3u);  // sub, few, top.bin
+    EXPECT_FALSE(t.root->Children().empty()) << "a lazy tree keeps the records' lists";
+
+    // A group selected before it was ever opened counts its files.
+    const TNodeId sub = t.Find(u"/data/sub");
+    const TNodeId group = t.GroupOf(sub);
+    ASSERT_NE(group, kNoNode);
+    EXPECT_TRUE(t.tree.HasChildren(group));
+    EXPECT_EQ(t.tree.Nodes().Node(group).ChildCount, 0u);
+    t.tree.Nodes().SetSelected(group, true);
+    EXPECT_EQ(t.tree.UpdateTreeSelectionTotals().Files, 4);
+
+    // The view state finds and builds remembered nodes deep down.
+    TViewState state;
+    state.Visible = {{u"/data", false}, {u"/data/sub/deep/big.iso", false}};
+    state.TreeSelected = {{u"/data/sub", true}};
+    t.tree.Nodes().ClearSelection();
+    TFolderTree fresh;
+    fresh.LoadTree(t.stores, {.Lazy = true});
+    TFileList noFiles;
+    ASSERT_TRUE(RestoreViewState(fresh, noFiles, state));
+    const TNodeId big = FindNodeByPath(fresh, u"/data/sub/deep/big.iso");
+    ASSERT_NE(big, kNoNode);
+    EXPECT_TRUE(fresh.Nodes().IsVisible(big));
+    ASSERT_EQ(fresh.Nodes().SelectedCount(), 1u);
+    EXPECT_TRUE(fresh.Nodes().Node(fresh.Nodes().SelectedNodes()[0]).IsGroup());
+    EXPECT_FALSE(fresh.FullyBuilt()) << "few/ was never asked for";
 }
 
 TEST(FolderTree, RootDisplayName) {
