@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
+#include "app/elevation.h"
 #include "app/scan_session.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
@@ -102,22 +103,6 @@ TDateTime LocalNow() {
     ::localtime_r(&now, &local);
     return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                            local.tm_min, local.tm_sec, 0});
-}
-
-bool SessionCanAnswer() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || ::isatty(STDIN_FILENO);
-}
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string folder(rest.substr(0, colon));
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return false;
 }
 
 int TJob::Run() {
@@ -212,19 +197,13 @@ void TJob::ShowProgress(const TOverallProgress& p, double seconds, bool last) {
 }
 
 bool TJob::Elevate(const std::string& device) {
-    if (FCl.Flag("runningas") || !OnPath("pkexec") || !SessionCanAnswer()) {
-        Error("cannot read " + device +
-              ": run Plenova as root, or join the disk group (sudo usermod -aG disk $USER) and log "
-              "in again");
+    if (FCl.Flag("runningas") || !CanRelaunchElevated()) {
+        Error(DeviceAccessMessage(device));
         return true;
     }
     // The same arguments as a vector, never through a shell, plus the marker.
-    std::error_code ignored;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
-    std::vector<std::string> args = {"pkexec", self};
-    for (const std::string& a : FCl.Arguments())
-        args.push_back(a);
-    args.push_back("--runningas");
+    std::vector<std::string> args = ElevatedArguments(SelfExecutable(), FCl.Arguments());
+    args.insert(args.begin(), "pkexec");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -1,11 +1,12 @@
 #include "app/configuration.h"
 
 #include <unistd.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "app/invoking_user.h"
 #include "engine/file_name_encoding.h"
 
 namespace plenova {
@@ -132,8 +133,10 @@ int TConfiguration::DupMethod() const {
     return value >= 0 && value <= 2 ? value : 0;
 }
 
+// A password prompt at every start is not what a Linux desktop program does,
+// and only raw NTFS volumes need the access: off unless asked for.
 bool TConfiguration::RunAsAdmin() const {
-    return FIni.ReadBool(kMainSection, "actRunAsAdmin_Checked", !FPortable);
+    return FIni.ReadBool(kMainSection, "actRunAsAdmin_Checked", false);
 }
 bool TConfiguration::WindowsContextMenu() const {
     return FIni.ReadBool(kMainSection, "actWindowsContextMenu_Checked", !FPortable);
@@ -235,7 +238,10 @@ std::vector<std::string> TConfiguration::CustomFolders() const {
 }
 
 void TConfiguration::Flush() {
-    if (!FReadOnly) FIni.Save();
+    if (FReadOnly) return;
+    FIni.Save();
+    // Written as root for a user (pkexec): the file stays that user's.
+    HandToInvokingUser(FIni.Path());
 }
 
 std::string TConfiguration::ResetConfiguration() {

@@ -59,7 +59,7 @@ class TConfiguration {
     bool MonitorFileSystemForChanges() const;
     int MaxFiles() const;             // 0, 100, 1000, 10000, 100000, else 1000
     int DupMethod() const;            // 0-2, else 0
-    bool RunAsAdmin() const;          // default FALSE when portable, else TRUE
+    bool RunAsAdmin() const;          // default FALSE
     bool WindowsContextMenu() const;  // likewise
     bool ShowAllocatedSize() const;
     bool ShowFreeSpace() const;

@@ -31,11 +31,58 @@ void WriteSortColumn(TIniFile& ini, const char* key, std::optional<int> column, 
         ini.DeleteKey(kMainSection, key);
 }
 
+struct TUnitKey {
+    const char* key;
+    TSizeUnit unit;
+};
+constexpr TUnitKey kUnitKeys[] = {{"actDisplayDynamic_Checked", TSizeUnit::Dynamic},
+                                  {"actDisplayBytes_Checked", TSizeUnit::Bytes},
+                                  {"actDisplayKB_Checked", TSizeUnit::KB},
+                                  {"actDisplayMB_Checked", TSizeUnit::MB},
+                                  {"actDisplayGB_Checked", TSizeUnit::GB},
+                                  {"actDisplayTB_Checked", TSizeUnit::TB}};
+
+TStoredProperties ReadStoredProperties(const TConfiguration& config) {
+    const TIniFile& ini = config.Ini();
+    TStoredProperties p;
+    p.displayUnit = config.DisplayUnit();
+    p.runAsAdmin = config.RunAsAdmin();
+    p.dontShowWarning = ini.ReadBool(kMainSection, "cbDontShowWarning_Checked", false);
+    p.checkForUpdates = ini.ReadBool(kMainSection, "actCheckForUpdates_Checked", true);
+    p.treemapHeight = ini.ReadInteger(kMainSection, "panTreemap_Height", 223);
+    p.extWidth = ini.ReadInteger(kMainSection, "panExt_Width", 488);
+    p.showAllocatedSize = config.ShowAllocatedSize();
+    p.autoScan = ini.ReadBool(kMainSection, "actAutoScan_Checked", true);
+    p.showFreeSpace = config.ShowFreeSpace();
+    p.showFolders = ini.ReadBool(kMainSection, "cbShowFolders_Checked", false);
+    p.showTreemapFilenames = config.ShowTreemapFilenames();
+    p.exportInitialDir = ini.ReadString(kMainSection, "sdExportCSV_InitialDir");
+    return p;
+}
+
+void WriteStoredProperties(TIniFile& ini, const TStoredProperties& p) {
+    for (const TUnitKey& u : kUnitKeys)
+        ini.WriteBool(kMainSection, u.key, p.displayUnit == u.unit);
+    ini.WriteBool(kMainSection, "actRunAsAdmin_Checked", p.runAsAdmin);
+    ini.WriteBool(kMainSection, "cbDontShowWarning_Checked", p.dontShowWarning);
+    ini.WriteBool(kMainSection, "actCheckForUpdates_Checked", p.checkForUpdates);
+    ini.WriteInteger(kMainSection, "panTreemap_Height", p.treemapHeight);
+    ini.WriteInteger(kMainSection, "panExt_Width", p.extWidth);
+    ini.WriteBool(kMainSection, "actShowAllocatedSize_Checked", p.showAllocatedSize);
+    ini.WriteBool(kMainSection, "actAutoScan_Checked", p.autoScan);
+    ini.WriteBool(kMainSection, "actShowFreeSpace_Checked", p.showFreeSpace);
+    ini.WriteBool(kMainSection, "cbShowFolders_Checked", p.showFolders);
+    ini.WriteBool(kMainSection, "actShowTreemapFilenames_Checked", p.showTreemapFilenames);
+    ini.Write(kMainSection, "sdExportCSV_InitialDir", p.exportInitialDir);
+}
+
 }  // namespace
 
 TWindowState RestoreWindowState(TConfiguration& config, const TCommandLine& cl) {
     TIniFile& ini = config.Ini();
     TWindowState s;
+    s.stored = ReadStoredProperties(config);
+    s.geometry = ini.ReadString(kMainSection, "Geometry");
     s.filterInclude = DecodeStoredText(ini.ReadString(kMainSection, "edFilterInclude_Text"));
     s.filterExclude = DecodeStoredText(ini.ReadString(kMainSection, "edFilterExclude_Text"));
     ReadColumns(ini, "col", s.treeColumns);
@@ -54,7 +101,6 @@ TWindowState RestoreWindowState(TConfiguration& config, const TCommandLine& cl) 
         s.filterInclude = CompactFilterBars(ConvertFilterQuotes(cl.Text("filter")));
         s.filterExclude = CompactFilterBars(ConvertFilterQuotes(cl.Text("filterexclude")));
     }
-    s.runAsAdmin = config.RunAsAdmin();
     s.matchPathFilter = ini.ReadBool(kMainSection, "rbMatchPathFilter_Checked", true);
     s.matchPath = ini.ReadBool(kMainSection, "rbMatchPath_Checked", true);
     if (cl.Given("filterfullpath")) s.matchPathFilter = s.matchPath = cl.Flag("filterfullpath");
@@ -98,6 +144,8 @@ TWindowState RestoreWindowState(TConfiguration& config, const TCommandLine& cl) 
 
 void SaveWindowState(TConfiguration& config, const TWindowState& s) {
     TIniFile& ini = config.Ini();
+    WriteStoredProperties(ini, s.stored);
+    if (!s.geometry.empty()) ini.Write(kMainSection, "Geometry", s.geometry);
     ini.Write(kMainSection, "edFilterInclude_Text", EncodeStoredText(s.filterInclude));
     ini.Write(kMainSection, "edFilterExclude_Text", EncodeStoredText(s.filterExclude));
     WriteColumns(ini, "col", s.treeColumns);

@@ -18,7 +18,28 @@ struct TColumnState {
     int position = -1;  // -1: the design position
 };
 
+// The main window's stored properties: each control property under its
+// path with "_" for "." (actAutoScan.Checked → actAutoScan_Checked).
+struct TStoredProperties {
+    TSizeUnit displayUnit = TSizeUnit::Dynamic;  // actDisplay..._Checked, exactly one TRUE
+    bool runAsAdmin = false;                     // actRunAsAdmin_Checked
+    bool dontShowWarning = false;                // cbDontShowWarning_Checked
+    bool checkForUpdates = true;                 // actCheckForUpdates_Checked
+    int treemapHeight = 223;                     // panTreemap_Height
+    int extWidth = 488;                          // panExt_Width
+    bool showAllocatedSize = true;               // actShowAllocatedSize_Checked
+    bool autoScan = true;                        // actAutoScan_Checked
+    bool showFreeSpace = false;                  // actShowFreeSpace_Checked
+    bool showFolders = false;                    // cbShowFolders_Checked
+    bool showTreemapFilenames = true;            // actShowTreemapFilenames_Checked
+    std::string exportInitialDir;                // sdExportCSV_InitialDir
+};
+
 struct TWindowState {
+    TStoredProperties stored;
+    // The window's placement as the toolkit saves it (key "Geometry",
+    // hexadecimal); empty when none was saved.
+    std::string geometry;
     std::string filterInclude, filterExclude;  // edFilterInclude_Text, edFilterExclude_Text
     std::array<TColumnState, 9> treeColumns;   // "col" + i
     std::array<TColumnState, 9> fileColumns;   // "filescol_v2" + i
@@ -30,7 +51,6 @@ struct TWindowState {
     bool showtreemap = true;
     bool showfiletypes = true;
     bool filterscanresults = false;
-    bool runAsAdmin = true;
     bool matchPathFilter = true;  // rbMatchPathFilter_Checked
     bool matchPath = true;        // rbMatchPath_Checked
     int showhorizontallines = 0;
@@ -47,7 +67,8 @@ struct TWindowState {
     std::vector<std::string> searchHistory, includeHistory, excludeHistory;
 };
 
-// Reads the window's keys in the restore order, applying what the command
+// Reads the stored properties and the placement, then the window's keys in
+// the restore order, applying what the command
 // line gives (filter texts switch "Filter Scan Results" on; filterfullpath
 // replaces both match choices), then writes back the keys the restore
 // settles (enabledragdrop, enabledoubleclickopen, fontheight4, rowheight4,

@@ -2,6 +2,12 @@
 #include "app/window_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/invoking_user.h"
 
 #include "resultfile/result_fixture.h"
 
@@ -38,8 +44,8 @@ TEST(Configuration, StoredTextAndIniRoundTrip) {
     EXPECT_TRUE(config.ShowFreeSpace());
     EXPECT_FALSE(config.TreeSortColumn());
     EXPECT_EQ(config.ExtSortColumn(), 6);
-    EXPECT_FALSE(config.RunAsAdmin());  // portable default
-    EXPECT_TRUE(TConfiguration(TIniFile(), false).RunAsAdmin());
+    EXPECT_FALSE(config.RunAsAdmin());  // off in every configuration on Linux
+    EXPECT_FALSE(TConfiguration(TIniFile(), false).RunAsAdmin());
 
     TConfiguration changed = config;
     changed.SaveHistories({"t\xC3\xA9st", "b", "c"}, {}, {"x"});
@@ -149,6 +155,53 @@ TEST(WindowState, RestoreAppliesTheCommandLineAndSaveKeepsOnlyAcceptedSortColumn
     EXPECT_EQ(config.Ini().ReadString(kMainSection, "vstfiles_header_SortColumn"), "2");
     EXPECT_EQ(config.Ini().ReadString(kMainSection, "edFilterInclude_Text"), "{UTF8}:74c3a97374");
     EXPECT_EQ(config.Ini().ReadInteger(kHistorySection, "numitems", 0), 2);
+}
+
+// A root process started through pkexec writes the user's configuration as
+// root; the file must go back to the user who can then save it again.
+TEST(Configuration, SavedAsRootForAUserStaysTheUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    constexpr uid_t kUser = 65534;
+    TempFolder usersFolder, rootsFolder;
+    ASSERT_EQ(::chown(usersFolder.path.c_str(), kUser, kUser), 0);
+    ::setenv("PKEXEC_UID", "65534", 1);
+    for (const auto& [folder, owner] :
+         {std::pair{&usersFolder, kUser}, std::pair{&rootsFolder, 0u}}) {
+        TConfiguration config(TIniFile(folder->File("Plenova3.ini")), true);
+        config.Ini().Write(kMainSection, "decimalplaces", "2");
+        config.Flush();
+        struct stat info {};
+        ASSERT_EQ(::stat(folder->File("Plenova3.ini").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, owner) << "a root-owned folder keeps a root-owned file";
+    }
+    ::unsetenv("PKEXEC_UID");
+    EXPECT_FALSE(InvokingUser());
+}
+
+TEST(WindowState, StoredPropertiesRoundTrip) {
+    TConfiguration config(TIniFile(), false);
+    TWindowState state = RestoreWindowState(config, TCommandLine());
+    EXPECT_EQ(state.stored.displayUnit, TSizeUnit::Dynamic);
+    EXPECT_TRUE(state.stored.autoScan);
+    EXPECT_EQ(state.stored.treemapHeight, 223);
+    EXPECT_EQ(state.stored.extWidth, 488);
+    state.stored.displayUnit = TSizeUnit::GB;
+    state.stored.autoScan = false;
+    state.stored.treemapHeight = 300;
+    state.stored.showFolders = true;
+    state.stored.exportInitialDir = "/tmp/exports";
+    state.geometry = "01d9d0cb";
+    SaveWindowState(config, state);
+    // Exactly one unit is TRUE.
+    EXPECT_EQ(config.Ini().ReadString(kMainSection, "actDisplayGB_Checked"), "TRUE");
+    EXPECT_EQ(config.Ini().ReadString(kMainSection, "actDisplayDynamic_Checked"), "FALSE");
+    const TWindowState again = RestoreWindowState(config, TCommandLine());
+    EXPECT_EQ(again.stored.displayUnit, TSizeUnit::GB);
+    EXPECT_FALSE(again.stored.autoScan);
+    EXPECT_EQ(again.stored.treemapHeight, 300);
+    EXPECT_TRUE(again.stored.showFolders);
+    EXPECT_EQ(again.stored.exportInitialDir, "/tmp/exports");
+    EXPECT_EQ(again.geometry, "01d9d0cb");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "app/invoking_user.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/command_line.h"
+
+namespace plenova {
+
+std::optional<TInvokingUser> InvokingUser() {
+    if (::geteuid() != 0) return std::nullopt;
+    const char* text = std::getenv("PKEXEC_UID");
+    if (!text) text = std::getenv("SUDO_UID");
+    const auto uid = text ? ParseInteger(text) : std::nullopt;
+    if (!uid || *uid <= 0) return std::nullopt;
+    const passwd* user = ::getpwuid(static_cast<uid_t>(*uid));
+    const gid_t gid = user ? user->pw_gid : static_cast<gid_t>(*uid);
+    return TInvokingUser{static_cast<uid_t>(*uid), gid};
+}
+
+void HandToInvokingUser(const std::string& path) {
+    const auto user = InvokingUser();
+    if (!user) return;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || info.st_uid != user->uid)
+        return;
+    [[maybe_unused]] const int ignored = ::chown(path.c_str(), user->uid, user->gid);
+}
+
+}  // namespace plenova

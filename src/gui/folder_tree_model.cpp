@@ -1,0 +1,176 @@
+#include "gui/folder_tree_model.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include "gui/gui_text.h"
+#include "gui/item_icons.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+namespace {
+
+bool RightAligned(int column) {
+    return column == kTreePercent || column == kTreeSize || column == kTreeFiles ||
+           column == kTreeFolders || column == kTreeItems || column == kTreeAllocated;
+}
+
+}  // namespace
+
+TFolderTreeModel::TFolderTreeModel(const TSizeFormat& format, TItemIcons& icons, QObject* parent)
+    : QAbstractItemModel(parent), FFormat(format), FIcons(icons) {}
+
+void TFolderTreeModel::SetTree(TFolderTree* tree) {
+    beginResetModel();
+    FTree = tree;
+    endResetModel();
+}
+
+TNodeId TFolderTreeModel::NodeOf(const QModelIndex& index) {
+    return index.isValid() ? static_cast<TNodeId>(index.internalId()) : kNoNode;
+}
+
+QModelIndex TFolderTreeModel::IndexOf(TNodeId id, int column) const {
+    if (!FTree || id == kRootNode || id == kNoNode || id >= FTree->Nodes().Size()) return {};
+    return createIndex(static_cast<int>(FTree->RowOf(id)), column, quintptr(id));
+}
+
+QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!FTree || row < 0 || column < 0 || column >= kTreeColumnCount) return {};
+    if (parent.isValid() && parent.column() != 0) return {};
+    const TNodeId parentId = ParentNode(parent);
+    if (static_cast<uint32_t>(row) >= FTree->ChildCount(parentId)) return {};
+    return createIndex(row, column, quintptr(FTree->ChildAt(parentId, uint32_t(row))));
+}
+
+QModelIndex TFolderTreeModel::parent(const QModelIndex& child) const {
+    if (!FTree || !child.isValid()) return {};
+    const TNodeId parent = FTree->Nodes().Node(NodeOf(child)).Parent;
+    if (parent == kRootNode || parent == kNoNode) return {};
+    return createIndex(static_cast<int>(FTree->RowOf(parent)), 0, quintptr(parent));
+}
+
+int TFolderTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!FTree || (parent.isValid() && parent.column() != 0)) return 0;
+    return static_cast<int>(FTree->ChildCount(ParentNode(parent)));
+}
+
+int TFolderTreeModel::columnCount(const QModelIndex&) const {
+    return kTreeColumnCount;
+}
+
+bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (!FTree || (parent.isValid() && parent.column() != 0)) return false;
+    return parent.isValid() ? FTree->HasChildren(NodeOf(parent))
+                            : !FTree->TopLevelNodes().empty();
+}
+
+QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
+    if (!FTree || !index.isValid()) return {};
+    const TNodeId id = NodeOf(index);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return FTree->CellText(id, static_cast<TTreeColumn>(index.column()), FFormat, FDrives);
+        case Qt::DecorationRole:
+            return index.column() == kTreeFolder ? QVariant(FIcons.IconOf(*FTree, id)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return RightAligned(index.column())
+                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case NodeIdRole:
+            return QVariant::fromValue<uint>(id);
+        default:
+            return {};
+    }
+}
+
+QString TFolderTreeModel::ColumnCaption(int column) {
+    static const char* const captions[kTreeColumnCount] = {
+        "Folder", "% of Parent", "Size",  "Files",    "Modified",
+        "Attributes", "Folders", "Items", "Allocated"};
+    return column >= 0 && column < kTreeColumnCount ? Tr(captions[column]) : QString();
+}
+
+QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ColumnCaption(section);
+    if (role == Qt::TextAlignmentRole)
+        return RightAligned(section) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList TFolderTreeModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+// Files and folders of this machine go out as file addresses; a group stands
+// for its files; nodes of dumps and result files have no file to give.
+QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
+    if (!FTree) return nullptr;
+    QList<QUrl> urls;
+    auto add = [&](TNodeId id) {
+        if (!HasLocalPaths(FTree->StoreOf(id)) || FTree->Record(id).Deleted) return;
+        const QUrl url = QUrl::fromLocalFile(ToQString(FTree->FullPath(id)));
+        if (!urls.contains(url)) urls.push_back(url);
+    };
+    for (const QModelIndex& index : indexes) {
+        if (index.column() != 0) continue;
+        const TNodeId id = NodeOf(index);
+        if (!FTree->Nodes().Node(id).IsGroup()) {
+            add(id);
+            continue;
+        }
+        const auto files = FTree->Children(id);
+        for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
+            add(file);
+    }
+    if (urls.isEmpty()) return nullptr;
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+template <class Change>
+void TFolderTreeModel::Resort(Change change) {
+    if (!FTree) {
+        change();
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    change();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.push_back(IndexOf(NodeOf(index), index.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool TFolderTreeModel::HeaderClick(int column) {
+    if (column < 0 || column >= kTreeColumnCount) return false;
+    if (!FTree) return false;
+    Resort([&] { FTree->HeaderClick(column); });
+    return true;
+}
+
+void TFolderTreeModel::SetSort(TTreeColumn column, bool descending) {
+    if (!FTree) return;
+    Resort([&] { FTree->SetSort(column, descending); });
+}
+
+void TFolderTreeModel::RefreshCells() {
+    if (!FTree || FTree->TopLevelNodes().empty()) return;
+    // Views repaint what they show; nothing else reads the texts.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, kTreeColumnCount - 1));
+}
+
+}  // namespace plenova

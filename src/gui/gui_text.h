@@ -1,0 +1,24 @@
+// User-visible texts of the window: every English text passes through the
+// translation lookup (Qt's translator chain; with no catalogue installed the
+// English text comes back unchanged), and the size formats use the same one.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace plenova {
+
+inline QString Tr(const char* english) {
+    return QCoreApplication::translate("Plenova", english);
+}
+
+inline QString TrText(const QString& english) {
+    return QCoreApplication::translate("Plenova", english.toUtf8().constData());
+}
+
+// The application's name in captions and message boxes.
+inline QString AppTitle() {
+    return QStringLiteral("Plenova");
+}
+
+}  // namespace plenova

@@ -1,0 +1,51 @@
+#include "gui/item_icons.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "views/extension_summary.h"
+
+namespace plenova {
+
+namespace {
+
+QIcon Themed(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name),
+                            QApplication::style()->standardIcon(fallback));
+}
+
+}  // namespace
+
+TItemIcons::TItemIcons()
+    : FDrive(Themed("drive-harddisk", QStyle::SP_DriveHDIcon)),
+      FFolder(Themed("folder", QStyle::SP_DirIcon)),
+      FSystemFolder(QIcon::fromTheme(QStringLiteral("folder-important"), FFolder)),
+      FPlainFile(Themed("text-x-generic", QStyle::SP_FileIcon)) {}
+
+QIcon TItemIcons::File(QStringView name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return FPlainFile;
+    const QString extension = name.mid(dot).toString().toUpper();
+    if (!TFileAssociationDetails::Eligible(extension)) return FPlainFile;
+    if (const auto it = FByExtension.constFind(extension); it != FByExtension.constEnd())
+        return *it;
+    FAssociations.AddExtension(extension);
+    FAssociations.GetFileIconsAndDescriptions();
+    const int at = FAssociations.IndexOf(extension);
+    const QString iconName = at >= 0 ? FAssociations.IconNames()[at] : QString();
+    const QIcon icon = iconName.isEmpty() ? FPlainFile : QIcon::fromTheme(iconName, FPlainFile);
+    FByExtension.insert(extension, icon);
+    return icon;
+}
+
+QIcon TItemIcons::IconOf(const TFolderTree& tree, TNodeId id) {
+    const TViewNode& node = tree.Nodes().Node(id);
+    if (node.IsGroup()) return {};
+    if (tree.IsSourceRoot(id)) return FDrive;
+    const TMFT_RECORD& r = *node.Record;
+    if (r.IsFolder()) return (r.DOSAttrib & 0x4) != 0 ? FSystemFolder : FFolder;
+    const std::u16string_view name = r.Name();
+    return File(QStringView(name.data(), qsizetype(name.size())));
+}
+
+}  // namespace plenova

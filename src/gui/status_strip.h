@@ -1,0 +1,30 @@
+// A page's status strip: a row of text panels, each a label a screen reader
+// can read. Panels have fixed widths except the last, which takes the rest.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <vector>
+
+class QLabel;
+
+namespace plenova {
+
+class TStatusStrip : public QFrame {
+    Q_OBJECT
+  public:
+    // panelNames: accessible names of the panels, left to right.
+    TStatusStrip(const QString& objectName, const std::vector<QString>& panelNames,
+                 QWidget* parent = nullptr);
+
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    // Widths in device-independent pixels of every panel but the last.
+    void SetPanelWidths(const std::vector<int>& widths);
+    int PanelCount() const { return static_cast<int>(FPanels.size()); }
+
+  private:
+    std::vector<QLabel*> FPanels;
+};
+
+}  // namespace plenova

@@ -1,0 +1,107 @@
+#include "gui/tree_view_sync.h"
+
+#include <algorithm>
+
+#include "gui/folder_tree_model.h"
+#include "gui/folder_tree_view.h"
+
+namespace plenova {
+
+TTreeViewSync::TTreeViewSync(TFolderTreeView& view, TFolderTreeModel& model, QObject* parent)
+    : QObject(parent), FView(view), FModel(model) {
+    QItemSelectionModel* selection = view.selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            &TTreeViewSync::OnSelectionChanged);
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { OnCurrentChanged(current); });
+    connect(&view, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { OnExpansion(index, true); });
+    connect(&view, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnExpansion(index, false); });
+}
+
+void TTreeViewSync::Mirror(const QItemSelection& ranges, bool selected) {
+    TFolderTree* tree = FModel.Tree();
+    for (const QItemSelectionRange& range : ranges) {
+        const TNodeId parent =
+            range.parent().isValid() ? TFolderTreeModel::NodeOf(range.parent()) : kRootNode;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const TNodeId id = tree->ChildAt(parent, uint32_t(row));
+            tree->Nodes().SetSelected(id, selected);
+            // A selected group stands for its files: they must exist.
+            if (selected && tree->Nodes().Node(id).IsGroup()) tree->ChildCount(id);
+        }
+    }
+}
+
+void TTreeViewSync::OnSelectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    if (FPushing || !FModel.Tree()) return;
+    Mirror(deselected, false);
+    Mirror(selected, true);
+    emit SelectionChanged(TFolderTreeModel::NodeOf(FView.selectionModel()->currentIndex()));
+}
+
+void TTreeViewSync::OnCurrentChanged(const QModelIndex& current) {
+    if (FPushing || !FModel.Tree()) return;
+    const TNodeId id = TFolderTreeModel::NodeOf(current);
+    FModel.Tree()->Nodes().SetFocused(id);
+    emit FocusChanged(id);
+}
+
+void TTreeViewSync::OnExpansion(const QModelIndex& index, bool expanded) {
+    if (FPushing || !FModel.Tree()) return;
+    FModel.Tree()->Nodes().SetExpanded(TFolderTreeModel::NodeOf(index), expanded);
+}
+
+void TTreeViewSync::PushToView() {
+    PushExpansion();
+    PushSelection();
+}
+
+void TTreeViewSync::PushExpansion() {
+    const TFolderTree* tree = FModel.Tree();
+    if (!tree) return;
+    FPushing = true;
+    const TNodeTree& nodes = tree->Nodes();
+    // Parents first, and only through what is expanded (hence built).
+    nodes.Walk(kRootNode, [&](TNodeId id) {
+        if (id == kRootNode) return true;
+        const bool expanded = nodes.Node(id).IsExpanded();
+        const QModelIndex index = FModel.IndexOf(id);
+        if (FView.isExpanded(index) != expanded) FView.setExpanded(index, expanded);
+        return expanded;
+    });
+    FPushing = false;
+}
+
+void TTreeViewSync::PushSelection() {
+    const TFolderTree* tree = FModel.Tree();
+    if (!tree) return;
+    // Consecutive rows of one parent become one range.
+    std::vector<std::pair<TNodeId, uint32_t>> rows;  // (parent, row)
+    for (TNodeId id : tree->Nodes().SelectedNodes())
+        rows.push_back({tree->Nodes().Node(id).Parent, tree->RowOf(id)});
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end].first == rows[i].first &&
+               rows[end].second == rows[end - 1].second + 1)
+            ++end;
+        const TNodeId parent = rows[i].first;
+        const QModelIndex parentIndex = FModel.IndexOf(parent);
+        selection.select(FModel.index(int(rows[i].second), 0, parentIndex),
+                         FModel.index(int(rows[end - 1].second), kTreeColumnCount - 1, parentIndex));
+        i = end;
+    }
+    FPushing = true;
+    QItemSelectionModel* model = FView.selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    const TNodeId focused = tree->Nodes().Focused();
+    model->setCurrentIndex(focused == kNoNode ? QModelIndex() : FModel.IndexOf(focused),
+                           QItemSelectionModel::NoUpdate);
+    FPushing = false;
+}
+
+}  // namespace plenova
