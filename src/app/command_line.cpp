@@ -66,6 +66,8 @@ const std::vector<TOptionDefinition>& OptionTable() {
         {"networklist", K::Text, "", 0, "General", "accepted and ignored (Windows drive letters)"},
         {"summary", K::Text, "", 0, "Jobs",
          "print size, allocated, files, folders; =bytes for plain numbers"},
+        {"screenshot", K::Text, "", 0, "Window",
+         "open the window, save it as PNG once the targets are scanned, close"},
         {"help", K::Exact1, "", 0, "General", "this text"},
         {"version", K::Exact1, "", 0, "General", "the version"},
     };

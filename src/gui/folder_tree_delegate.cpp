@@ -95,12 +95,13 @@ QColor TFolderTreeDelegate::TextColour(const QStyleOptionViewItem& option,
     const TNodeId id = TFolderTreeModel::NodeOf(index);
     const TMFT_RECORD& r = tree.Record(id);
     if (r.Deleted) return Qt::red;
-    if (option.state & QStyle::State_Selected) return option.palette.color(QPalette::HighlightedText);
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(QPalette::HighlightedText);
     if (index.column() == kTreeAllocated && tree.IsAllocatedDimmed(id))
         return option.palette.color(QPalette::Disabled, QPalette::Text);
-    if ((r.DOSAttrib & 0x800) != 0) return IsDarkPalette(option.palette)
-                                               ? QColor(0x00, 0xA0, 0xA0)
-                                               : option.palette.color(QPalette::Highlight);
+    if ((r.DOSAttrib & 0x800) != 0)
+        return IsDarkPalette(option.palette) ? QColor(0x00, 0xA0, 0xA0)
+                                             : option.palette.color(QPalette::Highlight);
     if ((r.DOSAttrib & 0x2) != 0 && !tree.IsSourceRoot(id))
         return IsDarkPalette(option.palette) ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
     return option.palette.color(QPalette::Text);
@@ -150,9 +151,10 @@ void TFolderTreeDelegate::PaintText(QPainter* painter, const QStyleOptionViewIte
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     painter->setPen(text);
     painter->drawText(area, int(alignment) | Qt::TextSingleLine, caption);
-    if ((alignment & Qt::AlignRight) && painter->fontMetrics().horizontalAdvance(caption) > area.width())
-        painter->fillRect(QRect(area.left(), option.rect.top(), kOverflowMark, option.rect.height()),
-                          Qt::red);
+    if ((alignment & Qt::AlignRight) &&
+        painter->fontMetrics().horizontalAdvance(caption) > area.width())
+        painter->fillRect(
+            QRect(area.left(), option.rect.top(), kOverflowMark, option.rect.height()), Qt::red);
 }
 
 }  // namespace plenova

@@ -27,12 +27,12 @@ class TFolderTreeDelegate : public QStyledItemDelegate {
   private:
     void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const;
-    void PaintName(QPainter* painter, const QStyleOptionViewItem& option,
-                   const QModelIndex& index, const QColor& text) const;
+    void PaintName(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QColor& text) const;
     void PaintPercent(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index, const QColor& text) const;
-    void PaintText(QPainter* painter, const QStyleOptionViewItem& option,
-                   const QModelIndex& index, const QColor& text) const;
+    void PaintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QColor& text) const;
     QColor TextColour(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     TFolderTreeModel& FModel;

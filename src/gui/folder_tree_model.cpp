@@ -62,8 +62,7 @@ int TFolderTreeModel::columnCount(const QModelIndex&) const {
 
 bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const {
     if (!FTree || (parent.isValid() && parent.column() != 0)) return false;
-    return parent.isValid() ? FTree->HasChildren(NodeOf(parent))
-                            : !FTree->TopLevelNodes().empty();
+    return parent.isValid() ? FTree->HasChildren(NodeOf(parent)) : !FTree->TopLevelNodes().empty();
 }
 
 QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
@@ -76,9 +75,8 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole:
             return index.column() == kTreeFolder ? QVariant(FIcons.IconOf(*FTree, id)) : QVariant();
         case Qt::TextAlignmentRole:
-            return RightAligned(index.column())
-                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+            return RightAligned(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case NodeIdRole:
             return QVariant::fromValue<uint>(id);
         default:
@@ -87,9 +85,9 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QString TFolderTreeModel::ColumnCaption(int column) {
-    static const char* const captions[kTreeColumnCount] = {
-        "Folder", "% of Parent", "Size",  "Files",    "Modified",
-        "Attributes", "Folders", "Items", "Allocated"};
+    static const char* const captions[kTreeColumnCount] = {"Folder",  "% of Parent", "Size",
+                                                           "Files",   "Modified",    "Attributes",
+                                                           "Folders", "Items",       "Allocated"};
     return column >= 0 && column < kTreeColumnCount ? Tr(captions[column]) : QString();
 }
 

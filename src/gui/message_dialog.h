@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QMessageBox>
-#include <functional>
 #include <QString>
+#include <functional>
 
 class QWidget;
 

@@ -91,8 +91,9 @@ void TTreeViewSync::PushSelection() {
             ++end;
         const TNodeId parent = rows[i].first;
         const QModelIndex parentIndex = FModel.IndexOf(parent);
-        selection.select(FModel.index(int(rows[i].second), 0, parentIndex),
-                         FModel.index(int(rows[end - 1].second), kTreeColumnCount - 1, parentIndex));
+        selection.select(
+            FModel.index(int(rows[i].second), 0, parentIndex),
+            FModel.index(int(rows[end - 1].second), kTreeColumnCount - 1, parentIndex));
         i = end;
     }
     FPushing = true;

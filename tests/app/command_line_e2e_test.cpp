@@ -37,11 +37,18 @@ struct TRunAs {
     bool unprivileged = false;             // as "nobody" when the tests run as root
 };
 
+// These runs have no display (as on a server): without a job option the
+// program prints the totals instead of opening its window.
+bool DisplayVariable(const std::string& name) {
+    return name == "DISPLAY=" || name == "WAYLAND_DISPLAY=" || name == "QT_QPA_PLATFORM=";
+}
+
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
     std::vector<std::string> all = added;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (DisplayVariable(name)) continue;
         if (std::none_of(added.begin(), added.end(),
                          [&](const std::string& a) { return a.rfind(name, 0) == 0; }))
             all.push_back(entry);
@@ -311,8 +318,9 @@ TEST(CommandLineJob, ElevationRelaunchesThroughPkexec) {
          withPkexec,
          0,
          {self, "--dumpmftfile=" + dir.File("backup"), device, config, "--runningas"}},
-        {{device, "--admin=1", "--runningas"}, withPkexec, 1, {}},
-        {{device, "--admin=1"}, "PATH=" + dir.File("nothing"), 1, {}},
+        // A display is set, so only a job option keeps these runs from the window.
+        {{device, "--admin=1", "--runningas", "--summary"}, withPkexec, 1, {}},
+        {{device, "--admin=1", "--summary"}, "PATH=" + dir.File("nothing"), 1, {}},
     };
     for (const Case& c : cases) {
         fs::remove(recorded);

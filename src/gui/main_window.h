@@ -1,0 +1,257 @@
+// The main window: the target list and scan controls on top, the folder
+// tree with its status strip on the "Tree View" page, and the version on the
+// "About" page. Its members are spread over files by concern:
+// main_window.cpp (creation, actions, events), main_window_targets.cpp
+// (target list and the Select commands), main_window_scan.cpp (the scan
+// request), main_window_tree.cpp (tree navigation and totals),
+// main_window_state.cpp (settings at start and close, reset) and
+// main_window_dump.cpp (Dump MFT File).
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/configuration.h"
+#include "app/scan_target.h"
+#include "app/target_discovery.h"
+#include "app/window_state.h"
+#include "engine/mft/mft_dump.h"
+#include "engine/progress_throttle.h"
+#include "gui/item_icons.h"
+#include "gui/scan_controller.h"
+#include "views/drive_labels.h"
+#include "views/file_list.h"
+#include "views/size_format.h"
+#include "views/view_state.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QAbstractItemView;
+
+namespace plenova {
+
+class TFolderTreeView;
+class TFolderTreeModel;
+class TFolderTreeDelegate;
+class TTreeViewSync;
+class TStatusStrip;
+class TfrmSelectMultiple;
+
+// How the window was started.
+struct TWindowStart {
+    TCommandLine commandLine;
+    std::string configPath;
+    // --screenshot: grab the window into this PNG once the start-up scan is
+    // loaded, then close without saving.
+    std::string screenshot;
+};
+
+class TfrmPlenovaMain : public QMainWindow {
+    Q_OBJECT
+  public:
+    // What started a scan request.
+    enum class TInitiator { None, ScanButton, Drop, ScanCommand };
+
+    TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWidget* parent = nullptr);
+    ~TfrmPlenovaMain() override;
+
+    // The command line's targets, scanned once after the window is shown.
+    void RunStartupTarget();
+    // The scan request (the Scan command's handler).
+    void actScanExecute(TInitiator initiator);
+    bool ScanInProgress() const { return FScanInProgress; }
+    // The exit status of the process when the window closes.
+    int ExitCode() const { return FExitCode; }
+
+    // --- what tests and the later parts reach ---
+    TFolderTree* Tree() const;
+    TFolderTreeModel& TreeModel() const { return *FTreeModel; }
+    TFolderTreeView& TreeView() const { return *vst; }
+    const TScanResult* Result() const { return FResult.get(); }
+    QString StatusText() const;
+    QString TreeStatusText(int panel) const;
+    QComboBox& TargetList() const { return *cbDrive; }
+    const std::vector<TTargetEntry>& TargetEntries() const { return FTargets; }
+    TfrmSelectMultiple& SelectMultipleDialog() const { return *FSelectMultiple; }
+    const TDriveLabels& DriveLabels() const { return FDriveLabels; }
+    const TSizeFormat& Format() const { return FFormat; }
+    QAction* Action(const char* name) const;
+
+    // --- hooks for the later parts ---
+    // Folder monitoring of the scanned sources (live change tracking).
+    void StartFolderMonitoring();
+    void StopFolderMonitoring();
+    void RefreshTargetListKeepSelection();
+    // The menu for items of a list, at pos in the view's viewport.
+    void ShowItemContextMenu(QAbstractItemView* view, const QPoint& pos);
+    // Repaints the lists and the labels (display unit, decimals, theme).
+    void RefreshViews();
+    // Reads the settings the views use (after the settings dialog).
+    void ReadSettings();
+    // The header labels from the current result (UpdateDriveLabels).
+    void UpdateDriveLabels();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    // main_window.cpp
+    void CreateActions();
+    QAction* NewAction(const char* name, const char* caption, const QKeySequence& key = {});
+    void CreateMenus();
+    QWidget* CreateTopPanel();
+    QWidget* CreateTreePage();
+    QWidget* CreateAboutPage();
+    void ConnectTree();
+    void SetDisplayUnit(TSizeUnit unit);
+    void OpenFile(TNodeId id);
+    void TakeScreenshot();
+
+    // main_window_targets.cpp
+    void RefreshTargetList();
+    void FillTargetCombo(int select);
+    const TTargetEntry* SelectedEntry() const;
+    void OnTargetPicked(int index);
+    void SelectCommandEntry(TTargetKind kind);
+    int EntryOfPath(const std::string& path) const;
+    int EntryOfKind(TTargetKind kind) const;
+
+    // main_window_scan.cpp
+    struct TRequest {
+        std::vector<TScanTarget> targets;
+        TLabelTarget labelTarget = TLabelTarget::Folder;
+        QString scannedPath;  // what lblDriveSerial names for a folder
+        QString driveText;    // lblDrive for a drive or device
+        std::string currentDrive;
+    };
+    std::optional<TRequest> ResolveRequest(TInitiator initiator, const TTargetEntry& entry);
+    std::optional<std::string> ChooseSource(TInitiator initiator, const TTargetEntry& entry);
+    bool AddTarget(TRequest& request, const std::string& path, bool fullScan);
+    std::optional<TRequest> ResolveMultiple(TInitiator initiator);
+    void StartScan(TRequest request);
+    void SetScanControls(bool scanning);
+    void ClearResults();
+    void ShowScanProgress(const TOverallProgress& progress);
+    void OnScanFinished();
+    void LoadResult(std::unique_ptr<TScanResult> result);
+    void ApplyTreeToView();
+    void CompleteRequest();
+    QString ScanStatusText(const TScanResult& result) const;
+    void ReportRequestError(const QString& text);
+
+    // main_window_tree.cpp
+    void UpdateTreeSelectionTotals();
+    void OnTreeSelectionChanged(TNodeId node);
+    void OnHoveredNode(TNodeId id);
+    void OnSortRequested(int column);
+    void actSelectParentExecute();
+    void actReselectChildExecute();
+    void actResetTreeExpansionExecute();
+    void actExpandAllExecute();
+    void SetTreeFontHeight(int height);
+    void UpdateTreeActions();
+
+    // main_window_state.cpp
+    void ApplyRestoredState();
+    void ApplyColumns();
+    TWindowState CurrentWindowState();
+    void SaveSettings();
+    void actResetConfigExecute();
+
+    // main_window_dump.cpp
+    void actDumpMFTExecute();
+    void PollDump();
+    void DumpFinished();
+
+    TWindowStart FStart;
+    TConfiguration& FConfig;
+    TWindowState FState;
+    TSizeFormat FFormat;
+    int FExitCode = 0;
+    bool FClosing = false;
+    bool FSaveOnClose = true;
+
+    // Settings the views read.
+    int FFontHeight = 12;
+    bool FGradientEnabled = true;
+    bool FFullScanNTFSIfPossible = false;
+    int FFileNodeMinGroupSize = 4;
+    bool FShowMaxModifiedDate = true;
+    bool FMonitorFileSystemForChanges = true;
+    bool FEnableDragDrop = true;
+    bool FEnableDoubleClickOpen = true;
+
+    // Controls.
+    QWidget* panTop = nullptr;
+    QComboBox* cbDrive = nullptr;
+    QPushButton* btnScan = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QProgressBar* pbProgress = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel *lblTotalSpace = nullptr, *lblSpaceUsed = nullptr, *lblSpaceFree = nullptr;
+    QLabel *lblSpaceUsedPerc = nullptr, *lblSpaceFreePerc = nullptr, *lblReservedSpace = nullptr;
+    QLabel *lblDrive = nullptr, *lblDriveSerial = nullptr, *lblVersion = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QSplitter* splTreemap = nullptr;  // the tree above, the treemap below
+    QSplitter* splExt = nullptr;      // the tree left, the file types right
+    TFolderTreeView* vst = nullptr;
+    TStatusStrip* sbTree = nullptr;
+    TFolderTreeModel* FTreeModel = nullptr;
+    TFolderTreeDelegate* FTreeDelegate = nullptr;
+    TTreeViewSync* FTreeSync = nullptr;
+    TfrmSelectMultiple* FSelectMultiple = nullptr;
+    QActionGroup* FDisplayUnits = nullptr;
+    TItemIcons FIcons;
+
+    // Targets.
+    std::vector<TTargetEntry> FTargets;
+    bool FTargetListBusy = false;
+
+    // The scan request and its result.
+    TScanController FScan;
+    std::unique_ptr<TScanResult> FResult;
+    TFileList FFileList;  // the file list's rows (the File View page's)
+    TRequest FRequest;
+    bool FScanInProgress = false;
+    TProgressThrottle FThrottle;
+    std::string FCurrentDrive;
+    std::string FDragDropFilename;
+    TViewState FRememberedView;
+    TDriveLabels FDriveLabels;
+    TTreeColumn FTreeSortColumn = kTreeAllocated;
+    bool FTreeSortDescending = true;
+    QString FRequestErrors;  // failures named in the status line
+
+    // Start-up.
+    QTimer timStartActivate;
+    bool FStartupRun = false;
+    bool FStartupScanned = false;
+
+    // Dump MFT File.
+    std::thread FDumpThread;
+    QTimer FDumpPoll;
+    std::atomic<bool> FDumpDone{false};
+    std::atomic<int> FDumpPercent{0};
+    std::atomic<int64_t> FDumpBytes{0}, FDumpTotal{0};
+    TProgressThrottle FDumpThrottle;
+    TDumpResult FDumpResult;
+    std::string FDumpTarget;
+};
+
+}  // namespace plenova

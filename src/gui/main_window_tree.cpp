@@ -1,0 +1,134 @@
+// The folder tree's navigation, selection totals and status panels.
+#include <QAction>
+#include <QApplication>
+
+#include "gui/folder_tree_delegate.h"
+#include "gui/folder_tree_model.h"
+#include "gui/folder_tree_view.h"
+#include "gui/guarded.h"
+#include "gui/main_window.h"
+#include "gui/status_strip.h"
+#include "gui/tree_view_sync.h"
+
+namespace plenova {
+
+void TfrmPlenovaMain::ConnectTree() {
+    connect(FTreeSync, &TTreeViewSync::SelectionChanged, this,
+            Guarded([this](TNodeId node) { OnTreeSelectionChanged(node); }));
+    connect(FTreeSync, &TTreeViewSync::FocusChanged, this,
+            Guarded([this](TNodeId) { UpdateTreeSelectionTotals(); }));
+    connect(vst, &TFolderTreeView::HoveredNodeChanged, this,
+            Guarded([this](TNodeId id) { OnHoveredNode(id); }));
+    connect(vst, &TFolderTreeView::SortRequested, this,
+            Guarded([this](int column) { OnSortRequested(column); }));
+    connect(vst, &TFolderTreeView::SelectParentKey, this, Guarded([this] {
+                if (Action("actSelectParent")->isEnabled()) actSelectParentExecute();
+            }));
+    connect(vst, &TFolderTreeView::ReselectChildKey, this, Guarded([this] {
+                if (Action("actReselectChild")->isEnabled()) actReselectChildExecute();
+            }));
+    connect(vst, &TFolderTreeView::FontHeightRequested, this,
+            Guarded([this](int height) { SetTreeFontHeight(height); }));
+    connect(vst, &TFolderTreeView::FileActivated, this,
+            Guarded([this](TNodeId id) { OpenFile(id); }));
+    connect(vst, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& pos) {
+                // The node under the mouse joins or becomes the selection.
+                const QModelIndex index = vst->indexAt(pos);
+                QItemSelectionModel* selection = vst->selectionModel();
+                if (index.isValid() && !selection->isSelected(index))
+                    selection->select(
+                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                if (index.isValid())
+                    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                ShowItemContextMenu(vst, pos);
+            }));
+}
+
+void TfrmPlenovaMain::UpdateTreeSelectionTotals() {
+    TFolderTree* tree = Tree();
+    if (!tree) {
+        sbTree->SetPanelText(0, {});
+        return;
+    }
+    const TNodeId focused = tree->Nodes().Focused();
+    const bool focusedWasSelected = focused != kNoNode && tree->Nodes().Node(focused).IsSelected();
+    const TSelectionTotals totals = tree->UpdateTreeSelectionTotals();
+    // The totals select the focused node: the view shows that too.
+    if (focused != kNoNode && !focusedWasSelected) FTreeSync->PushSelection();
+    sbTree->SetPanelText(0, TFolderTree::SelectionTotalsText(totals, FFormat));
+}
+
+void TfrmPlenovaMain::OnTreeSelectionChanged(TNodeId node) {
+    if (Tree()) {
+        Tree()->SelectionChangedBy(node);
+        Action("actReselectChild")->setEnabled(Tree()->CanReselectChild());
+    }
+    UpdateTreeSelectionTotals();
+}
+
+void TfrmPlenovaMain::OnHoveredNode(TNodeId id) {
+    const TFolderTree* tree = Tree();
+    sbTree->SetPanelText(1, tree && id != kNoNode ? ToQString(tree->FullPath(id)) : QString());
+}
+
+void TfrmPlenovaMain::OnSortRequested(int column) {
+    if (!Tree() || !FTreeModel->HeaderClick(column)) return;
+    FTreeSortColumn = Tree()->SortColumn();
+    FTreeSortDescending = Tree()->SortDescending();
+    vst->ShowSortIndicator(FTreeSortColumn, FTreeSortDescending);
+    vst->viewport()->update();  // the tint follows the sort column
+}
+
+void TfrmPlenovaMain::actSelectParentExecute() {
+    TFolderTree* tree = Tree();
+    if (!tree || !tree->SelectParent()) return;
+    FTreeSync->PushToView();
+    vst->ShowNode(tree->Nodes().Focused());
+    Action("actReselectChild")->setEnabled(true);
+    UpdateTreeSelectionTotals();
+}
+
+void TfrmPlenovaMain::actReselectChildExecute() {
+    TFolderTree* tree = Tree();
+    if (!tree || !tree->ReselectChild()) return;
+    FTreeSync->PushToView();
+    vst->ShowNode(tree->Nodes().Focused());
+    Action("actReselectChild")->setEnabled(false);
+    UpdateTreeSelectionTotals();
+}
+
+void TfrmPlenovaMain::actResetTreeExpansionExecute() {
+    TFolderTree* tree = Tree();
+    if (!tree) return;
+    tree->ResetExpansion();
+    vst->collapseAll();
+    FTreeSync->PushToView();
+    Action("actReselectChild")->setEnabled(false);
+    UpdateTreeSelectionTotals();
+}
+
+void TfrmPlenovaMain::actExpandAllExecute() {
+    TFolderTree* tree = Tree();
+    if (!tree) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tree->ExpandAll();
+    vst->expandAll();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmPlenovaMain::SetTreeFontHeight(int height) {
+    FFontHeight = height;
+    vst->SetFontHeight(height);
+    // Saved at once, as the wheel changes it.
+    FConfig.Ini().WriteInteger(kMainSection, "fontheight4", height);
+    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreeDelegate->RowHeight());
+}
+
+void TfrmPlenovaMain::UpdateTreeActions() {
+    const bool loaded = Tree() && !Tree()->TopLevelNodes().empty() && !FScanInProgress;
+    for (const char* name : {"actSelectParent", "actResetTreeExpansion", "actExpandAll"})
+        Action(name)->setEnabled(loaded);
+    Action("actReselectChild")->setEnabled(loaded && Tree()->CanReselectChild());
+}
+
+}  // namespace plenova

@@ -1,0 +1,140 @@
+#include "gui/window_run.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <cstdlib>
+#include <set>
+
+#include "app/configuration.h"
+#include "app/elevation.h"
+#include "engine/diagnostic_log.h"
+#include "gui/guarded.h"
+#include "gui/main_window.h"
+#include "gui/theme.h"
+
+#ifndef PLENOVA_VERSION
+#define PLENOVA_VERSION "0"
+#endif
+
+namespace plenova {
+
+namespace {
+
+const std::set<std::string>& ToolkitOptionsWithValue() {
+    static const std::set<std::string> options = {"-platform",        "-platformpluginpath",
+                                                  "-platformtheme",   "-plugin",
+                                                  "-qwindowgeometry", "-qwindowtitle",
+                                                  "-qwindowicon",     "-style",
+                                                  "-stylesheet",      "-display",
+                                                  "-geometry",        "-session"};
+    return options;
+}
+
+const std::set<std::string>& ToolkitFlags() {
+    static const std::set<std::string> flags = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                                "-sync"};
+    return flags;
+}
+
+// The toolkit's own errors reach the window through event handlers: they
+// are logged and, for running out of memory, shown; the program goes on.
+class TPlenovaApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc& e) {
+            ReportEscapedException(e, true);
+        } catch (const std::exception& e) {
+            ReportEscapedException(e, false);
+        }
+        return false;
+    }
+};
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// --admin: a process that cannot read devices starts again through pkexec
+// and ends; without pkexec the window opens as it is.
+bool RelaunchedElevated(const TCommandLine& cl) {
+    if (!cl.Flag("admin") || cl.Flag("runningas") || ::geteuid() == 0 || !CanRelaunchElevated())
+        return false;
+    const auto command = WindowRelaunchCommand(SelfExecutable(), cl.Arguments());
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    WriteLogLine("Relaunching through pkexec");
+    return QProcess::startDetached(QString::fromStdString(command[0]), arguments);
+}
+
+}  // namespace
+
+bool IsCommandLineJob(const TCommandLine& cl) {
+    const std::string first = cl.First();
+    return !cl.Text("export").empty() || !cl.Text("exportfiletypes").empty() ||
+           !cl.Text("dumpmftfile").empty() || !cl.Text("treemapimagefile").empty() ||
+           cl.Given("summary") || cl.Flag("help") || cl.Flag("version") ||
+           !cl.UnknownOptions().empty() || ::strcasecmp(first.c_str(), "-uninstall") == 0 ||
+           ::strcasecmp(first.c_str(), "-setlanguage") == 0;
+}
+
+bool WindowPlatformAvailable(const std::vector<std::string>& arguments) {
+    if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return true;
+    for (const std::string& a : arguments)
+        if (a == "-platform") return true;
+    return false;
+}
+
+std::vector<std::string> WithoutToolkitArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> ours;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (ToolkitOptionsWithValue().count(arguments[i])) {
+            ++i;  // and its value
+            continue;
+        }
+        if (!ToolkitFlags().count(arguments[i])) ours.push_back(arguments[i]);
+    }
+    return ours;
+}
+
+int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
+    EnableDiagnosticLog(cl.Flag("debug"));
+    WriteLogLine(std::string("Plenova ") + PLENOVA_VERSION + " Start");
+    WriteLogLine("Command Line: " + cl.JoinOptionArguments());
+    // A screenshot needs no screen: it is drawn offscreen when there is none.
+    if (!cl.Text("screenshot").empty() && !WindowPlatformAvailable({}))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        WriteLogLine("Qt: " + message.toStdString());
+    });
+    TPlenovaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Plenova"));
+    QApplication::setApplicationVersion(QStringLiteral(PLENOVA_VERSION));
+    const TConfigLocation location =
+        GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
+    for (const std::string& line : location.log)
+        WriteLogLine(line);
+    WriteLogLine("Config File: " + location.path);
+    if (RelaunchedElevated(cl)) return 0;
+    TConfiguration config = TConfiguration::Load(location);
+    SetupPlenovaTheme(config.UiTheme(),
+                      config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
+    int status = 0;
+    {
+        TfrmPlenovaMain window({cl, location.path, cl.Text("screenshot")}, config);
+        window.show();
+        app.exec();
+        status = window.ExitCode();
+    }
+    WriteLogLine("Terminating");
+    return status;
+}
+
+}  // namespace plenova
