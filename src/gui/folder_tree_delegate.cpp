@@ -56,7 +56,7 @@ void TFolderTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     } else {
         painter->setFont(option.font);
     }
-    switch (index.column()) {
+    switch (TFolderTreeModel::ColumnAt(index.column())) {
         case kTreeFolder:
             PaintName(painter, option, index, text);
             break;
@@ -85,7 +85,8 @@ void TFolderTreeDelegate::PaintBackground(QPainter* painter, const QStyleOptionV
     }
     QColor base = option.palette.color(QPalette::Base);
     if (FAlternateRows && (index.row() % 2) == 1) base = FromBgr(dark ? kAltRowDark : kAltRowLight);
-    if (FModel.Tree()->SortColumn() == index.column()) base = Tinted(base, dark);
+    if (FModel.Tree()->SortColumn() == TFolderTreeModel::ColumnAt(index.column()))
+        base = Tinted(base, dark);
     painter->fillRect(option.rect, base);
 }
 
@@ -97,7 +98,7 @@ QColor TFolderTreeDelegate::TextColour(const QStyleOptionViewItem& option,
     if (r.Deleted) return Qt::red;
     if (option.state & QStyle::State_Selected)
         return option.palette.color(QPalette::HighlightedText);
-    if (index.column() == kTreeAllocated && tree.IsAllocatedDimmed(id))
+    if (TFolderTreeModel::ColumnAt(index.column()) == kTreeAllocated && tree.IsAllocatedDimmed(id))
         return option.palette.color(QPalette::Disabled, QPalette::Text);
     if ((r.DOSAttrib & 0x800) != 0)
         return IsDarkPalette(option.palette) ? QColor(0x00, 0xA0, 0xA0)

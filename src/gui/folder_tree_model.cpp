@@ -11,20 +11,45 @@ namespace plenova {
 
 namespace {
 
-bool RightAligned(int column) {
+constexpr TTreeColumn kDisplayOrder[kTreeColumnCount] = {
+    kTreeFolder, kTreePercent, kTreeSize,     kTreeAllocated, kTreeItems,
+    kTreeFiles,  kTreeFolders, kTreeModified, kTreeAttributes};
+
+bool RightAligned(TTreeColumn column) {
     return column == kTreePercent || column == kTreeSize || column == kTreeFiles ||
            column == kTreeFolders || column == kTreeItems || column == kTreeAllocated;
 }
 
 }  // namespace
 
+TTreeColumn TFolderTreeModel::ColumnAt(int modelColumn) {
+    return modelColumn >= 0 && modelColumn < kTreeColumnCount ? kDisplayOrder[modelColumn]
+                                                              : kTreeColumnCount;
+}
+
+int TFolderTreeModel::ModelColumnOf(TTreeColumn column) {
+    for (int i = 0; i < kTreeColumnCount; ++i)
+        if (kDisplayOrder[i] == column) return i;
+    return -1;
+}
+
 TFolderTreeModel::TFolderTreeModel(const TSizeFormat& format, TItemIcons& icons, QObject* parent)
     : QAbstractItemModel(parent), FFormat(format), FIcons(icons) {}
 
+// Rows leave and arrive instead of a model reset, which would also reset
+// the header's column widths and order.
 void TFolderTreeModel::SetTree(TFolderTree* tree) {
-    beginResetModel();
+    if (FTree) {
+        const int rows = rowCount();
+        if (rows > 0) beginRemoveRows({}, 0, rows - 1);
+        FTree = nullptr;
+        if (rows > 0) endRemoveRows();
+    }
+    if (!tree) return;
+    const int rows = static_cast<int>(tree->TopLevelNodes().size());
+    if (rows > 0) beginInsertRows({}, 0, rows - 1);
     FTree = tree;
-    endResetModel();
+    if (rows > 0) endInsertRows();
 }
 
 TNodeId TFolderTreeModel::NodeOf(const QModelIndex& index) {
@@ -68,15 +93,16 @@ bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const {
 QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
     if (!FTree || !index.isValid()) return {};
     const TNodeId id = NodeOf(index);
+    const TTreeColumn column = ColumnAt(index.column());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return FTree->CellText(id, static_cast<TTreeColumn>(index.column()), FFormat, FDrives);
+            return FTree->CellText(id, column, FFormat, FDrives);
         case Qt::DecorationRole:
-            return index.column() == kTreeFolder ? QVariant(FIcons.IconOf(*FTree, id)) : QVariant();
+            return column == kTreeFolder ? QVariant(FIcons.IconOf(*FTree, id)) : QVariant();
         case Qt::TextAlignmentRole:
-            return RightAligned(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+            return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                        : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case NodeIdRole:
             return QVariant::fromValue<uint>(id);
         default:
@@ -84,7 +110,7 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QString TFolderTreeModel::ColumnCaption(int column) {
+QString TFolderTreeModel::ColumnCaption(TTreeColumn column) {
     static const char* const captions[kTreeColumnCount] = {"Folder",  "% of Parent", "Size",
                                                            "Files",   "Modified",    "Attributes",
                                                            "Folders", "Items",       "Allocated"};
@@ -93,10 +119,11 @@ QString TFolderTreeModel::ColumnCaption(int column) {
 
 QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ColumnCaption(section);
+    const TTreeColumn column = ColumnAt(section);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ColumnCaption(column);
     if (role == Qt::TextAlignmentRole)
-        return RightAligned(section) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
@@ -153,9 +180,9 @@ void TFolderTreeModel::Resort(Change change) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool TFolderTreeModel::HeaderClick(int column) {
-    if (column < 0 || column >= kTreeColumnCount) return false;
-    if (!FTree) return false;
+bool TFolderTreeModel::HeaderClick(int modelColumn) {
+    const TTreeColumn column = ColumnAt(modelColumn);
+    if (column == kTreeColumnCount || !FTree) return false;
     Resort([&] { FTree->HeaderClick(column); });
     return true;
 }

@@ -2,6 +2,12 @@
 // index's internal id is its node id; rows, parents and cells come from the
 // tree, which builds and sorts a folder's nodes when the view first asks for
 // them. The model holds no copy of anything.
+//
+// The model's columns follow the design's display order (Folder, % of
+// Parent, Size, Allocated, Items, Files, Folders, Modified, Attributes), so
+// that a screen reader, which reads columns in model order, reads them as
+// they are shown; TTreeColumn numbers them as the tree and the
+// configuration do.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -22,8 +28,9 @@ class TFolderTreeModel : public QAbstractItemModel {
 
     TFolderTreeModel(const TSizeFormat& format, TItemIcons& icons, QObject* parent = nullptr);
 
-    // Shows tree, or nothing for nullptr, in one model reset. The tree must
-    // outlive its time in the model; set nullptr before it goes.
+    // Shows tree, or nothing for nullptr: the old tree's rows are removed,
+    // the new one's inserted. The tree must outlive its time in the model;
+    // set nullptr before it goes.
     void SetTree(TFolderTree* tree);
     TFolderTree* Tree() const { return FTree; }
     // The target list's entries, for the names of drive roots.
@@ -32,10 +39,10 @@ class TFolderTreeModel : public QAbstractItemModel {
     QModelIndex IndexOf(TNodeId id, int column = 0) const;
     static TNodeId NodeOf(const QModelIndex& index);
 
-    // A header click: re-sorts by the tree's rules and keeps every
-    // persistent index (expansion, selection) on its node. False when the
-    // column is outside the columns.
-    bool HeaderClick(int column);
+    // A header click on a model column: re-sorts by the tree's rules and
+    // keeps every persistent index (expansion, selection) on its node. False
+    // when the column is outside the columns.
+    bool HeaderClick(int modelColumn);
     // Sets the sort column and direction, keeping persistent indexes.
     void SetSort(TTreeColumn column, bool descending);
     // Every cell may read differently (display unit, decimals).
@@ -55,7 +62,10 @@ class TFolderTreeModel : public QAbstractItemModel {
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-    static QString ColumnCaption(int column);
+    // The tree's column shown in a model column, and back.
+    static TTreeColumn ColumnAt(int modelColumn);
+    static int ModelColumnOf(TTreeColumn column);
+    static QString ColumnCaption(TTreeColumn column);
 
   private:
     template <class Change>

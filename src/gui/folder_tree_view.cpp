@@ -58,7 +58,6 @@ void TFolderTreeView::SetFontHeight(int height) {
     const int rowHeight = QFontMetrics(listFont).height() + 7;
     if (FDelegate) FDelegate->SetRowHeight(rowHeight);
     header()->setMinimumHeight(rowHeight);
-    header()->setDefaultSectionSize(std::max(header()->defaultSectionSize(), rowHeight));
     // Uniform rows: the view asks the delegate once and keeps the answer.
     if (model()) {
         QTreeView::setUniformRowHeights(false);
@@ -67,8 +66,9 @@ void TFolderTreeView::SetFontHeight(int height) {
     }
 }
 
-void TFolderTreeView::ShowSortIndicator(int column, bool descending) {
-    header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+void TFolderTreeView::ShowSortIndicator(TTreeColumn column, bool descending) {
+    header()->setSortIndicator(TFolderTreeModel::ModelColumnOf(column),
+                               descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TFolderTreeView::ShowNode(TNodeId id) {

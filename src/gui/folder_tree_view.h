@@ -7,7 +7,7 @@
 
 #include <QTreeView>
 
-#include "views/node_tree.h"
+#include "views/folder_tree.h"
 
 namespace plenova {
 
@@ -26,7 +26,7 @@ class TFolderTreeView : public QTreeView {
     void SetFontHeight(int height);
     int FontHeight() const { return FFontHeight; }
     // Shows the sort column's glyph in the header.
-    void ShowSortIndicator(int column, bool descending);
+    void ShowSortIndicator(TTreeColumn column, bool descending);
     // Scrolls the node into view and makes it the current row.
     void ShowNode(TNodeId id);
     void SetDragOut(bool enabled);
@@ -38,8 +38,8 @@ class TFolderTreeView : public QTreeView {
     void FontHeightRequested(int height);
     // The node under the mouse, kNoNode when none.
     void HoveredNodeChanged(TNodeId id);
-    // A header click on a column (by column index).
-    void SortRequested(int column);
+    // A header click on a model column.
+    void SortRequested(int modelColumn);
     // A double click on a node that is no folder.
     void FileActivated(TNodeId id);
 

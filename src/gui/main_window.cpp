@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -24,8 +23,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/elevation.h"
 #include "app/portable_devices.h"
 #include "engine/diagnostic_log.h"
+#include "gui/detached_process.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
@@ -45,12 +46,14 @@ namespace plenova {
 
 namespace {
 
+// A label's text is what a screen reader speaks; meaning, when given, is
+// its description ("Space Free" for a label that shows "78.9 GB").
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text,
-                 const QString& accessible = {}) {
+                 const QString& meaning = {}) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(accessible.isEmpty() ? text : accessible);
+    if (!meaning.isEmpty()) label->setAccessibleDescription(meaning);
     return label;
 }
 
@@ -169,7 +172,7 @@ void TfrmPlenovaMain::CreateActions() {
             &QAction::triggered, this, Guarded([this] { actResetConfigExecute(); }));
     connect(NewAction("actNewInstance", "New Instance", QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, this,
-            Guarded([] { QProcess::startDetached(QApplication::applicationFilePath(), {}); }));
+            Guarded([] { StartDetached(QString::fromStdString(SelfExecutable()), {}); }));
     connect(NewAction("actExit", "Exit"), &QAction::triggered, this, &QWidget::close);
     QAction* autoScan = NewAction("actAutoScan", "Auto scan after making selection");
     autoScan->setCheckable(true);
@@ -263,7 +266,6 @@ QWidget* TfrmPlenovaMain::CreateTopPanel() {
     pbProgress->setRange(0, 100);
     pbProgress->setValue(0);
     lblStatus = NewLabel(panTop, "lblStatus", {}, Tr("Status"));
-    lblStatus->setAccessibleName(Tr("Status"));
 
     auto* scanRow = new QHBoxLayout;
     scanRow->addWidget(cbDrive, 2);
@@ -272,28 +274,29 @@ QWidget* TfrmPlenovaMain::CreateTopPanel() {
     scanRow->addWidget(pbProgress, 1);
     grid->addLayout(scanRow, 0, 0, 1, 8);
 
+    // Each caption comes before its value, as a screen reader reads them.
     const QString na = Tr("n/a");
-    lblDrive = NewLabel(panTop, "lblDrive", na, Tr("Target"));
-    lblDriveSerial = NewLabel(panTop, "lblDriveSerial", na, Tr("Scanned"));
-    lblTotalSpace = NewLabel(panTop, "lblTotalSpace", na, Tr("Total Space"));
-    lblSpaceUsed = NewLabel(panTop, "lblSpaceUsed", na, Tr("Space Used"));
-    lblSpaceUsedPerc = NewLabel(panTop, "lblSpaceUsedPerc", na, Tr("Space Used (percent)"));
-    lblSpaceFree = NewLabel(panTop, "lblSpaceFree", na, Tr("Space Free"));
-    lblSpaceFreePerc = NewLabel(panTop, "lblSpaceFreePerc", na, Tr("Space Free (percent)"));
-    lblReservedSpace = NewLabel(panTop, "lblReservedSpace", na, Tr("Reserved Space"));
     int column = 0;
-    auto pair = [&](const char* caption, QLabel* value, QLabel* extra = nullptr) {
+    auto pair = [&](const char* caption, const char* name, QLabel*& value,
+                    const char* extraName = nullptr, QLabel** extra = nullptr) {
+        const QString meaning = Tr(caption).chopped(1);
         grid->addWidget(NewLabel(panTop, "", Tr(caption)), 1, column++);
+        value = NewLabel(panTop, name, na, meaning);
         auto* box = new QHBoxLayout;
         box->addWidget(value);
-        if (extra) box->addWidget(extra);
+        if (extra) {
+            *extra = NewLabel(panTop, extraName, na, meaning + QStringLiteral(" %"));
+            box->addWidget(*extra);
+        }
         box->addStretch(1);
         grid->addLayout(box, 1, column++);
     };
-    pair("Total Space:", lblTotalSpace);
-    pair("Space Used:", lblSpaceUsed, lblSpaceUsedPerc);
-    pair("Space Free:", lblSpaceFree, lblSpaceFreePerc);
-    pair("Reserved Space:", lblReservedSpace);
+    pair("Total Space:", "lblTotalSpace", lblTotalSpace);
+    pair("Space Used:", "lblSpaceUsed", lblSpaceUsed, "lblSpaceUsedPerc", &lblSpaceUsedPerc);
+    pair("Space Free:", "lblSpaceFree", lblSpaceFree, "lblSpaceFreePerc", &lblSpaceFreePerc);
+    pair("Reserved Space:", "lblReservedSpace", lblReservedSpace);
+    lblDrive = NewLabel(panTop, "lblDrive", na, Tr("Target"));
+    lblDriveSerial = NewLabel(panTop, "lblDriveSerial", na, Tr("Scanned"));
     auto* targetRow = new QHBoxLayout;
     targetRow->addWidget(lblDrive);
     targetRow->addWidget(lblDriveSerial, 1);

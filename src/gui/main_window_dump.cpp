@@ -2,7 +2,6 @@
 // file on a worker thread, its progress shown by a timer.
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -10,6 +9,7 @@
 
 #include "app/target_discovery.h"
 #include "engine/mft/volume_source.h"
+#include "gui/file_dialogs.h"
 #include "gui/gui_text.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
@@ -30,11 +30,9 @@ void TfrmPlenovaMain::actDumpMFTExecute() {
         return;
     }
     // The one overwrite question is ours, in our words.
-    const QString file =
-        QFileDialog::getSaveFileName(this, Tr("Dump MFT File"), {},
-                                     Tr("MFT Files") + QStringLiteral(" (*.mft *.MFT);;") +
-                                         Tr("All Files") + QStringLiteral(" (*)"),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString file = ChooseFileToSave(this, Tr("Dump MFT File"),
+                                          Tr("MFT Files") + QStringLiteral(" (*.mft *.MFT);;") +
+                                              Tr("All Files") + QStringLiteral(" (*)"));
     if (file.isEmpty()) return;
     std::string target = file.toStdString();
     if (std::filesystem::path(target).extension().empty()) target += ".mft";

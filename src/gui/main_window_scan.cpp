@@ -1,10 +1,8 @@
 // The scan request: from the selected target to a loaded result.
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -18,6 +16,8 @@
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "filter/filter_parse.h"
+#include "gui/detached_process.h"
+#include "gui/file_dialogs.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/gui_text.h"
@@ -82,16 +82,9 @@ std::optional<std::string> TfrmPlenovaMain::ChooseSource(TInitiator initiator,
             // asks, as the Scan button does.
             if (initiator == TInitiator::ScanCommand && !FCurrentDrive.empty())
                 return FCurrentDrive;
-            QFileDialog dialog(this, Tr("Select Folder"));
-            dialog.setObjectName(QStringLiteral("dlgSelectFolder"));
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            dialog.setLabelText(QFileDialog::Accept, Tr("Select"));
-            if (!FCurrentDrive.empty() && std::filesystem::is_directory(FCurrentDrive))
-                dialog.setDirectory(QString::fromStdString(FCurrentDrive));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::nullopt;
-            return dialog.selectedFiles().front().toStdString();
+            const QString folder = ChooseFolder(this, QString::fromStdString(FCurrentDrive));
+            if (folder.isEmpty()) return std::nullopt;
+            return folder.toStdString();
         }
         case DT_MFTFILE:
         case DT_CSVFILE: {
@@ -102,7 +95,7 @@ std::optional<std::string> TfrmPlenovaMain::ChooseSource(TInitiator initiator,
                           QStringLiteral(");;") + Tr("All Files") + QStringLiteral(" (*)")
                     : QStringLiteral(".CSV/.TSV (%1 %2);;.CSV (%1);;.TSV (%2)")
                           .arg(AnyCase(QStringLiteral("csv")), AnyCase(QStringLiteral("tsv")));
-            const QString file = QFileDialog::getOpenFileName(
+            const QString file = ChooseFileToOpen(
                 this, mft ? Tr("Select MFT") : Tr("Select CSV file"),
                 Exists(FCurrentDrive)
                     ? QString::fromStdString(std::filesystem::path(FCurrentDrive).parent_path())
@@ -170,7 +163,7 @@ bool TfrmPlenovaMain::AddTarget(TRequest& request, const std::string& path, bool
         QStringList args;
         for (size_t i = 1; i < command.size(); ++i)
             args << QString::fromStdString(command[i]);
-        if (QProcess::startDetached(QString::fromStdString(command[0]), args)) close();
+        if (StartDetached(QString::fromStdString(command[0]), args)) close();
     }
     return false;
 }

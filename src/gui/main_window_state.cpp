@@ -3,13 +3,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
-#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 
 #include "app/elevation.h"
 #include "engine/diagnostic_log.h"
+#include "gui/detached_process.h"
 #include "gui/folder_tree_delegate.h"
+#include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/gui_text.h"
 #include "gui/main_window.h"
@@ -99,8 +100,10 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     stored.displayUnit = FFormat.unit;
     stored.autoScan = Action("actAutoScan")->isChecked();
     const QHeaderView* header = vst->header();
-    for (int i = 0; i < kTreeColumnCount; ++i)
-        state.treeColumns[size_t(i)] = {header->sectionSize(i), header->visualIndex(i)};
+    for (int i = 0; i < kTreeColumnCount; ++i) {
+        const int section = TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(i));
+        state.treeColumns[size_t(i)] = {header->sectionSize(section), header->visualIndex(section)};
+    }
     state.pageindex = PageControl1->currentIndex() == 1 ? kPageAbout : kPageTree;
     state.geometry = saveGeometry().toHex().toStdString();
     state.formWidth = width() * 96 / std::max(1, logicalDpiX());
@@ -133,7 +136,7 @@ void TfrmPlenovaMain::actResetConfigExecute() {
     for (const std::string& a : FStart.commandLine.Arguments())
         arguments << QString::fromStdString(a);
     WriteLogLine("Restarting");
-    QProcess::startDetached(QString::fromStdString(SelfExecutable()), arguments);
+    StartDetached(QString::fromStdString(SelfExecutable()), arguments);
     FSaveOnClose = false;
     close();
 }

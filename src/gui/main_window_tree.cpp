@@ -50,11 +50,13 @@ void TfrmPlenovaMain::UpdateTreeSelectionTotals() {
         sbTree->SetPanelText(0, {});
         return;
     }
+    // A focused node joins an empty selection (as after keyboard moves with
+    // Ctrl held); a node the user has just taken out of a selection stays out.
     const TNodeId focused = tree->Nodes().Focused();
-    const bool focusedWasSelected = focused != kNoNode && tree->Nodes().Node(focused).IsSelected();
-    const TSelectionTotals totals = tree->UpdateTreeSelectionTotals();
-    // The totals select the focused node: the view shows that too.
-    if (focused != kNoNode && !focusedWasSelected) FTreeSync->PushSelection();
+    const bool selectFocused = focused != kNoNode && tree->Nodes().SelectedCount() == 0;
+    const TSelectionTotals totals =
+        selectFocused ? tree->UpdateTreeSelectionTotals() : tree->SelectionTotals();
+    if (selectFocused) FTreeSync->PushSelection();
     sbTree->SetPanelText(0, TFolderTree::SelectionTotalsText(totals, FFormat));
 }
 
@@ -100,8 +102,8 @@ void TfrmPlenovaMain::actReselectChildExecute() {
 void TfrmPlenovaMain::actResetTreeExpansionExecute() {
     TFolderTree* tree = Tree();
     if (!tree) return;
+    vst->collapseAll();  // first: the view reports what it collapses
     tree->ResetExpansion();
-    vst->collapseAll();
     FTreeSync->PushToView();
     Action("actReselectChild")->setEnabled(false);
     UpdateTreeSelectionTotals();

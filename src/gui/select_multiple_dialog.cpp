@@ -1,7 +1,6 @@
 #include "gui/select_multiple_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "engine/diagnostic_log.h"
+#include "gui/file_dialogs.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 
@@ -137,12 +137,8 @@ void TfrmSelectMultiple::AddFolder(const std::string& path) {
 }
 
 void TfrmSelectMultiple::ChooseFolder() {
-    QFileDialog dialog(this, Tr("Select Folder"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, Tr("Select"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        AddFolder(dialog.selectedFiles().front().toStdString());
+    const QString folder = plenova::ChooseFolder(this, {});
+    if (!folder.isEmpty()) AddFolder(folder.toStdString());
 }
 
 void TfrmSelectMultiple::RemoveFolder(int row) {

@@ -17,7 +17,9 @@ TStatusStrip::TStatusStrip(const QString& objectName, const std::vector<QString>
     for (size_t i = 0; i < panelNames.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(objectName + QStringLiteral("Panel") + QString::number(i));
-        panel->setAccessibleName(panelNames[i]);
+        // The panel's text is what a screen reader speaks; its description
+        // says what the panel shows.
+        panel->setAccessibleDescription(panelNames[i]);
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);

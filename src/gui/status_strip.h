@@ -1,5 +1,6 @@
 // A page's status strip: a row of text panels, each a label a screen reader
-// can read. Panels have fixed widths except the last, which takes the rest.
+// reads (its text, described by what it shows). Panels have fixed widths
+// except the last, which takes the rest.
 #pragma once
 
 #include <QFrame>
@@ -13,7 +14,7 @@ namespace plenova {
 class TStatusStrip : public QFrame {
     Q_OBJECT
   public:
-    // panelNames: accessible names of the panels, left to right.
+    // panelNames: what each panel shows, left to right.
     TStatusStrip(const QString& objectName, const std::vector<QString>& panelNames,
                  QWidget* parent = nullptr);
 

@@ -39,6 +39,9 @@ void TTreeViewSync::OnSelectionChanged(const QItemSelection& selected,
     if (FPushing || !FModel.Tree()) return;
     Mirror(deselected, false);
     Mirror(selected, true);
+    // The current index moves before the selection is reported.
+    FModel.Tree()->Nodes().SetFocused(
+        TFolderTreeModel::NodeOf(FView.selectionModel()->currentIndex()));
     emit SelectionChanged(TFolderTreeModel::NodeOf(FView.selectionModel()->currentIndex()));
 }
 

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <cstdlib>
 #include <set>
 
 #include "app/configuration.h"
 #include "app/elevation.h"
 #include "engine/diagnostic_log.h"
+#include "gui/detached_process.h"
 #include "gui/guarded.h"
 #include "gui/main_window.h"
 #include "gui/theme.h"
@@ -71,7 +71,7 @@ bool RelaunchedElevated(const TCommandLine& cl) {
     for (size_t i = 1; i < command.size(); ++i)
         arguments << QString::fromStdString(command[i]);
     WriteLogLine("Relaunching through pkexec");
-    return QProcess::startDetached(QString::fromStdString(command[0]), arguments);
+    return StartDetached(QString::fromStdString(command[0]), arguments);
 }
 
 }  // namespace

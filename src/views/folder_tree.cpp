@@ -324,6 +324,10 @@ int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
 
 TSelectionTotals TFolderTree::UpdateTreeSelectionTotals() {
     if (FNodes.Focused() != kNoNode) FNodes.SetSelected(FNodes.Focused(), true);
+    return SelectionTotals();
+}
+
+TSelectionTotals TFolderTree::SelectionTotals() const {
     TSelectionTotals totals;
     auto add = [&](const TMFT_RECORD& r) {
         totals.Files += r.IsFolder() ? r.SubFoldersNumFiles : 1;
@@ -384,6 +388,7 @@ void TFolderTree::SelectionChangedBy(TNodeId node) {
 
 void TFolderTree::ResetExpansion() {
     FNodes.ClearSelection();
+    FNodes.SetFocused(kNoNode);
     FRememberedChild = kNoNode;
     for (TNodeId top : TopLevelNodes())
         FNodes.CollapseSubtree(top);

@@ -145,6 +145,8 @@ class TFolderTree {
     // deleted records and nodes below collected ones are left out, a group
     // stands for its files.
     TSelectionTotals UpdateTreeSelectionTotals();
+    // The same totals without touching the selection.
+    TSelectionTotals SelectionTotals() const;
     // "Selected Files: n  Total Size: s  Allocated: a", empty for nothing.
     static QString SelectionTotalsText(const TSelectionTotals& totals, const TSizeFormat& format);
     // Select Parent: selects the focused node's parent (its folder for a node
@@ -155,8 +157,8 @@ class TFolderTree {
     // Any other selection change of node forgets the remembered child unless
     // it concerns that child.
     void SelectionChangedBy(TNodeId node);
-    // Clears the selection and collapses everything, keeping a single
-    // source's top-level node expanded.
+    // Clears the selection and the focus and collapses everything, keeping a
+    // single source's top-level node expanded.
     void ResetExpansion();
     void ExpandAll() {
         BuildAll();

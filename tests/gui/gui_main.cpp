@@ -1,0 +1,26 @@
+// The window's tests run on the offscreen platform, and nothing in them may
+// wait for a person: message boxes, file dialogs and started programs are
+// answered by the tests (by default: cancel, and start nothing).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "gui/detached_process.h"
+#include "gui/file_dialogs.h"
+#include "gui/message_dialog.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's notices about window hints are noise here.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && !text.contains(QStringLiteral("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    plenova::SetMessageAnswerer([](const QString&) { return QMessageBox::Cancel; });
+    plenova::SetDialogAnswerer([](const QString&) { return QString(); });
+    plenova::SetProcessStarter([](const QString&, const QStringList&) { return false; });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

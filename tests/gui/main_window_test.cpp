@@ -1,0 +1,344 @@
+#include "gui/main_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/detached_process.h"
+#include "gui/file_dialogs.h"
+#include "gui/folder_tree_view.h"
+#include "gui/message_dialog.h"
+#include "gui/select_multiple_dialog.h"
+#include "gui/window_fixture.h"
+#include "ntfs/fixture.h"
+
+namespace plenova {
+namespace {
+
+using testing::MakeDataTree;
+using testing::MakeTree;
+using testing::WaitUntil;
+using testing::WindowFixture;
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// Message boxes answered one way while the test runs, and what they said.
+struct Messages {
+    std::vector<std::string> shown;
+    explicit Messages(QMessageBox::StandardButton answer = QMessageBox::Cancel) {
+        SetMessageAnswerer([this, answer](const QString& text) {
+            shown.push_back(text.toStdString());
+            return answer;
+        });
+    }
+    ~Messages() {
+        SetMessageAnswerer([](const QString&) { return QMessageBox::Cancel; });
+    }
+};
+
+// A big generated tree whose walk takes long enough to be cancelled.
+std::string BigTree(const testing::TempFolder& dir, int files) {
+    const std::string root = dir.File("big");
+    const std::string command =
+        std::string(PLENOVA_MAKE_TREE) + " '" + root + "' " + std::to_string(files) + " 7";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return root;
+}
+
+TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    EXPECT_EQ(w.windowTitle().toStdString(), "[" + data + "] - Plenova");
+    EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<Select Folder...>"));
+    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<Folder>"));
+    EXPECT_EQ(w.DriveLabels().lblDriveSerial.toStdString(), data);
+    ASSERT_EQ(f.Model().rowCount(), 1);
+    const QModelIndex root = f.Model().index(0, 0);
+    EXPECT_TRUE(w.TreeView().isExpanded(root)) << "the only source opens";
+    EXPECT_EQ(f.Row(root)[0], data);
+    EXPECT_EQ(f.Model().rowCount(root), 3);
+    const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
+    ASSERT_EQ(f.Model().rowCount(sub), 2);
+    std::vector<std::string> names;
+    for (int row = 0; row < 2; ++row)
+        names.push_back(f.Row(f.Model().index(row, 0, sub))[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"[4 Files in " + data + "/sub]", "deep"}))
+        << "four files of 4 KB allocate more than deep/";
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("btnCancel"))->isVisible());
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("btnScan"))->isEnabled());
+    for (const char* action : {"actSelectParent", "actExpandAll", "actResetTreeExpansion"})
+        EXPECT_TRUE(w.Action(action)->isEnabled()) << action;
+}
+
+TEST(MainWindow, SelectionTotalsAndParentNavigation) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    QItemSelectionModel* selection = w.TreeView().selectionModel();
+    const QModelIndex c = f.IndexOfPath(U16(data + "/sub/c.txt"));
+    ASSERT_TRUE(c.isValid());
+    selection->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w.TreeStatusText(0).startsWith(
+        QStringLiteral("Selected Files: 1  Total Size: 30 Bytes  Allocated: ")));
+
+    // F6: the folder, not the group; F7: back to the file.
+    f.Trigger("actSelectParent");
+    const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList{sub});
+    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 5  Total Size: ")));
+    ASSERT_TRUE(w.Action("actReselectChild")->isEnabled());
+    f.Trigger("actReselectChild");
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub/c.txt"))});
+    EXPECT_FALSE(w.Action("actReselectChild")->isEnabled());
+
+    // The keypad's "/" is Select Parent, before the view's own keys.
+    w.TreeView().setFocus();
+    QTest::keyClick(&w.TreeView(), Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub"))});
+    QTest::keyClick(&w.TreeView(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub/c.txt"))});
+
+    // A source root has no parent: the selection stays.
+    const QModelIndex root = f.Model().index(0, 0);
+    selection->setCurrentIndex(root,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.Trigger("actSelectParent");
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList{root});
+
+    // Reset collapses all but the single source; Expand All opens everything.
+    f.Trigger("actExpandAll");
+    EXPECT_TRUE(w.TreeView().isExpanded(f.IndexOfPath(U16(data + "/sub/deep"))));
+    f.Trigger("actResetTreeExpansion");
+    EXPECT_FALSE(w.TreeView().isExpanded(f.IndexOfPath(U16(data + "/sub"))));
+    EXPECT_TRUE(w.TreeView().isExpanded(f.Model().index(0, 0)));
+    EXPECT_TRUE(selection->selectedRows().isEmpty());
+}
+
+TEST(MainWindow, StateSurvivesARestart) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    {
+        TfrmPlenovaMain& w = f.OpenScanned({data});
+        QHeaderView* header = w.TreeView().header();
+        const int size = TFolderTreeModel::ModelColumnOf(kTreeSize);
+        // A click on "Size" sorts by it, largest first.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(size) + 5, header->height() / 2));
+        EXPECT_EQ(w.Tree()->SortColumn(), kTreeSize);
+        EXPECT_TRUE(w.Tree()->SortDescending());
+        EXPECT_EQ(header->sortIndicatorSection(), size);
+        header->resizeSection(size, 133);
+        f.Trigger("actDisplayKB");
+        EXPECT_EQ(f.Row(f.IndexOfPath(U16(data + "/top.bin")))[size], "0.0 KB");
+        f.Trigger("actAutoScan");  // off
+        // Ctrl + wheel: one step down makes the list font smaller.
+        QWheelEvent wheel(QPointF(10, 10), w.TreeView().mapToGlobal(QPointF(10, 10)), {},
+                          QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(w.TreeView().viewport(), &wheel);
+        EXPECT_EQ(w.TreeView().FontHeight(), 11);
+        f.Close();  // saves
+        EXPECT_EQ(TIniFile(f.ConfigPath()).ReadString(kMainSection, "col2width"), "133");
+    }
+    TfrmPlenovaMain& again = f.OpenScanned({data});
+    EXPECT_EQ(again.Tree()->SortColumn(), kTreeSize);
+    EXPECT_EQ(again.TreeView().header()->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeSize)),
+              133);
+    EXPECT_TRUE(again.Action("actDisplayKB")->isChecked());
+    EXPECT_EQ(again.Format().unit, TSizeUnit::KB);
+    EXPECT_FALSE(again.Action("actAutoScan")->isChecked());
+    EXPECT_EQ(again.TreeView().FontHeight(), 11);
+    const TIniFile ini(f.ConfigPath());
+    EXPECT_EQ(ini.ReadString(kMainSection, "vst_header_SortColumn"), "2");
+    EXPECT_EQ(ini.ReadString(kMainSection, "actDisplayKB_Checked"), "TRUE");
+    EXPECT_FALSE(ini.ReadString(kMainSection, "Geometry").empty());
+}
+
+TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
+    WindowFixture f;
+    const std::string a = f.dir.File("a"), b = f.dir.File("b");
+    MakeTree(a, {{"one", 10}});
+    MakeTree(b, {{"two", 20}, {"three", 30}});
+    TfrmPlenovaMain& w = f.OpenScanned({a, b});
+    EXPECT_EQ(f.Model().rowCount(), 2);
+    EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<Select Multiple...>"));
+    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<Multiple>"));
+    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersTotSize, 60u);
+}
+
+TEST(MainWindow, AFailedSourceBesideAGoodOneLoadsTheGoodOne) {
+    WindowFixture f;
+    const std::string good = f.dir.File("good"), bad = f.dir.File("bad.mft");
+    MakeTree(good, {{"file", 10}});
+    testing::WriteBytes(bad, std::string(100, 'z'));
+    TfrmPlenovaMain& w = f.OpenScanned({good, bad});
+    ASSERT_EQ(f.Model().rowCount(), 1);
+    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], good);
+    EXPECT_TRUE(w.StatusText().contains(QStringLiteral("Error: ")));
+    EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("[" + bad + "]")))
+        << w.StatusText().toStdString();
+}
+
+TEST(MainWindow, AVanishedTargetIsNamedAndTheOldResultStays) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data"), gone = f.dir.File("gone");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    const TFolderTree* before = w.Tree();
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(gone); });
+    f.Trigger("actSelectFolder");
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("no such file or folder: " + gone)))
+        << w.StatusText().toStdString();
+    EXPECT_EQ(w.Tree(), before);
+    EXPECT_EQ(f.Model().rowCount(), 1);
+    EXPECT_FALSE(w.ScanInProgress());
+}
+
+TEST(MainWindow, EmptyFolderShowsOneRowOfZeros) {
+    WindowFixture f;
+    const std::string empty = f.dir.File("empty");
+    fs::create_directories(empty);
+    f.OpenScanned({empty});
+    ASSERT_EQ(f.Model().rowCount(), 1);
+    const auto row = f.Row(f.Model().index(0, 0));
+    EXPECT_EQ(row[TFolderTreeModel::ModelColumnOf(kTreeSize)], "0");
+    EXPECT_EQ(row[TFolderTreeModel::ModelColumnOf(kTreeFiles)], "0");
+    EXPECT_EQ(f.Model().rowCount(f.Model().index(0, 0)), 0);
+}
+
+// Cancel stops the walk and loads what it read; while a scan runs, nothing
+// starts another one on the stores in use.
+TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
+    WindowFixture f;
+    const std::string big = BigTree(f.dir, 60000);
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.Open({big});
+    ASSERT_TRUE(WaitUntil([&] { return w.ScanInProgress(); }));
+    // F5, a Select command and a dropped file are refused.
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
+    f.Trigger("actScan");
+    f.Trigger("actSelectFolder");
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+    ASSERT_TRUE(WaitUntil([&] { return cancel->isEnabled(); }));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForScan());
+    EXPECT_TRUE(w.StatusText().contains(QStringLiteral("(canceled)")))
+        << w.StatusText().toStdString();
+    ASSERT_EQ(f.Model().rowCount(), 1);
+    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], big) << "the cancelled scan, not the refused one";
+}
+
+TEST(MainWindow, SelectMultipleRefusesOverlapsAndKeepsItsChoices) {
+    WindowFixture f;
+    const std::string a = f.dir.File("a"), inside = f.dir.File("a/inner"), b = f.dir.File("b");
+    MakeTree(a, {{"inner/x", 3}, {"y", 4}});
+    MakeTree(b, {{"z", 5}});
+    TfrmPlenovaMain& w = f.Open();
+    TfrmSelectMultiple& dialog = w.SelectMultipleDialog();
+    dialog.LoadList(w.TargetEntries());
+    const int first = static_cast<int>(dialog.Rows().size());
+    for (const std::string& folder : {a, inside, b})
+        dialog.AddFolder(folder);
+    dialog.SetChecked(first, true);
+    dialog.SetChecked(first + 1, true);
+    {
+        Messages messages;
+        EXPECT_FALSE(dialog.TryAccept());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], "\"" + inside + "\"\nis included within\n\"" + a +
+                                         "\"\n\nThey cannot both be selected.");
+    }
+    dialog.SetChecked(first + 1, false);
+    dialog.SetChecked(first + 2, true);
+    EXPECT_TRUE(dialog.TryAccept());
+    EXPECT_EQ(f.config->CustomFolders(), (std::vector<std::string>{a, inside, b}));
+    // F5 on the entry scans the dialog's last choice, without the dialog.
+    w.TargetList().setCurrentIndex(w.TargetList().findText(QStringLiteral("<Select Multiple...>")));
+    w.actScanExecute(TfrmPlenovaMain::TInitiator::ScanCommand);
+    ASSERT_TRUE(f.WaitForScan());
+    ASSERT_EQ(f.Model().rowCount(), 2);
+    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], a);
+    EXPECT_EQ(f.Row(f.Model().index(1, 0))[0], b);
+}
+
+TEST(MainWindow, ResetConfigurationDeletesTheFileAndRestarts) {
+    WindowFixture f;
+    TfrmPlenovaMain& w = f.Open();
+    f.Close();  // writes the file
+    ASSERT_TRUE(fs::exists(f.ConfigPath()));
+    TfrmPlenovaMain& again = f.Open({"--debug=0"});
+    QStringList started;
+    SetProcessStarter([&](const QString& program, const QStringList& arguments) {
+        started = QStringList{program} + arguments;
+        return true;
+    });
+    {
+        Messages yes(QMessageBox::Yes);
+        again.Action("actResetConfig")->trigger();
+        EXPECT_EQ(yes.shown, std::vector<std::string>{"Reset Configuration to default values?"});
+    }
+    SetProcessStarter([](const QString&, const QStringList&) { return false; });
+    EXPECT_FALSE(fs::exists(f.ConfigPath()));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[1], QStringLiteral("--debug=0"));
+    EXPECT_TRUE(started[2].startsWith(QStringLiteral("--configfolder=")));
+    EXPECT_FALSE(again.isVisible());
+    f.Close();
+    EXPECT_FALSE(fs::exists(f.ConfigPath())) << "nothing is written after a reset";
+    (void)w;
+}
+
+TEST(MainWindow, DumpMFTFileOfAnNtfsVolume) {
+    WindowFixture f;
+    {
+        Messages messages;
+        TfrmPlenovaMain& w = f.Open();
+        w.TargetList().setCurrentIndex(w.TargetList().findText(QStringLiteral("<CSV file>")));
+        f.Trigger("actDumpMFT");
+        EXPECT_EQ(messages.shown,
+                  std::vector<std::string>{"Please select an NTFS formatted drive."});
+    }
+    const auto fixture = testing::BuildFixture("mixed");
+    if (fixture.folder.empty()) GTEST_SKIP() << fixture.why;
+    const std::string mountPoint = f.dir.File("mnt");
+    fs::create_directory(mountPoint);
+    const std::string command =
+        "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ntfs-3g cannot mount here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    // The mount is listed as an NTFS drive and scanned through its table.
+    TfrmPlenovaMain& w = f.OpenScanned({mountPoint});
+    ASSERT_EQ(w.TargetEntries()[size_t(w.TargetList().currentIndex())].kind, DT_NTFSDRIVE);
+    EXPECT_EQ(w.Result()->Session->Stores()[0]->FSourceKind, TSourceKind::Volume);
+    const std::string dump = f.dir.File("backup.mft");
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(dump); });
+    Messages messages(QMessageBox::Yes);
+    f.Trigger("actDumpMFT");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    EXPECT_EQ(messages.shown.back(), "MFT data dumped to file " + dump);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("MFT data dump complete."));
+    const std::string bytes = testing::ReadBytes(dump);
+    ASSERT_GT(bytes.size(), 105u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 105, 8), "VOLDATA2");
+}
+
+}  // namespace
+}  // namespace plenova

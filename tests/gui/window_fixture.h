@@ -1,0 +1,109 @@
+// A window over small folders made for each test, with its own
+// configuration folder, and the means to wait for what it does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/configuration.h"
+#include "gui/folder_tree_model.h"
+#include "gui/main_window.h"
+#include "resultfile/result_fixture.h"
+
+namespace plenova::testing {
+
+// Files (path below root, size in bytes) and folders (a path ending in "/").
+inline void MakeTree(const std::filesystem::path& root,
+                     const std::vector<std::pair<std::string, size_t>>& entries) {
+    std::filesystem::create_directories(root);
+    for (const auto& [path, size] : entries) {
+        const std::filesystem::path at = root / path;
+        if (!path.empty() && path.back() == '/') {
+            std::filesystem::create_directories(at);
+            continue;
+        }
+        std::filesystem::create_directories(at.parent_path());
+        std::ofstream(at, std::ios::binary) << std::string(size, 'x');
+    }
+}
+
+// /data
+//   sub/     deep/big.bin (1000 B) and a.txt b.txt c.txt d.dat (30 B): a group
+//   few/     x1 x2 x3 (5 B each): listed directly
+//   top.bin  (7 B)
+inline void MakeDataTree(const std::filesystem::path& root) {
+    MakeTree(root, {{"sub/deep/big.bin", 1000},
+                    {"sub/a.txt", 30},
+                    {"sub/b.txt", 30},
+                    {"sub/c.txt", 30},
+                    {"sub/d.dat", 30},
+                    {"few/x1", 5},
+                    {"few/x2", 5},
+                    {"few/x3", 5},
+                    {"top.bin", 7}});
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+class WindowFixture {
+  public:
+    WindowFixture() : configFolder(dir.File("config")) {
+        std::filesystem::create_directories(configFolder);
+    }
+    ~WindowFixture() { Close(); }
+
+    std::string ConfigPath() const { return configFolder + "/Plenova3.ini"; }
+
+    // Opens the window as "plenova ARGS --configfolder=..." and shows it.
+    TfrmPlenovaMain& Open(std::vector<std::string> args = {}) {
+        Close();
+        args.push_back("--configfolder=" + configFolder);
+        config = std::make_unique<TConfiguration>(TConfiguration::Load({ConfigPath(), true, {}}));
+        window = std::make_unique<TfrmPlenovaMain>(
+            TWindowStart{TCommandLine(args), ConfigPath(), {}}, *config);
+        window->show();
+        return *window;
+    }
+    // Opens the window on targets and waits until their scan is loaded.
+    TfrmPlenovaMain& OpenScanned(const std::vector<std::string>& targets) {
+        TfrmPlenovaMain& w = Open(targets);
+        EXPECT_TRUE(WaitForScan()) << w.StatusText().toStdString();
+        return w;
+    }
+    bool WaitForScan() {
+        return WaitUntil([&] {
+            return window->StatusText().startsWith(QStringLiteral("Scan complete")) &&
+                   !window->ScanInProgress();
+        });
+    }
+    void Close() {
+        if (!window) return;
+        window->close();
+        window.reset();
+    }
+
+    TFolderTreeModel& Model() { return window->TreeModel(); }
+    // The model index of the node with this full path.
+    QModelIndex IndexOfPath(const std::u16string& path);
+    // The texts of a row, in model column order.
+    std::vector<std::string> Row(const QModelIndex& index);
+    void Trigger(const char* action) { window->Action(action)->trigger(); }
+
+    TempFolder dir;
+    std::string configFolder;
+    std::unique_ptr<TConfiguration> config;
+    std::unique_ptr<TfrmPlenovaMain> window;
+};
+
+}  // namespace plenova::testing
