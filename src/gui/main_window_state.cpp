@@ -74,20 +74,18 @@ void TfrmPlenovaMain::ApplyRestoredState() {
                ScaledPixels(this, FState.formHeight.value_or(kDefaultHeight)));
 }
 
+// Widths and positions are kept by the tree's column numbers; the model
+// lists the columns in their design positions.
 void TfrmPlenovaMain::ApplyColumns() {
     QHeaderView* header = vst->header();
+    std::vector<std::pair<int, int>> order;  // (position, model column)
     for (int i = 0; i < kTreeColumnCount; ++i) {
         const TColumnState& c = FState.treeColumns[size_t(i)];
-        header->resizeSection(i, c.width > 0 ? c.width : ScaledPixels(this, kTreeColumnWidths[i]));
-    }
-    // Display positions by column index: Folder, % of Parent, Size,
-    // Allocated, Items, Files, Folders, Modified, Attributes.
-    static constexpr int kDesignPosition[kTreeColumnCount] = {0, 1, 2, 5, 7, 8, 6, 4, 3};
-    std::vector<std::pair<int, int>> order;  // (position, column)
-    for (int i = 0; i < kTreeColumnCount; ++i) {
-        const int stored = FState.treeColumns[size_t(i)].position;
+        const int section = TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(i));
+        header->resizeSection(section,
+                              c.width > 0 ? c.width : ScaledPixels(this, kTreeColumnWidths[i]));
         order.push_back(
-            {stored >= 0 && stored < kTreeColumnCount ? stored : kDesignPosition[i], i});
+            {c.position >= 0 && c.position < kTreeColumnCount ? c.position : section, section});
     }
     std::stable_sort(order.begin(), order.end());
     for (int position = 0; position < kTreeColumnCount; ++position)

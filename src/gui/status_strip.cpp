@@ -41,8 +41,10 @@ QString TStatusStrip::PanelText(int panel) const {
 }
 
 void TStatusStrip::SetPanelWidths(const std::vector<int>& widths) {
-    for (size_t i = 0; i + 1 < FPanels.size() && i < widths.size(); ++i)
+    for (size_t i = 0; i + 1 < FPanels.size() && i < widths.size(); ++i) {
+        FPanels[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         FPanels[i]->setFixedWidth(widths[i]);
+    }
 }
 
 }  // namespace plenova

@@ -4,7 +4,9 @@
 #include <sys/mount.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "gui/detached_process.h"
@@ -73,6 +75,11 @@ TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
         names.push_back(f.Row(f.Model().index(row, 0, sub))[0]);
     EXPECT_EQ(names, (std::vector<std::string>{"[4 Files in " + data + "/sub]", "deep"}))
         << "four files of 4 KB allocate more than deep/";
+    // A first start shows the columns in their design order and widths.
+    const QHeaderView* header = w.TreeView().header();
+    for (int section = 0; section < kTreeColumnCount; ++section)
+        EXPECT_EQ(header->visualIndex(section), section);
+    EXPECT_EQ(header->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeModified)), 150);
     EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("btnCancel"))->isVisible());
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("btnScan"))->isEnabled());
     for (const char* action : {"actSelectParent", "actExpandAll", "actResetTreeExpansion"})
@@ -90,6 +97,14 @@ TEST(MainWindow, SelectionTotalsAndParentNavigation) {
     selection->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(w.TreeStatusText(0).startsWith(
         QStringLiteral("Selected Files: 1  Total Size: 30 Bytes  Allocated: ")));
+
+    // The path under the mouse goes to the second panel, beside the first.
+    QWidget* viewport = w.TreeView().viewport();
+    QTest::mouseMove(viewport, w.TreeView().visualRect(f.IndexOfPath(U16(data + "/few"))).center());
+    EXPECT_EQ(w.TreeStatusText(1).toStdString(), data + "/few");
+    const auto panels = w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^sbTreePanel")));
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_GE(panels[1]->x(), panels[0]->x() + panels[0]->width());
 
     // F6: the folder, not the group; F7: back to the file.
     f.Trigger("actSelectParent");
@@ -139,6 +154,7 @@ TEST(MainWindow, StateSurvivesARestart) {
         EXPECT_TRUE(w.Tree()->SortDescending());
         EXPECT_EQ(header->sortIndicatorSection(), size);
         header->resizeSection(size, 133);
+        header->moveSection(header->visualIndex(TFolderTreeModel::ModelColumnOf(kTreeFiles)), 1);
         f.Trigger("actDisplayKB");
         EXPECT_EQ(f.Row(f.IndexOfPath(U16(data + "/top.bin")))[size], "0.0 KB");
         f.Trigger("actAutoScan");  // off
@@ -155,6 +171,8 @@ TEST(MainWindow, StateSurvivesARestart) {
     EXPECT_EQ(again.Tree()->SortColumn(), kTreeSize);
     EXPECT_EQ(again.TreeView().header()->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeSize)),
               133);
+    EXPECT_EQ(again.TreeView().header()->visualIndex(TFolderTreeModel::ModelColumnOf(kTreeFiles)),
+              1);
     EXPECT_TRUE(again.Action("actDisplayKB")->isChecked());
     EXPECT_EQ(again.Format().unit, TSizeUnit::KB);
     EXPECT_FALSE(again.Action("actAutoScan")->isChecked());
