@@ -37,6 +37,7 @@ bench: deps
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-micro.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-walk.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-mft.sh $(BENCH_DIR)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-window.sh $(BENCH_DIR)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (no test
 # uses widgets). The NTFS fixtures come from the main build's cache.

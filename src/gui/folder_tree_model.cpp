@@ -22,6 +22,19 @@ bool RightAligned(TTreeColumn column) {
 
 }  // namespace
 
+// Qt keeps persistent indexes (expanded rows, selections) in a hash keyed by
+// row, column and internal id, with a hash that barely mixes them: node ids
+// of siblings are consecutive like their rows, and the hash table's probes
+// run long. The id is stored multiplied by an odd constant (a bijection on
+// 64 bits) so that neighbours land far apart.
+constexpr quintptr kIdSpread = 0x9E3779B97F4A7C15ull;
+constexpr quintptr kIdSpreadInverse = 0xF1DE83E19937733Dull;
+static_assert(kIdSpread * kIdSpreadInverse == 1, "the inverse undoes the spread");
+
+static quintptr InternalId(TNodeId id) {
+    return quintptr(id) * kIdSpread;
+}
+
 TTreeColumn TFolderTreeModel::ColumnAt(int modelColumn) {
     return modelColumn >= 0 && modelColumn < kTreeColumnCount ? kDisplayOrder[modelColumn]
                                                               : kTreeColumnCount;
@@ -53,12 +66,12 @@ void TFolderTreeModel::SetTree(TFolderTree* tree) {
 }
 
 TNodeId TFolderTreeModel::NodeOf(const QModelIndex& index) {
-    return index.isValid() ? static_cast<TNodeId>(index.internalId()) : kNoNode;
+    return index.isValid() ? static_cast<TNodeId>(index.internalId() * kIdSpreadInverse) : kNoNode;
 }
 
 QModelIndex TFolderTreeModel::IndexOf(TNodeId id, int column) const {
     if (!FTree || id == kRootNode || id == kNoNode || id >= FTree->Nodes().Size()) return {};
-    return createIndex(static_cast<int>(FTree->RowOf(id)), column, quintptr(id));
+    return createIndex(static_cast<int>(FTree->RowOf(id)), column, InternalId(id));
 }
 
 QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -66,14 +79,14 @@ QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& pare
     if (parent.isValid() && parent.column() != 0) return {};
     const TNodeId parentId = ParentNode(parent);
     if (static_cast<uint32_t>(row) >= FTree->ChildCount(parentId)) return {};
-    return createIndex(row, column, quintptr(FTree->ChildAt(parentId, uint32_t(row))));
+    return createIndex(row, column, InternalId(FTree->ChildAt(parentId, uint32_t(row))));
 }
 
 QModelIndex TFolderTreeModel::parent(const QModelIndex& child) const {
     if (!FTree || !child.isValid()) return {};
     const TNodeId parent = FTree->Nodes().Node(NodeOf(child)).Parent;
     if (parent == kRootNode || parent == kNoNode) return {};
-    return createIndex(static_cast<int>(FTree->RowOf(parent)), 0, quintptr(parent));
+    return createIndex(static_cast<int>(FTree->RowOf(parent)), 0, InternalId(parent));
 }
 
 int TFolderTreeModel::rowCount(const QModelIndex& parent) const {

@@ -82,6 +82,38 @@ void TFolderTreeView::SetDragOut(bool enabled) {
     setDragEnabled(enabled);
 }
 
+void TFolderTreeView::selectAll() {
+    if (!FModel || !FModel->Tree() || !selectionModel()) return;
+    const TFolderTree& tree = *FModel->Tree();
+    const int lastColumn = FModel->columnCount() - 1;
+    QItemSelection selection;
+    // The shown rows are the children of the root and of every expanded
+    // node below it; only built nodes can be expanded.
+    tree.Nodes().Walk(kRootNode, [&](TNodeId id) {
+        if (id != kRootNode && !tree.Nodes().Node(id).IsExpanded()) return false;
+        const int rows = static_cast<int>(tree.ChildCount(id));
+        if (rows == 0) return true;
+        const QModelIndex parent = FModel->IndexOf(id);
+        selection.append(QItemSelectionRange(FModel->index(0, 0, parent),
+                                             FModel->index(rows - 1, lastColumn, parent)));
+        return true;
+    });
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFolderTreeView::ExpandEveryFolder() {
+    if (!FModel || !FModel->Tree()) return;
+    const TFolderTree& tree = *FModel->Tree();
+    // While a layout is pending, expand() only records the row: the view is
+    // laid out once at the end.
+    scheduleDelayedItemsLayout();
+    tree.Walk(kRootNode, [&](TNodeId id) {
+        if (id != kRootNode && tree.HasChildren(id)) expand(FModel->IndexOf(id));
+        return true;
+    });
+    executeDelayedItemsLayout();
+}
+
 void TFolderTreeView::keyPressEvent(QKeyEvent* event) {
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;

@@ -30,6 +30,13 @@ class TFolderTreeView : public QTreeView {
     // Scrolls the node into view and makes it the current row.
     void ShowNode(TNodeId id);
     void SetDragOut(bool enabled);
+    // Selects every row shown: one range per expanded folder, where the
+    // view's own would build and drop a persistent index per row.
+    void selectAll() override;
+    // Expands every node that has children. The view's own expandAll keeps a
+    // persistent index for every row, children or not; a million of them
+    // make every later sort take seconds.
+    void ExpandEveryFolder();
 
   signals:
     void SelectParentKey();

@@ -81,6 +81,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TFolderTreeModel& TreeModel() const { return *FTreeModel; }
     TFolderTreeView& TreeView() const { return *vst; }
     const TScanResult* Result() const { return FResult.get(); }
+    const TScanController& ScanController() const { return FScan; }
     QString StatusText() const;
     QString TreeStatusText(int panel) const;
     QComboBox& TargetList() const { return *cbDrive; }

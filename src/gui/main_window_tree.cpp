@@ -74,7 +74,16 @@ void TfrmPlenovaMain::OnHoveredNode(TNodeId id) {
 }
 
 void TfrmPlenovaMain::OnSortRequested(int column) {
-    if (!Tree() || !FTreeModel->HeaderClick(column)) return;
+    if (!Tree()) return;
+    // Qt follows a selection through a sort with a persistent index per
+    // selected row; a large one is taken out of the view and put back from
+    // the tree's flags, which do not move.
+    constexpr size_t kSelectionQtFollows = 5000;
+    const bool detach = Tree()->Nodes().SelectedCount() > kSelectionQtFollows;
+    if (detach) FTreeSync->DetachSelection();
+    const bool sorted = FTreeModel->HeaderClick(column);
+    if (detach) FTreeSync->PushSelection();
+    if (!sorted) return;
     FTreeSortColumn = Tree()->SortColumn();
     FTreeSortDescending = Tree()->SortDescending();
     vst->ShowSortIndicator(FTreeSortColumn, FTreeSortDescending);
@@ -114,7 +123,7 @@ void TfrmPlenovaMain::actExpandAllExecute() {
     if (!tree) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tree->ExpandAll();
-    vst->expandAll();
+    vst->ExpandEveryFolder();
     QApplication::restoreOverrideCursor();
 }
 

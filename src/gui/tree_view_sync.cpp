@@ -1,7 +1,5 @@
 #include "gui/tree_view_sync.h"
 
-#include <algorithm>
-
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 
@@ -62,6 +60,12 @@ void TTreeViewSync::PushToView() {
     PushSelection();
 }
 
+void TTreeViewSync::DetachSelection() {
+    FPushing = true;
+    FView.selectionModel()->select(QItemSelection(), QItemSelectionModel::Clear);
+    FPushing = false;
+}
+
 void TTreeViewSync::PushExpansion() {
     const TFolderTree* tree = FModel.Tree();
     if (!tree) return;
@@ -81,28 +85,34 @@ void TTreeViewSync::PushExpansion() {
 void TTreeViewSync::PushSelection() {
     const TFolderTree* tree = FModel.Tree();
     if (!tree) return;
-    // Consecutive rows of one parent become one range.
-    std::vector<std::pair<TNodeId, uint32_t>> rows;  // (parent, row)
-    for (TNodeId id : tree->Nodes().SelectedNodes())
-        rows.push_back({tree->Nodes().Node(id).Parent, tree->RowOf(id)});
-    std::sort(rows.begin(), rows.end());
+    // Consecutive selected rows of one parent become one range, the ranges
+    // in display order: the view tests a row against the ranges in turn, so
+    // the rows at the top of the list are found among the first ones.
+    const TNodeTree& nodes = tree->Nodes();
     QItemSelection selection;
-    for (size_t i = 0; i < rows.size();) {
-        size_t end = i + 1;
-        while (end < rows.size() && rows[end].first == rows[i].first &&
-               rows[end].second == rows[end - 1].second + 1)
-            ++end;
-        const TNodeId parent = rows[i].first;
-        const QModelIndex parentIndex = FModel.IndexOf(parent);
-        selection.select(
-            FModel.index(int(rows[i].second), 0, parentIndex),
-            FModel.index(int(rows[end - 1].second), kTreeColumnCount - 1, parentIndex));
-        i = end;
-    }
+    const int lastColumn = kTreeColumnCount - 1;
+    nodes.Walk(kRootNode, [&](TNodeId id) {
+        if ((nodes.Node(id).Flags & TViewNode::kUnbuilt) != 0) return false;
+        const auto children = tree->Children(id);  // sorted; built already
+        const QModelIndex parent = FModel.IndexOf(id);
+        for (size_t row = 0; row < children.size();) {
+            if (!nodes.Node(children[row]).IsSelected()) {
+                ++row;
+                continue;
+            }
+            size_t end = row + 1;
+            while (end < children.size() && nodes.Node(children[end]).IsSelected())
+                ++end;
+            selection.append(QItemSelectionRange(FModel.index(int(row), 0, parent),
+                                                 FModel.index(int(end - 1), lastColumn, parent)));
+            row = end;
+        }
+        return true;
+    });
     FPushing = true;
     QItemSelectionModel* model = FView.selectionModel();
     model->select(selection, QItemSelectionModel::ClearAndSelect);
-    const TNodeId focused = tree->Nodes().Focused();
+    const TNodeId focused = nodes.Focused();
     model->setCurrentIndex(focused == kNoNode ? QModelIndex() : FModel.IndexOf(focused),
                            QItemSelectionModel::NoUpdate);
     FPushing = false;

@@ -25,6 +25,9 @@ class TTreeViewSync : public QObject {
     void PushToView();
     void PushExpansion();
     void PushSelection();
+    // Empties the view's selection and leaves the tree's flags as they are
+    // (before a change the flags survive better than the view's ranges).
+    void DetachSelection();
 
   signals:
     // The selection changed in the view; node is the current node (kNoNode

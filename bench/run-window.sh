@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Window benchmark, offscreen: the synthetic 1,000,000-record dump as the
+# start-up target (scan end to painted tree, the longest GUI stall, header
+# sorts, Expand All, selecting everything, the selection's totals, memory),
+# then a folder of 100,000 files whose group node is opened. The window's
+# memory for a result is set beside the job's for the same target (the job
+# holds the same stores without a window).
+#   bench/run-window.sh [BUILD-FOLDER]
+set -euo pipefail
+build=${1:-build}
+data=${PLENOVA_BENCH_DATA:-$build/bench-data}
+mkdir -p "$data/config"
+dump="$data/synthetic-1M-v2.mft"
+if [ ! -f "$dump" ]; then  # the micro-benchmark writes it
+  PLENOVA_BENCH_DATA=$data "$build/bench/mft_pass_bench" --benchmark_filter=BM_MftReadOnly \
+    --benchmark_min_time=0.01 >/dev/null
+fi
+wide="$data/wide-100k"
+if [ ! -f "$wide/.complete" ]; then
+  rm -rf "$wide" && mkdir -p "$wide"
+  (cd "$wide" && seq -f "f%06g" 1 100000 | xargs touch && touch .complete)
+fi
+
+peak_kib() { { /usr/bin/time -v "$@" >/dev/null; } 2>&1 | awk '/Maximum resident/ {print $6}'; }
+
+run() {  # target [--wide]
+  "$build/bench/window-bench" "$@" 2>/dev/null
+  local job base
+  job=$(peak_kib "$build/src/plenova" "$1" --summary "--configfolder=$data/config")
+  base=$(peak_kib "$build/src/plenova" --version)
+  echo "| the job's memory for the same result (peak of plenova --summary − of plenova --version) | $(( (job - base) / 1024 )) MiB | — |"
+}
+
+run "$dump"
+run "$wide" --wide

@@ -1,0 +1,195 @@
+// The window at scale, on the offscreen platform: a start-up target scanned
+// into the window, then the list operations a user runs on it. Prints one
+// Markdown table. Targets: a synthetic 1,000,000-record dump (made when
+// missing) or any folder, dump or result file.
+//   window-bench TARGET [--wide]
+// --wide: TARGET holds one folder of many files; its group node is expanded.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/name_fold.h"
+#include "gui/folder_tree_model.h"
+#include "gui/folder_tree_view.h"
+#include "gui/main_window.h"
+
+namespace {
+
+using namespace plenova;
+using TClock = std::chrono::steady_clock;
+
+double Ms(TClock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+long RssKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Longest time the event loop did not come round, from a 5 ms timer.
+class TStallMonitor : public QObject {
+  public:
+    TStallMonitor() {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            const auto now = TClock::now();
+            if (FLast != TClock::time_point{}) FLongest = std::max(FLongest, now - FLast);
+            FLast = now;
+        });
+        FTimer.start();
+    }
+    double LongestMs() const { return std::max(0.0, Ms(FLongest) - 5.0); }
+    void Reset() {
+        FLongest = {};
+        FLast = {};
+    }
+
+  private:
+    QTimer FTimer;
+    TClock::time_point FLast{};
+    TClock::duration FLongest{};
+};
+
+// Notes when the tree's viewport has been painted with a result.
+class TPaintWatch : public QObject {
+  public:
+    explicit TPaintWatch(TfrmPlenovaMain& window) : FWindow(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && FWindow.Tree() && !FPainted)
+            QTimer::singleShot(0, this, [this] {
+                if (!FPainted) FPainted = TClock::now();
+            });
+        return false;
+    }
+    std::optional<TClock::time_point> FPainted;
+
+  private:
+    TfrmPlenovaMain& FWindow;
+};
+
+template <class Action>
+double Timed(TfrmPlenovaMain& window, Action action) {
+    const auto start = TClock::now();
+    action();
+    window.TreeView().viewport()->repaint();  // layout and paint included
+    QApplication::processEvents();
+    return Ms(TClock::now() - start);
+}
+
+void Row(const char* what, double value, const char* unit, const char* target) {
+    std::printf("| %s | %.0f %s | %s |\n", what, value, unit, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window-bench TARGET [--wide]\n");
+        return 2;
+    }
+    const std::string target = argv[1];
+    const bool wide = argc > 2 && std::string(argv[2]) == "--wide";
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    InitNameFoldTable();
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    const std::string config = std::filesystem::temp_directory_path() / "plenova-window-bench";
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config);
+    TConfiguration configuration = TConfiguration::Load({config + "/Plenova3.ini", true, {}});
+    const auto started = TClock::now();
+    TfrmPlenovaMain window(
+        TWindowStart{TCommandLine({target, "--configfolder=" + config}), config, {}},
+        configuration);
+    window.resize(1400, 900);
+    TStallMonitor stalls;
+    TPaintWatch paints(window);
+    window.TreeView().viewport()->installEventFilter(&paints);
+    std::optional<TClock::time_point> scanEnd;
+    QObject::connect(&window.ScanController(), &TScanController::Finishing,
+                     [&] { scanEnd = TClock::now(); });
+    const long rssBefore = RssKiB();
+    window.show();
+    while (!paints.FPainted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double stall = stalls.LongestMs();
+    const long rssLoaded = RssKiB();
+    const size_t records = window.Result()->Session->Stores()[0]->FFileList.size();
+
+    std::printf("\nWindow on %s (%zu records), offscreen\n", target.c_str(), records);
+    std::printf("| measure | value | target |\n|---|---|---|\n");
+    Row("start → scanned and painted", Ms(*paints.FPainted - started), "ms", "—");
+    Row("scan end → painted tree", Ms(*paints.FPainted - *scanEnd), "ms", "< 300 ms");
+    Row("longest GUI stall during scan and load", stall, "ms", "< 100 ms");
+    // run-window.sh sets this beside the job's figure for the same target.
+    std::printf(
+        "| memory of the result (resident after load − before the scan) | %.1f MiB "
+        "(%.1f B/record) | — |\n",
+        (rssLoaded - rssBefore) / 1024.0, (rssLoaded - rssBefore) * 1024.0 / double(records));
+    std::printf("| resident memory after load | %ld MiB | — |\n", rssLoaded / 1024);
+
+    TFolderTreeView& view = window.TreeView();
+    TFolderTreeModel& model = window.TreeModel();
+    if (wide) {
+        // The folder's files sit in one group node below the root, not built
+        // until it is opened: the timing includes building and sorting them.
+        const QModelIndex root = model.index(0, 0);
+        QModelIndex group;
+        for (int row = 0; row < model.rowCount(root); ++row)
+            if (window.Tree()
+                    ->Nodes()
+                    .Node(TFolderTreeModel::NodeOf(model.index(row, 0, root)))
+                    .IsGroup())
+                group = model.index(row, 0, root);
+        const double ms = Timed(window, [&] { view.expand(group); });
+        std::printf("| expanding %d children | %.0f ms | < 150 ms |\n", model.rowCount(group), ms);
+        return 0;
+    }
+    const int size = TFolderTreeModel::ModelColumnOf(kTreeSize);
+    Row("header sort, folders shown as loaded",
+        Timed(window, [&] { emit view.header()->sectionClicked(size); }), "ms", "< 500 ms");
+    Row("Expand All", Timed(window, [&] { window.Action("actExpandAll")->trigger(); }), "ms",
+        "< 2 s");
+    const long rssExpanded = RssKiB();
+    Row("header sort, everything expanded",
+        Timed(window, [&] { emit view.header()->sectionClicked(size); }), "ms", "< 500 ms");
+    Row("select all and total the selection", Timed(window, [&] { view.selectAll(); }), "ms",
+        "< 100 ms");
+    std::printf("| selection | %s |  |\n", qPrintable(window.TreeStatusText(0)));
+    Row("repaint with every row selected (Qt tests each cell against every range)",
+        Timed(window, [] {}), "ms", "—");
+    const auto sortStart = TClock::now();
+    emit view.header()->sectionClicked(size);
+    const double sortOnly = Ms(TClock::now() - sortStart);
+    const double paint = Timed(window, [] {});
+    std::printf(
+        "| header sort, everything expanded and selected | %.0f ms (sort %.0f ms, "
+        "first paint %.0f ms) | < 500 ms |\n",
+        sortOnly + paint, sortOnly, paint);
+    // The totals walk at its longest: every file selected, no folder, so no
+    // selected ancestor ends the walk early.
+    TNodeTree& nodes = window.Tree()->Nodes();
+    nodes.ClearSelection();
+    for (TNodeId id = 1; id < nodes.Size(); ++id)
+        if (!nodes.Node(id).Record->IsFolder() && !nodes.Node(id).IsGroup())
+            nodes.SetSelected(id, true);
+    const auto totalsStart = TClock::now();
+    const TSelectionTotals totals = window.Tree()->SelectionTotals();
+    const QString text = TFolderTree::SelectionTotalsText(totals, window.Format());
+    std::printf("| totals of %zu selected files | %.1f ms | < 100 ms |\n", totals.Items,
+                Ms(TClock::now() - totalsStart));
+    (void)text;
+    std::printf("| memory after Expand All | %ld MiB (+%.1f B/record) | — |\n", rssExpanded / 1024,
+                (rssExpanded - rssLoaded) * 1024.0 / double(records));
+    return 0;
+}
