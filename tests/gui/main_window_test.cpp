@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
@@ -258,6 +261,67 @@ TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
         << w.StatusText().toStdString();
     ASSERT_EQ(f.Model().rowCount(), 1);
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], big) << "the cancelled scan, not the refused one";
+}
+
+// How a user starts scans besides the command line: a result file dropped on
+// the window, an entry picked in the list, F5 on the folder scanned last.
+TEST(MainWindow, DropsPicksAndRescans) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data"), tsv = f.dir.File("Result.TSV");
+    MakeDataTree(data);
+    const std::string job = std::string(PLENOVA_BINARY) + " '" + data + "' --export='" + tsv +
+                            "' --configfolder='" + f.dir.File("jobconfig") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(("env -u DISPLAY -u QT_QPA_PLATFORM " + job).c_str()), 0);
+    TfrmPlenovaMain& w = f.Open();
+    EXPECT_FALSE(w.Tree()) << "no target: the window waits";
+
+    // Only the first dropped file counts; a result file scans as such.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tsv)),
+                  QUrl::fromLocalFile(QString::fromStdString(data))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
+    EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
+    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
+    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+
+    // Picking "<Select Folder...>" asks for the folder and scans it.
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
+    const int folderEntry = w.TargetList().findText(QStringLiteral("<Select Folder...>"));
+    w.TargetList().setCurrentIndex(folderEntry);
+    emit w.TargetList().activated(folderEntry);
+    ASSERT_TRUE(f.WaitForScan());
+    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], data);
+    // F5 scans it again without asking.
+    int asked = 0;
+    SetDialogAnswerer([&](const QString&) {
+        ++asked;
+        return QString();
+    });
+    fs::remove(data + "/top.bin");
+    f.Trigger("actScan");
+    ASSERT_TRUE(f.WaitForScan());
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 8);
+}
+
+// The command line's target is scanned once, after the first show only.
+TEST(MainWindow, StartUpTargetRunsOnce) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    const TScanResult* first = w.Result();
+    w.hide();
+    w.show();
+    QTest::qWait(200);
+    EXPECT_EQ(w.Result(), first);
+    EXPECT_FALSE(w.ScanInProgress());
 }
 
 TEST(MainWindow, SelectMultipleRefusesOverlapsAndKeepsItsChoices) {

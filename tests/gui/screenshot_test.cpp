@@ -2,7 +2,9 @@
 // opens on a generated tree, scans it, saves its picture and ends.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <QImage>
+
 #include <cstdlib>
 #include <set>
 
@@ -30,6 +32,18 @@ TEST(Screenshot, TheWindowOnAVirtualDisplayShowsTheScannedTree) {
         for (int x = 0; x < image.width(); x += 3)
             colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 50u);
+}
+
+// A screenshot of nothing scanned is a failure.
+TEST(Screenshot, NothingScannedExitsWithFailure) {
+    testing::TempFolder dir;
+    const std::string command = "env QT_QPA_PLATFORM=offscreen timeout 60 '" +
+                                std::string(PLENOVA_BINARY) + "' --configfolder='" +
+                                dir.File("config") + "' --screenshot='" + dir.File("shot.png") +
+                                "' '" + dir.File("missing") + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // Without a display and without a job option the program prints the totals,
