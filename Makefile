@@ -3,9 +3,12 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
-ARGS       ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
+ARGS       ?=
+# Without a display `make run` runs this job on the home folder instead.
+JOB_ARGS   ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
+SHOT_TARGET ?= /usr/share
 
-.PHONY: all deps configure build run test bench sanitize test-sanitize test-tsan fuzz clean format
+.PHONY: all deps configure build run test bench sanitize test-sanitize test-tsan fuzz clean format screenshots
 
 all: build
 
@@ -20,9 +23,22 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Until the window exists: a job on the home folder, outputs in ./out.
+# The window on the home folder (ARGS: other targets and options). Without a
+# display, the home-folder job: totals, a CSV export and a treemap in ./out.
 run: build
-	$(BUILD_DIR)/src/plenova $(ARGS)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD_DIR)/src/plenova $(or $(ARGS),$(HOME)); \
+	else \
+	  echo "No display: running the home-folder job instead of the window (outputs in ./out)."; \
+	  $(BUILD_DIR)/src/plenova $(or $(ARGS),$(JOB_ARGS)); \
+	fi
+
+# The README's pictures: the window on a virtual display (Xvfb), scanned and
+# saved by the program itself.
+screenshots: build
+	mkdir -p docs
+	xvfb-run -a -s "-screen 0 1280x860x24" $(BUILD_DIR)/src/plenova \
+	  --configfolder=$(BUILD_DIR)/screenshot-config --screenshot=docs/window.png $(SHOT_TARGET)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
