@@ -55,15 +55,17 @@ bench: deps
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-mft.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-window.sh $(BENCH_DIR)
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (no test
-# uses widgets). The NTFS fixtures come from the main build's cache.
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# window's on the offscreen platform and on Xvfb (leaks inside system
+# libraries are suppressed by tests/lsan.supp). The NTFS fixtures come from
+# the main build's cache.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 test-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures \
 	  -DPLENOVA_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 sanitize: test-sanitize
 
