@@ -366,14 +366,22 @@ void TfrmPlenovaMain::RunStartupTarget() {
         }
     };
     if (given.empty()) return fail();
-    const TResolvedTargets resolved = ResolveTargets({given, FFullScanNTFSIfPossible, false});
-    if (!resolved.Ok()) {
-        ReportRequestError(Tr("Error") + QStringLiteral(": ") +
-                           QString::fromStdString(resolved.reason));
+    // Each target on its own: those that resolve are scanned, the others
+    // named in the status line beside the result.
+    TRequest request;
+    QString errors;
+    for (const std::string& target : given) {
+        const TResolvedTargets resolved = ResolveTargets({{target}, FFullScanNTFSIfPossible, false});
+        if (resolved.Ok())
+            request.targets.push_back(resolved.targets.front());
+        else
+            errors += QStringLiteral("  %1: %2").arg(Tr("Error"),
+                                                     QString::fromStdString(resolved.reason));
+    }
+    if (request.targets.empty()) {
+        ReportRequestError(errors.trimmed());
         return fail();
     }
-    TRequest request;
-    request.targets = resolved.targets;
     const TScanTarget& first = request.targets.front();
     int entry = EntryOfKind(DT_FOLDER);
     if (request.targets.size() > 1)
@@ -395,6 +403,7 @@ void TfrmPlenovaMain::RunStartupTarget() {
     request.currentDrive = first.path;
     FStartupScanned = true;
     StartScan(std::move(request));
+    FRequestErrors = errors;
 }
 
 }  // namespace plenova

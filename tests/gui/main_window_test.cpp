@@ -201,13 +201,16 @@ TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
 TEST(MainWindow, AFailedSourceBesideAGoodOneLoadsTheGoodOne) {
     WindowFixture f;
     const std::string good = f.dir.File("good"), bad = f.dir.File("bad.mft");
+    const std::string missing = f.dir.File("missing");
     MakeTree(good, {{"file", 10}});
     testing::WriteBytes(bad, std::string(100, 'z'));
-    TfrmPlenovaMain& w = f.OpenScanned({good, bad});
+    TfrmPlenovaMain& w = f.OpenScanned({good, bad, missing});
     ASSERT_EQ(f.Model().rowCount(), 1);
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], good);
     EXPECT_TRUE(w.StatusText().contains(QStringLiteral("Error: ")));
     EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("[" + bad + "]")))
+        << w.StatusText().toStdString();
+    EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("no such file or folder: " + missing)))
         << w.StatusText().toStdString();
 }
 
@@ -248,6 +251,8 @@ TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
     MakeDataTree(data);
     TfrmPlenovaMain& w = f.Open({big});
     ASSERT_TRUE(WaitUntil([&] { return w.ScanInProgress(); }));
+    EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scanning... (Folders: ")))
+        << w.StatusText().toStdString();
     // F5, a Select command and a dropped file are refused.
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
     f.Trigger("actScan");
