@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "views/extension_summary.h"
-
 namespace plenova {
 
 namespace {

@@ -163,6 +163,7 @@ class TfrmPlenovaMain : public QMainWindow {
     void OnSortRequested(int column);
     void actSelectParentExecute();
     void actReselectChildExecute();
+    void ShowNavigatedSelection();
     void actResetTreeExpansionExecute();
     void actExpandAllExecute();
     void SetTreeFontHeight(int height);

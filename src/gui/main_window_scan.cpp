@@ -371,12 +371,13 @@ void TfrmPlenovaMain::RunStartupTarget() {
     TRequest request;
     QString errors;
     for (const std::string& target : given) {
-        const TResolvedTargets resolved = ResolveTargets({{target}, FFullScanNTFSIfPossible, false});
+        const TResolvedTargets resolved =
+            ResolveTargets({{target}, FFullScanNTFSIfPossible, false});
         if (resolved.Ok())
             request.targets.push_back(resolved.targets.front());
         else
-            errors += QStringLiteral("  %1: %2").arg(Tr("Error"),
-                                                     QString::fromStdString(resolved.reason));
+            errors += QStringLiteral("  %1: %2")
+                          .arg(Tr("Error"), QString::fromStdString(resolved.reason));
     }
     if (request.targets.empty()) {
         ReportRequestError(errors.trimmed());

@@ -91,20 +91,19 @@ void TfrmPlenovaMain::OnSortRequested(int column) {
 }
 
 void TfrmPlenovaMain::actSelectParentExecute() {
-    TFolderTree* tree = Tree();
-    if (!tree || !tree->SelectParent()) return;
-    FTreeSync->PushToView();
-    vst->ShowNode(tree->Nodes().Focused());
-    Action("actReselectChild")->setEnabled(true);
-    UpdateTreeSelectionTotals();
+    if (Tree() && Tree()->SelectParent()) ShowNavigatedSelection();
 }
 
 void TfrmPlenovaMain::actReselectChildExecute() {
-    TFolderTree* tree = Tree();
-    if (!tree || !tree->ReselectChild()) return;
+    if (Tree() && Tree()->ReselectChild()) ShowNavigatedSelection();
+}
+
+// After Select Parent or Reselect Child: the view shows the tree's new
+// selection and focus.
+void TfrmPlenovaMain::ShowNavigatedSelection() {
     FTreeSync->PushToView();
-    vst->ShowNode(tree->Nodes().Focused());
-    Action("actReselectChild")->setEnabled(false);
+    vst->ShowNode(Tree()->Nodes().Focused());
+    Action("actReselectChild")->setEnabled(Tree()->CanReselectChild());
     UpdateTreeSelectionTotals();
 }
 

@@ -197,15 +197,8 @@ class TFolderTree {
 
 template <class Visit>
 void TFolderTree::Walk(TNodeId start, Visit visit) const {
-    std::vector<TNodeId> stack{start};
-    while (!stack.empty()) {
-        const TNodeId id = stack.back();
-        stack.pop_back();
-        if (!visit(id)) continue;
-        const auto children = Children(id);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+    WalkDepthFirst(
+        start, [this](TNodeId id) { return Children(id); }, visit);
 }
 
 // Fill colour of a percentage bar at a depth: the depth palette less 0x3030,

@@ -149,17 +149,26 @@ void TNodeTree::SortChildrenOf(TNodeId id, Less less) {
         FNodes[begin[row]].Row = row;
 }
 
-template <class Visit>
-void TNodeTree::Walk(TNodeId start, Visit visit) const {
+// Depth-first from start, parent before children: visit(id) says whether to
+// descend; childrenOf(id) gives the children in order, asked only after the
+// visit.
+template <class ChildrenOf, class Visit>
+void WalkDepthFirst(TNodeId start, ChildrenOf childrenOf, Visit visit) {
     std::vector<TNodeId> stack{start};
     while (!stack.empty()) {
         const TNodeId id = stack.back();
         stack.pop_back();
         if (!visit(id)) continue;
-        const auto children = Children(id);
+        const auto children = childrenOf(id);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(*it);
     }
+}
+
+template <class Visit>
+void TNodeTree::Walk(TNodeId start, Visit visit) const {
+    WalkDepthFirst(
+        start, [this](TNodeId id) { return Children(id); }, visit);
 }
 
 }  // namespace plenova

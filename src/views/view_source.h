@@ -32,9 +32,8 @@ inline std::u16string SourcePath(const std::vector<TViewSource>& sources, uint16
 // dragged or worked on: a folder walk or a mounted volume, not a dump, a
 // result file or a portable device.
 inline bool HasLocalPaths(const TNTFS_FILES& store) {
-    return store.FSourceKind != TSourceKind::DumpFile && !store.WasCSVFile &&
-           !store.FMTPDevice && store.FPathSeparator == u'/' && !store.FSource.empty() &&
-           store.FSource[0] == u'/';
+    return store.FSourceKind != TSourceKind::DumpFile && !store.WasCSVFile && !store.FMTPDevice &&
+           store.FPathSeparator == u'/' && !store.FSource.empty() && store.FSource[0] == u'/';
 }
 
 // A record the store does not count (a further hard-link name) shows its own
