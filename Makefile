@@ -69,16 +69,18 @@ test-sanitize: deps
 
 sanitize: test-sanitize
 
-# The threaded parts (MFT pipeline, parallel walk, scan sessions) under
-# ThreadSanitizer.
-TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app_tests
+# The threaded parts (MFT pipeline, parallel walk, scan sessions, the
+# window's scan controller) under ThreadSanitizer; tests/tsan.supp leaves
+# out what Qt's and GLib's own threads do, which are not instrumented.
+TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app_tests gui/gui_tests
 test-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DPLENOVA_FIXTURE_CACHE=$(CURDIR)/$(BUILD_DIR)/fixtures -DPLENOVA_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS)) make-fixture-dumps
+	cmake --build build-tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS)) make-fixture-dumps plenova make-tree
 	cd build-tsan && for t in $(TSAN_TESTS); do \
-	  TZ=Europe/Berlin LC_ALL=C.UTF-8 TSAN_OPTIONS=halt_on_error=1 ./tests/$$t || exit 1; done
+	  TZ=Europe/Berlin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ./tests/$$t || exit 1; done
 
 # libFuzzer targets built with clang; FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 60
