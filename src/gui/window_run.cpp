@@ -111,6 +111,8 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     // A screenshot needs no screen: it is drawn offscreen when there is none.
     if (!cl.Text("screenshot").empty() && !WindowPlatformAvailable({}))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the toolkit opens a display the relaunched process will open.
+    if (RelaunchedElevated(cl)) return 0;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
         WriteLogLine("Qt: " + message.toStdString());
     });
@@ -122,7 +124,6 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     for (const std::string& line : location.log)
         WriteLogLine(line);
     WriteLogLine("Config File: " + location.path);
-    if (RelaunchedElevated(cl)) return 0;
     TConfiguration config = TConfiguration::Load(location);
     SetupPlenovaTheme(config.UiTheme(),
                       config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);

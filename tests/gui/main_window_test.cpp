@@ -210,7 +210,8 @@ TEST(MainWindow, AFailedSourceBesideAGoodOneLoadsTheGoodOne) {
     EXPECT_TRUE(w.StatusText().contains(QStringLiteral("Error: ")));
     EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("[" + bad + "]")))
         << w.StatusText().toStdString();
-    EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("no such file or folder: " + missing)))
+    EXPECT_TRUE(
+        w.StatusText().contains(QString::fromStdString("no such file or folder: " + missing)))
         << w.StatusText().toStdString();
 }
 

@@ -1,19 +1,23 @@
-// The real program on a virtual display, as a user starts it: the window
-// opens on a generated tree, scans it, saves its picture and ends.
+// The real program as a user starts it: on a virtual display, where the
+// window opens on a generated tree, scans it, saves its picture and ends;
+// without a display; and asking for read access to devices.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
-#include <QImage>
+#include <unistd.h>
 
+#include <QImage>
+#include <chrono>
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "resultfile/result_fixture.h"
 
 namespace plenova {
 namespace {
 
-TEST(Screenshot, TheWindowOnAVirtualDisplayShowsTheScannedTree) {
+TEST(Program, TheWindowOnAVirtualDisplayShowsTheScannedTree) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     testing::TempFolder dir;
     const std::string tree = dir.File("tree"), shot = dir.File("shot.png");
@@ -35,7 +39,7 @@ TEST(Screenshot, TheWindowOnAVirtualDisplayShowsTheScannedTree) {
 }
 
 // A screenshot of nothing scanned is a failure.
-TEST(Screenshot, NothingScannedExitsWithFailure) {
+TEST(Program, NothingScannedExitsWithFailure) {
     testing::TempFolder dir;
     const std::string command = "env QT_QPA_PLATFORM=offscreen timeout 60 '" +
                                 std::string(PLENOVA_BINARY) + "' --configfolder='" +
@@ -48,7 +52,7 @@ TEST(Screenshot, NothingScannedExitsWithFailure) {
 
 // Without a display and without a job option the program prints the totals,
 // as a job does, instead of waiting in an invisible window.
-TEST(Screenshot, NoDisplayPrintsTheTotals) {
+TEST(Program, NoDisplayPrintsTheTotals) {
     testing::TempFolder dir;
     const std::string tree = dir.File("tree");
     testing::WriteBytes(dir.File("tree-file"), "");
@@ -61,6 +65,39 @@ TEST(Screenshot, NoDisplayPrintsTheTotals) {
     ASSERT_EQ(std::system(command.c_str()), 0) << testing::ReadBytes(dir.File("out"));
     EXPECT_NE(testing::ReadBytes(dir.File("out")).find("5 Bytes"), std::string::npos)
         << testing::ReadBytes(dir.File("out"));
+}
+
+// --admin in a process that cannot read devices starts the program again
+// through pkexec, with the display variables (pkexec clears the environment)
+// and the relaunch marker, and ends without a window.
+TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs the program as another user";
+    testing::TempFolder dir;
+    std::filesystem::permissions(dir.path, std::filesystem::perms::all);
+    std::filesystem::create_directories(dir.path / "bin");
+    const std::string recorded = dir.File("pkexec-args");
+    testing::WriteBytes(dir.File("bin/pkexec"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + recorded +
+                                                    ".part && mv " + recorded + ".part " +
+                                                    recorded + "\n");
+    std::filesystem::permissions(dir.File("bin/pkexec"), std::filesystem::perms::all);
+    const std::string self = std::filesystem::canonical(PLENOVA_BINARY).string();
+    const std::string config = "--configfolder=" + dir.File("config");
+    const std::string command = "cd '" + dir.path.string() +
+                                "' && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
+                                "PATH='" +
+                                dir.File("bin") +
+                                ":/usr/bin:/bin' DISPLAY=:97 "
+                                "QT_QPA_PLATFORM=offscreen '" +
+                                self + "' /tmp --admin '" + config + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int i = 0; i < 100 && !std::filesystem::exists(recorded); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> lines;
+    std::istringstream in(testing::ReadBytes(recorded));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"env", "DISPLAY=:97", "QT_QPA_PLATFORM=offscreen",
+                                               self, "/tmp", "--admin", config, "--runningas"}));
 }
 
 }  // namespace
