@@ -4,7 +4,9 @@
 # sorts, Expand All, selecting everything, the selection's totals, memory),
 # then a folder of 100,000 files whose group node is opened. The window's
 # memory for a result is set beside the job's for the same target (the job
-# holds the same stores without a window).
+# holds the same stores without a window). Last, on a virtual display, the
+# window against QDirStat's on the generated tree of 200,000 files: start
+# until scanned and shown, and peak memory.
 #   bench/run-window.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -33,3 +35,10 @@ run() {  # target [--wide]
 
 run "$dump"
 run "$wide" --wide
+
+tree="$data/tree-200000"
+[ -f "$tree/.tree-complete" ] || "$build/tools/make-tree" "$tree" 200000 >/dev/null
+echo
+echo "Window against QDirStat on $tree (200,000 files), warm cache, 5 runs each"
+xvfb-run -a -s "-screen 0 1400x900x24" python3 "$(dirname "$0")/window/compare_window.py" \
+  "$build/src/plenova" "$tree" 5

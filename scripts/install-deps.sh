@@ -16,7 +16,7 @@ packages=(
   # NTFS fixtures and their independent oracle
   ntfs-3g fuse3 attr sleuthkit
   # peer tools and measuring for the benchmarks
-  coreutils gdu ncdu hyperfine time python3
+  coreutils gdu ncdu hyperfine time python3 qdirstat
 )
 
 missing=()

@@ -64,7 +64,6 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     WriteLogLine("FormCreate");
     setObjectName(QStringLiteral("frmPlenovaMain"));
     setAcceptDrops(true);
-    WriteLogLine("Create DeviceManager");
     EnablePortableDevices();
     WriteLogLine("Disable FP Exceptions");
     // Floating-point faults give infinities and NaNs instead of signals.
