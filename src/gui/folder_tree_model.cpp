@@ -22,19 +22,6 @@ bool RightAligned(TTreeColumn column) {
 
 }  // namespace
 
-// Qt keeps persistent indexes (expanded rows, selections) in a hash keyed by
-// row, column and internal id, with a hash that barely mixes them: node ids
-// of siblings are consecutive like their rows, and the hash table's probes
-// run long. The id is stored multiplied by an odd constant (a bijection on
-// 64 bits) so that neighbours land far apart.
-constexpr quintptr kIdSpread = 0x9E3779B97F4A7C15ull;
-constexpr quintptr kIdSpreadInverse = 0xF1DE83E19937733Dull;
-static_assert(kIdSpread * kIdSpreadInverse == 1, "the inverse undoes the spread");
-
-static quintptr InternalId(TNodeId id) {
-    return quintptr(id) * kIdSpread;
-}
-
 TTreeColumn TFolderTreeModel::ColumnAt(int modelColumn) {
     return modelColumn >= 0 && modelColumn < kTreeColumnCount ? kDisplayOrder[modelColumn]
                                                               : kTreeColumnCount;
@@ -47,7 +34,7 @@ int TFolderTreeModel::ModelColumnOf(TTreeColumn column) {
 }
 
 TFolderTreeModel::TFolderTreeModel(const TSizeFormat& format, TItemIcons& icons, QObject* parent)
-    : QAbstractItemModel(parent), FFormat(format), FIcons(icons) {}
+    : TNodeItemModel(parent), FFormat(format), FIcons(icons) {}
 
 // Rows leave and arrive instead of a model reset, which would also reset
 // the header's column widths and order.
@@ -65,28 +52,19 @@ void TFolderTreeModel::SetTree(TFolderTree* tree) {
     if (rows > 0) endInsertRows();
 }
 
-TNodeId TFolderTreeModel::NodeOf(const QModelIndex& index) {
-    return index.isValid() ? static_cast<TNodeId>(index.internalId() * kIdSpreadInverse) : kNoNode;
-}
-
-QModelIndex TFolderTreeModel::IndexOf(TNodeId id, int column) const {
-    if (!FTree || id == kRootNode || id == kNoNode || id >= FTree->Nodes().Size()) return {};
-    return createIndex(static_cast<int>(FTree->RowOf(id)), column, InternalId(id));
-}
-
 QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (!FTree || row < 0 || column < 0 || column >= kTreeColumnCount) return {};
     if (parent.isValid() && parent.column() != 0) return {};
     const TNodeId parentId = ParentNode(parent);
     if (static_cast<uint32_t>(row) >= FTree->ChildCount(parentId)) return {};
-    return createIndex(row, column, InternalId(FTree->ChildAt(parentId, uint32_t(row))));
+    return MakeIndex(row, column, FTree->ChildAt(parentId, uint32_t(row)));
 }
 
 QModelIndex TFolderTreeModel::parent(const QModelIndex& child) const {
     if (!FTree || !child.isValid()) return {};
     const TNodeId parent = FTree->Nodes().Node(NodeOf(child)).Parent;
     if (parent == kRootNode || parent == kNoNode) return {};
-    return createIndex(static_cast<int>(FTree->RowOf(parent)), 0, InternalId(parent));
+    return MakeIndex(static_cast<int>(FTree->RowOf(parent)), 0, parent);
 }
 
 int TFolderTreeModel::rowCount(const QModelIndex& parent) const {

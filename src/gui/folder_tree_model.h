@@ -10,8 +10,9 @@
 // configuration do.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QStringList>
+
+#include "gui/node_item_model.h"
 
 #include "views/folder_tree.h"
 #include "views/size_format.h"
@@ -20,7 +21,7 @@ namespace plenova {
 
 class TItemIcons;
 
-class TFolderTreeModel : public QAbstractItemModel {
+class TFolderTreeModel : public TNodeItemModel {
     Q_OBJECT
   public:
     // Sent by data() for the extra roles the delegate and tests read.
@@ -36,8 +37,19 @@ class TFolderTreeModel : public QAbstractItemModel {
     // The target list's entries, for the names of drive roots.
     void SetDrives(const QStringList& drives) { FDrives = drives; }
 
-    QModelIndex IndexOf(TNodeId id, int column = 0) const;
-    static TNodeId NodeOf(const QModelIndex& index);
+    // TNodeItemModel
+    TNodeTree* ShownNodes() const override { return FTree ? &FTree->Nodes() : nullptr; }
+    std::span<const TNodeId> DisplayedChildren(TNodeId id) const override {
+        return FTree->Children(id);
+    }
+    uint32_t RowOf(TNodeId id) const override { return FTree->RowOf(id); }
+    bool IsBuilt(TNodeId id) const override {
+        return (FTree->Nodes().Node(id).Flags & TViewNode::kUnbuilt) == 0;
+    }
+    // A selected "Files in" row stands for its files: they must exist.
+    void NodeSelected(TNodeId id) const override {
+        if (FTree->Nodes().Node(id).IsGroup()) FTree->ChildCount(id);
+    }
 
     // A header click on a model column: re-sorts by the tree's rules and
     // keeps every persistent index (expansion, selection) on its node. False

@@ -1,11 +1,12 @@
 #include "gui/tree_view_sync.h"
 
-#include "gui/folder_tree_model.h"
-#include "gui/folder_tree_view.h"
+#include <QTreeView>
+
+#include "gui/node_item_model.h"
 
 namespace plenova {
 
-TTreeViewSync::TTreeViewSync(TFolderTreeView& view, TFolderTreeModel& model, QObject* parent)
+TTreeViewSync::TTreeViewSync(QTreeView& view, TNodeItemModel& model, QObject* parent)
     : QObject(parent), FView(view), FModel(model) {
     QItemSelectionModel* selection = view.selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
@@ -19,40 +20,40 @@ TTreeViewSync::TTreeViewSync(TFolderTreeView& view, TFolderTreeModel& model, QOb
 }
 
 void TTreeViewSync::Mirror(const QItemSelection& ranges, bool selected) {
-    TFolderTree* tree = FModel.Tree();
+    TNodeTree& nodes = *FModel.ShownNodes();
     for (const QItemSelectionRange& range : ranges) {
         const TNodeId parent =
-            range.parent().isValid() ? TFolderTreeModel::NodeOf(range.parent()) : kRootNode;
+            range.parent().isValid() ? TNodeItemModel::NodeOf(range.parent()) : kRootNode;
+        const auto children = FModel.DisplayedChildren(parent);
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const TNodeId id = tree->ChildAt(parent, uint32_t(row));
-            tree->Nodes().SetSelected(id, selected);
-            // A selected group stands for its files: they must exist.
-            if (selected && tree->Nodes().Node(id).IsGroup()) tree->ChildCount(id);
+            const TNodeId id = children[size_t(row)];
+            nodes.SetSelected(id, selected);
+            if (selected) FModel.NodeSelected(id);
         }
     }
 }
 
 void TTreeViewSync::OnSelectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected) {
-    if (FPushing || !FModel.Tree()) return;
+    if (FPushing || !FModel.ShownNodes()) return;
     Mirror(deselected, false);
     Mirror(selected, true);
     // The current index moves before the selection is reported.
-    FModel.Tree()->Nodes().SetFocused(
-        TFolderTreeModel::NodeOf(FView.selectionModel()->currentIndex()));
-    emit SelectionChanged(TFolderTreeModel::NodeOf(FView.selectionModel()->currentIndex()));
+    const TNodeId current = TNodeItemModel::NodeOf(FView.selectionModel()->currentIndex());
+    FModel.ShownNodes()->SetFocused(current);
+    emit SelectionChanged(current);
 }
 
 void TTreeViewSync::OnCurrentChanged(const QModelIndex& current) {
-    if (FPushing || !FModel.Tree()) return;
-    const TNodeId id = TFolderTreeModel::NodeOf(current);
-    FModel.Tree()->Nodes().SetFocused(id);
+    if (FPushing || !FModel.ShownNodes()) return;
+    const TNodeId id = TNodeItemModel::NodeOf(current);
+    FModel.ShownNodes()->SetFocused(id);
     emit FocusChanged(id);
 }
 
 void TTreeViewSync::OnExpansion(const QModelIndex& index, bool expanded) {
-    if (FPushing || !FModel.Tree()) return;
-    FModel.Tree()->Nodes().SetExpanded(TFolderTreeModel::NodeOf(index), expanded);
+    if (FPushing || !FModel.ShownNodes()) return;
+    FModel.ShownNodes()->SetExpanded(TNodeItemModel::NodeOf(index), expanded);
 }
 
 void TTreeViewSync::PushToView() {
@@ -67,14 +68,13 @@ void TTreeViewSync::DetachSelection() {
 }
 
 void TTreeViewSync::PushExpansion() {
-    const TFolderTree* tree = FModel.Tree();
-    if (!tree) return;
+    const TNodeTree* nodes = FModel.ShownNodes();
+    if (!nodes) return;
     FPushing = true;
-    const TNodeTree& nodes = tree->Nodes();
     // Parents first, and only through what is expanded (hence built).
-    nodes.Walk(kRootNode, [&](TNodeId id) {
+    nodes->Walk(kRootNode, [&](TNodeId id) {
         if (id == kRootNode) return true;
-        const bool expanded = nodes.Node(id).IsExpanded();
+        const bool expanded = nodes->Node(id).IsExpanded();
         const QModelIndex index = FModel.IndexOf(id);
         if (FView.isExpanded(index) != expanded) FView.setExpanded(index, expanded);
         return expanded;
@@ -83,25 +83,24 @@ void TTreeViewSync::PushExpansion() {
 }
 
 void TTreeViewSync::PushSelection() {
-    const TFolderTree* tree = FModel.Tree();
-    if (!tree) return;
+    const TNodeTree* nodes = FModel.ShownNodes();
+    if (!nodes) return;
     // Consecutive selected rows of one parent become one range, the ranges
     // in display order: the view tests a row against the ranges in turn, so
     // the rows at the top of the list are found among the first ones.
-    const TNodeTree& nodes = tree->Nodes();
     QItemSelection selection;
-    const int lastColumn = kTreeColumnCount - 1;
-    nodes.Walk(kRootNode, [&](TNodeId id) {
-        if ((nodes.Node(id).Flags & TViewNode::kUnbuilt) != 0) return false;
-        const auto children = tree->Children(id);  // sorted; built already
+    const int lastColumn = FModel.columnCount() - 1;
+    nodes->Walk(kRootNode, [&](TNodeId id) {
+        if (!FModel.IsBuilt(id)) return false;
+        const auto children = FModel.DisplayedChildren(id);
         const QModelIndex parent = FModel.IndexOf(id);
         for (size_t row = 0; row < children.size();) {
-            if (!nodes.Node(children[row]).IsSelected()) {
+            if (!nodes->Node(children[row]).IsSelected()) {
                 ++row;
                 continue;
             }
             size_t end = row + 1;
-            while (end < children.size() && nodes.Node(children[end]).IsSelected())
+            while (end < children.size() && nodes->Node(children[end]).IsSelected())
                 ++end;
             selection.append(QItemSelectionRange(FModel.index(int(row), 0, parent),
                                                  FModel.index(int(end - 1), lastColumn, parent)));
@@ -112,7 +111,7 @@ void TTreeViewSync::PushSelection() {
     FPushing = true;
     QItemSelectionModel* model = FView.selectionModel();
     model->select(selection, QItemSelectionModel::ClearAndSelect);
-    const TNodeId focused = nodes.Focused();
+    const TNodeId focused = nodes->Focused();
     model->setCurrentIndex(focused == kNoNode ? QModelIndex() : FModel.IndexOf(focused),
                            QItemSelectionModel::NoUpdate);
     FPushing = false;

@@ -1,8 +1,8 @@
-// One truth for selection, focus and expansion of the folder tree. The user
+// One truth for selection, focus and expansion of a result list. The user
 // changes them in the view (QItemSelectionModel, QTreeView); this class
-// mirrors every such change into the tree's node flags, which the totals,
-// Select Parent, the view state and the treemap read. The program changes
-// the flags through TFolderTree and then calls PushToView, which makes the
+// mirrors every such change into the nodes' flags, which the totals, Select
+// Parent, the view state and the treemap read. The program changes the flags
+// (through TFolderTree, TFileList) and then calls PushToView, which makes the
 // view show them. No other code writes either side.
 #pragma once
 
@@ -11,22 +11,25 @@
 
 #include "views/node_tree.h"
 
+class QTreeView;
+
 namespace plenova {
 
-class TFolderTreeView;
-class TFolderTreeModel;
+class TNodeItemModel;
 
 class TTreeViewSync : public QObject {
     Q_OBJECT
   public:
-    TTreeViewSync(TFolderTreeView& view, TFolderTreeModel& model, QObject* parent = nullptr);
+    // The view must already show model (its selection model is the one
+    // followed).
+    TTreeViewSync(QTreeView& view, TNodeItemModel& model, QObject* parent = nullptr);
 
-    // Makes the view expand, select and focus what the tree's flags say.
+    // Makes the view expand, select and focus what the nodes' flags say.
     void PushToView();
     void PushExpansion();
     void PushSelection();
-    // Empties the view's selection and leaves the tree's flags as they are
-    // (before a change the flags survive better than the view's ranges).
+    // Empties the view's selection and leaves the flags as they are (before
+    // a change the flags survive better than the view's ranges).
     void DetachSelection();
 
   signals:
@@ -41,8 +44,8 @@ class TTreeViewSync : public QObject {
     void OnExpansion(const QModelIndex& index, bool expanded);
     void Mirror(const QItemSelection& ranges, bool selected);
 
-    TFolderTreeView& FView;
-    TFolderTreeModel& FModel;
+    QTreeView& FView;
+    TNodeItemModel& FModel;
     bool FPushing = false;
 };
 
