@@ -1,0 +1,122 @@
+#include "gui/list_delegate.h"
+
+#include <QIcon>
+#include <QPainter>
+
+namespace plenova {
+
+namespace {
+
+constexpr uint32_t kAltRowLight = 0xF0F0F0;
+constexpr uint32_t kAltRowDark = 0x282828;
+constexpr uint32_t kFrameLight = 0xE0E0E0;
+constexpr uint32_t kFrameDark = 0x404040;
+constexpr int kSortTint = 16;
+constexpr int kOverflowMark = 2;
+
+QColor Tinted(const QColor& base, bool dark) {
+    const int d = dark ? kSortTint : -kSortTint;
+    return QColor(std::clamp(base.red() + d, 0, 255), std::clamp(base.green() + d, 0, 255),
+                  std::clamp(base.blue() + d, 0, 255));
+}
+
+}  // namespace
+
+QSize TListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(FRowHeight);
+    return size;
+}
+
+void TListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    const TMFT_RECORD* r = RecordOf(index);
+    if (!r) return;
+    painter->save();
+    painter->setClipRect(option.rect);
+    PaintBackground(painter, option, index);
+    QFont font = option.font;
+    font.setStrikeOut(r->Deleted);
+    painter->setFont(font);
+    PaintCell(painter, option, index, TextColour(option, index));
+    if (FHorizontalLines) {
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+    painter->restore();
+}
+
+void TListDelegate::PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const bool dark = IsDarkPalette(option.palette);
+    if (option.state & QStyle::State_Selected) {
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        return;
+    }
+    QColor base = option.palette.color(QPalette::Base);
+    if (FAlternateRows && (index.row() % 2) == 1) base = FromBgr(dark ? kAltRowDark : kAltRowLight);
+    if (IsSortColumn(index)) base = Tinted(base, dark);
+    painter->fillRect(option.rect, base);
+}
+
+QColor TListDelegate::TextColour(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const TMFT_RECORD& r = *RecordOf(index);
+    const bool dark = IsDarkPalette(option.palette);
+    if (r.Deleted) return Qt::red;
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(QPalette::HighlightedText);
+    if (IsDimmed(index)) return option.palette.color(QPalette::Disabled, QPalette::Text);
+    if ((r.DOSAttrib & 0x800) != 0)
+        return dark ? QColor(0x00, 0xA0, 0xA0) : option.palette.color(QPalette::Highlight);
+    if ((r.DOSAttrib & 0x2) != 0 && ShowsHidden(index))
+        return dark ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
+    return option.palette.color(QPalette::Text);
+}
+
+QRect TListDelegate::PaintIcon(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index, bool greyed) const {
+    const QRect cell = option.rect;
+    const int square = cell.height() + 2;
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    if (!icon.isNull()) {
+        const int size = cell.height() > 23 ? std::min(32, cell.height() - 2) : 16;
+        const QRect at(cell.left() + (square - size) / 2, cell.top() + (cell.height() - size) / 2,
+                       size, size);
+        icon.paint(painter, at, Qt::AlignCenter, greyed ? QIcon::Disabled : QIcon::Normal);
+    }
+    return cell.adjusted(square, 0, -2, 0);
+}
+
+void TListDelegate::PaintText(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index, const QColor& text) const {
+    const QString caption = index.data(Qt::DisplayRole).toString();
+    if (caption.isEmpty()) return;
+    const QRect area = option.rect.adjusted(3, 0, -3, 0);
+    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    painter->setPen(text);
+    const bool right = (alignment & Qt::AlignRight) != 0;
+    const QString shown =
+        right ? caption : painter->fontMetrics().elidedText(caption, Qt::ElideRight, area.width());
+    painter->drawText(area, int(alignment) | Qt::TextSingleLine, shown);
+    if (right && painter->fontMetrics().horizontalAdvance(caption) > area.width())
+        painter->fillRect(
+            QRect(area.left(), option.rect.top(), kOverflowMark, option.rect.height()), Qt::red);
+}
+
+void TListDelegate::PaintBar(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index, int indent, int width, uint32_t colour,
+                             const QColor& text) const {
+    const QRect cell = option.rect;
+    if (width > 0)
+        painter->fillRect(QRect(cell.left() + indent, cell.top(), width, cell.height() - 1),
+                          FromBgr(colour));
+    painter->setPen(FromBgr(IsDarkPalette(option.palette) ? kFrameDark : kFrameLight));
+    painter->drawRect(QRect(cell.left() + indent, cell.top(),
+                            std::max(0, cell.width() - indent - 1), cell.height() - 1));
+    PaintText(painter, option, index, text);
+}
+
+}  // namespace plenova

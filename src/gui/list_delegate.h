@@ -1,0 +1,63 @@
+// What the result lists' delegates share: row height, alternate rows, the
+// sort column's tint, the colours of compressed, hidden, deleted and
+// not-counted entries, the icon square, right-aligned numbers with the red
+// mark where they do not fit, and the percentage bar with its frame.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "engine/mft_record.h"
+#include "gui/colours.h"
+
+namespace plenova {
+
+class TListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void SetRowHeight(int height) { FRowHeight = height; }
+    int RowHeight() const { return FRowHeight; }
+    void SetAlternateRows(bool on) { FAlternateRows = on; }
+    void SetHorizontalLines(bool on) { FHorizontalLines = on; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  protected:
+    // The record a row shows; nullptr paints nothing.
+    virtual const TMFT_RECORD* RecordOf(const QModelIndex& index) const = 0;
+    virtual bool IsSortColumn(const QModelIndex& index) const = 0;
+    // The allocated cell of a record counted elsewhere is dimmed.
+    virtual bool IsDimmed(const QModelIndex& index) const = 0;
+    // Hidden entries are greyed, except where a row stands for a source.
+    virtual bool ShowsHidden(const QModelIndex&) const { return true; }
+    // Draws the cell's content over the background, in the row's text colour.
+    virtual void PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index, const QColor& text) const = 0;
+
+    // The icon of the index, in the square at the start of the cell; the
+    // rest of the cell for the text.
+    QRect PaintIcon(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    bool greyed) const;
+    // The display text aligned as the model says; a right-aligned text that
+    // does not fit gets the red mark.
+    void PaintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QColor& text) const;
+    // A bar of width and colour (0xBBGGRR) from indent, the frame from there
+    // to the right edge, and the text on top.
+    void PaintBar(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  int indent, int width, uint32_t colour, const QColor& text) const;
+    QColor TextColour(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+  private:
+    void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const;
+
+    int FRowHeight = 22;
+    bool FAlternateRows = false;
+    bool FHorizontalLines = false;
+};
+
+}  // namespace plenova
