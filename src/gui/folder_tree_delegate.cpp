@@ -22,7 +22,8 @@ bool TFolderTreeDelegate::IsDimmed(const QModelIndex& index) const {
            FModel.Tree()->IsAllocatedDimmed(TFolderTreeModel::NodeOf(index));
 }
 
-bool TFolderTreeDelegate::ShowsHidden(const QModelIndex& index) const {
+// A source root is no entry of its own: it shows no attribute colours.
+bool TFolderTreeDelegate::ShowsAttributeColours(const QModelIndex& index) const {
     return !FModel.Tree()->IsSourceRoot(TFolderTreeModel::NodeOf(index));
 }
 

@@ -18,7 +18,7 @@ class TFolderTreeDelegate : public TListDelegate {
     const TMFT_RECORD* RecordOf(const QModelIndex& index) const override;
     bool IsSortColumn(const QModelIndex& index) const override;
     bool IsDimmed(const QModelIndex& index) const override;
-    bool ShowsHidden(const QModelIndex& index) const override;
+    bool ShowsAttributeColours(const QModelIndex& index) const override;
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const QColor& text) const override;
 

@@ -1,8 +1,6 @@
 #include "gui/folder_tree_view.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QWheelEvent>
 
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
@@ -10,76 +8,22 @@
 
 namespace plenova {
 
-namespace {
-
-constexpr int kMinFontHeight = 11;
-constexpr int kMaxFontHeight = 50;
-
-}  // namespace
-
-int ScaledPixels(const QWidget* widget, int pixelsAt96) {
-    const int dpi = widget ? widget->logicalDpiY() : 96;
-    return (pixelsAt96 * dpi + 48) / 96;
-}
-
-TFolderTreeView::TFolderTreeView(QWidget* parent) : QTreeView(parent) {
-    setObjectName(QStringLiteral("vst"));
-    setAccessibleName(Tr("Folder tree"));
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setAllColumnsShowFocus(true);
-    setMouseTracking(true);
+TFolderTreeView::TFolderTreeView(QWidget* parent)
+    : TResultListView(QStringLiteral("vst"), Tr("Folder tree"), parent) {
     setExpandsOnDoubleClick(true);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideRight);
-    header()->setSectionsMovable(true);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
-    header()->setSortIndicatorShown(true);
-    connect(header(), &QHeaderView::sectionClicked, this, &TFolderTreeView::SortRequested);
 }
 
 void TFolderTreeView::SetFolderModel(TFolderTreeModel* model, TFolderTreeDelegate* delegate) {
     FModel = model;
-    FDelegate = delegate;
-    setModel(model);
-    setItemDelegate(delegate);
-}
-
-void TFolderTreeView::SetFontHeight(int height) {
-    FFontHeight = std::clamp(height, kMinFontHeight, kMaxFontHeight);
-    QFont listFont = font();
-    listFont.setPixelSize(ScaledPixels(this, FFontHeight));
-    setFont(listFont);
-    header()->setFont(listFont);
-    const int rowHeight = QFontMetrics(listFont).height() + 7;
-    if (FDelegate) FDelegate->SetRowHeight(rowHeight);
-    header()->setMinimumHeight(rowHeight);
-    // Uniform rows: the view asks the delegate once and keeps the answer.
-    if (model()) {
-        QTreeView::setUniformRowHeights(false);
-        QTreeView::setUniformRowHeights(true);
-        doItemsLayout();
-    }
+    SetNodeModel(model, delegate);
 }
 
 void TFolderTreeView::ShowSortIndicator(TTreeColumn column, bool descending) {
-    header()->setSortIndicator(TFolderTreeModel::ModelColumnOf(column),
-                               descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ShowSortIndicatorAt(TFolderTreeModel::ModelColumnOf(column), descending);
 }
 
-void TFolderTreeView::ShowNode(TNodeId id) {
-    if (!FModel) return;
-    const QModelIndex index = FModel->IndexOf(id);
-    if (!index.isValid()) return;
-    scrollTo(index);
-}
-
-void TFolderTreeView::SetDragOut(bool enabled) {
-    setDragEnabled(enabled);
+bool TFolderTreeView::IsFolder(TNodeId id) const {
+    return FModel && FModel->Tree() && FModel->Tree()->Record(id).IsFolder();
 }
 
 void TFolderTreeView::selectAll() {
@@ -125,52 +69,7 @@ void TFolderTreeView::keyPressEvent(QKeyEvent* event) {
         emit ReselectChildKey();
         return;
     }
-    if (keypad && ctrl && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
-        event->accept();  // the list's own column sizing is not wanted
-        return;
-    }
-    QTreeView::keyPressEvent(event);
-}
-
-void TFolderTreeView::wheelEvent(QWheelEvent* event) {
-    if ((event->modifiers() & Qt::ControlModifier) == 0) {
-        QTreeView::wheelEvent(event);
-        return;
-    }
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0) {
-        const int height = std::clamp(FFontHeight + steps, kMinFontHeight, kMaxFontHeight);
-        if (height != FFontHeight) emit FontHeightRequested(height);
-    }
-    event->accept();
-}
-
-void TFolderTreeView::SetHovered(TNodeId id) {
-    if (id == FHovered) return;
-    FHovered = id;
-    emit HoveredNodeChanged(id);
-}
-
-void TFolderTreeView::mouseMoveEvent(QMouseEvent* event) {
-    QTreeView::mouseMoveEvent(event);
-    SetHovered(TFolderTreeModel::NodeOf(indexAt(event->position().toPoint())));
-}
-
-void TFolderTreeView::leaveEvent(QEvent* event) {
-    QTreeView::leaveEvent(event);
-    SetHovered(kNoNode);
-}
-
-void TFolderTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && FModel && !model()->hasChildren(index.siblingAtColumn(0))) {
-        const TNodeId id = TFolderTreeModel::NodeOf(index);
-        if (!FModel->Tree()->Record(id).IsFolder()) {
-            emit FileActivated(id);
-            return;
-        }
-    }
-    QTreeView::mouseDoubleClickEvent(event);
+    TResultListView::keyPressEvent(event);
 }
 
 }  // namespace plenova

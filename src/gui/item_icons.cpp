@@ -27,13 +27,24 @@ QIcon TItemIcons::File(QStringView name) {
     if (!TFileAssociationDetails::Eligible(extension)) return FPlainFile;
     if (const auto it = FByExtension.constFind(extension); it != FByExtension.constEnd())
         return *it;
-    FAssociations.AddExtension(extension);
+    if (FAssociations.IndexOf(extension) < 0) {
+        FAssociations.AddExtension(extension);
+        if (!FPending && FLookupWanted) FLookupWanted();
+        FPending = true;
+    }
+    return {};
+}
+
+bool TItemIcons::ResolvePending() {
+    const qsizetype before = FAssociations.Descriptions().size();
     FAssociations.GetFileIconsAndDescriptions();
-    const int at = FAssociations.IndexOf(extension);
-    const QString iconName = at >= 0 ? FAssociations.IconNames()[at] : QString();
-    const QIcon icon = iconName.isEmpty() ? FPlainFile : QIcon::fromTheme(iconName, FPlainFile);
-    FByExtension.insert(extension, icon);
-    return icon;
+    FPending = false;
+    const QStringList& names = FAssociations.IconNames();
+    for (qsizetype i = before; i < names.size(); ++i)
+        FByExtension.insert(
+            FAssociations.Extensions()[i],
+            names[i].isEmpty() ? FPlainFile : QIcon::fromTheme(names[i], FPlainFile));
+    return names.size() > before;
 }
 
 QIcon TItemIcons::IconOf(const TFolderTree& tree, TNodeId id) {

@@ -69,10 +69,10 @@ QColor TListDelegate::TextColour(const QStyleOptionViewItem& option,
     if (option.state & QStyle::State_Selected)
         return option.palette.color(QPalette::HighlightedText);
     if (IsDimmed(index)) return option.palette.color(QPalette::Disabled, QPalette::Text);
+    if (!ShowsAttributeColours(index)) return option.palette.color(QPalette::Text);
     if ((r.DOSAttrib & 0x800) != 0)
         return dark ? QColor(0x00, 0xA0, 0xA0) : option.palette.color(QPalette::Highlight);
-    if ((r.DOSAttrib & 0x2) != 0 && ShowsHidden(index))
-        return dark ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
+    if ((r.DOSAttrib & 0x2) != 0) return dark ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
     return option.palette.color(QPalette::Text);
 }
 

@@ -31,8 +31,8 @@ class TListDelegate : public QStyledItemDelegate {
     virtual bool IsSortColumn(const QModelIndex& index) const = 0;
     // The allocated cell of a record counted elsewhere is dimmed.
     virtual bool IsDimmed(const QModelIndex& index) const = 0;
-    // Hidden entries are greyed, except where a row stands for a source.
-    virtual bool ShowsHidden(const QModelIndex&) const { return true; }
+    // Whether the cell shows compressed and hidden entries in their colours.
+    virtual bool ShowsAttributeColours(const QModelIndex&) const { return true; }
     // Draws the cell's content over the background, in the row's text colour.
     virtual void PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index, const QColor& text) const = 0;
