@@ -41,9 +41,13 @@ QString TStatusStrip::PanelText(int panel) const {
 }
 
 void TStatusStrip::SetPanelWidths(const std::vector<int>& widths) {
-    for (size_t i = 0; i + 1 < FPanels.size() && i < widths.size(); ++i) {
-        FPanels[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        FPanels[i]->setFixedWidth(widths[i]);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (size_t i = 0; i < FPanels.size(); ++i) {
+        const bool fixed = i < widths.size() && widths[i] >= 0;
+        FPanels[i]->setSizePolicy(fixed ? QSizePolicy::Fixed : QSizePolicy::Ignored,
+                                  QSizePolicy::Preferred);
+        if (fixed) FPanels[i]->setFixedWidth(widths[i]);
+        row->setStretch(static_cast<int>(i), fixed ? 0 : 1);
     }
 }
 

@@ -1,6 +1,6 @@
 // A page's status strip: a row of text panels, each a label a screen reader
-// reads (its text, described by what it shows). Panels have fixed widths
-// except the last, which takes the rest.
+// reads (its text, described by what it shows). Panels have fixed widths or
+// take what is left.
 #pragma once
 
 #include <QFrame>
@@ -20,7 +20,8 @@ class TStatusStrip : public QFrame {
 
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
-    // Widths in device-independent pixels of every panel but the last.
+    // Widths in device-independent pixels, panel by panel; -1 (and any panel
+    // past the list) takes what is left.
     void SetPanelWidths(const std::vector<int>& widths);
     int PanelCount() const { return static_cast<int>(FPanels.size()); }
 

@@ -102,11 +102,14 @@ std::u16string DuplicateKey(const TMFT_RECORD& r) {
 }  // namespace
 
 void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
-                      const std::function<void(int)>& progress) {
+                      const std::function<void(int)>& progress, const std::atomic<bool>* cancel) {
     if (stores.empty() || method == kDupNone || stores.front()->DuplicatesLocatedMethod == method)
         return;
     TNTFS_FILES& first = *stores.front();
-    first.DuplicatesLocatedMethod = method;
+    // Groups of an earlier method are released below: until this pass has
+    // ended, no method's groups are complete.
+    first.DuplicatesLocatedMethod = kDupNone;
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     const bool matchDates = method == kDupNameSizeDate;
 
     // Sorting every record of all stores with one order gives what merging
@@ -128,7 +131,7 @@ void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
     bool previousKeyValid = false;
     PDUPFILES group = nullptr;
     int shown = 0;
-    for (size_t i = 0; i < order.size() && !first.Cancelled(); ++i) {
+    for (size_t i = 0; i < order.size() && !cancelled(); ++i) {
         PMFT_RECORD r = order[i].record;
         bool matches = false;
         bool keyComputed = false;
@@ -161,6 +164,9 @@ void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
             progress(percent);
         }
     }
+    // A pass cut short records no method: the next load builds the groups
+    // again instead of trusting half of them.
+    if (!cancelled()) first.DuplicatesLocatedMethod = method;
     if (progress) progress(100);
 }
 

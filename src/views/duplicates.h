@@ -3,6 +3,7 @@
 // grouped in one pass over all records in duplicate order.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,11 @@ bool DuplicateOrderLess(const TMFT_RECORD* a, const TMFT_RECORD* b);
 
 // Rebuilds the groups when method differs from the first store's
 // DuplicatesLocatedMethod and is not kDupNone. progress receives percents as
-// they grow by more than 4; the first store's cancel flag stops the pass.
+// they grow by more than 4; cancel (the pass's own flag, never a store's:
+// a cancelled scan leaves its flag set) stops the pass, which then records
+// no method.
 void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
-                      const std::function<void(int)>& progress = {});
+                      const std::function<void(int)>& progress = {},
+                      const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace plenova

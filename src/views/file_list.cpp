@@ -86,7 +86,7 @@ void TFileList::SortStores(TFileOrder order) {
 void TFileList::LoadFileList(TNTFS_FILES_ARRAY& stores, const std::vector<TViewSource>& sources,
                              const TFileListOptions& options) {
     FSources = sources;
-    LocateDuplicates(stores, options.Duplicates, options.DuplicateProgress);
+    LocateDuplicates(stores, options.Duplicates, options.DuplicateProgress, options.Cancel);
 
     std::u16string search = options.SearchText;
     if (options.DuplicatesOnly && options.Duplicates != kDupNone) search += u" =dup";

@@ -88,5 +88,25 @@ TEST(Duplicates, DatesMatterOnlyWithTheSecondMethod) {
     EXPECT_NE(c.a2->DupFiles, nullptr);
 }
 
+// The pass has a cancel flag of its own: a cancelled scan leaves its stores'
+// flags set, and the groups must still be found; a pass cut short records no
+// method, so the next load builds the groups again.
+TEST(Duplicates, OwnCancelFlag) {
+    Copies c;
+    for (auto& store : c.stores)
+        store->CancelProcess();  // as a cancelled scan leaves them
+    LocateDuplicates(c.stores, kDupNameSize);
+    ASSERT_NE(c.a1->DupFiles, nullptr);
+    EXPECT_EQ(c.a1->DupFiles->dupcount, 2);
+
+    const std::atomic<bool> cancel{true};
+    LocateDuplicates(c.stores, kDupNameSizeDate, {}, &cancel);
+    EXPECT_EQ(c.stores.front()->DuplicatesLocatedMethod, kDupNone);
+    LocateDuplicates(c.stores, kDupNameSize);  // rebuilt, not skipped
+    EXPECT_EQ(c.stores.front()->DuplicatesLocatedMethod, kDupNameSize);
+    ASSERT_NE(c.a1->DupFiles, nullptr);
+    EXPECT_EQ(c.a1->DupFiles->dupcount, 2);
+}
+
 }  // namespace
 }  // namespace plenova
