@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <ctime>
@@ -48,7 +49,9 @@ bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-// A decimal number with the locale's decimal separator, the whole text.
+// A decimal number, the whole text, its decimal separator the locale's or
+// ".". The conversion itself is locale-free: a window runs in the user's
+// locale, where strtod would stop at the "." (">1,5G" read as 1 GiB).
 std::optional<double> ReadNumber(std::u16string_view s) {
     const char16_t separator = static_cast<char16_t>(std::localeconv()->decimal_point[0]);
     size_t i = 0;
@@ -57,7 +60,7 @@ std::optional<double> ReadNumber(std::u16string_view s) {
     while (i < s.size() && IsDigit(s[i]))
         ++i;
     size_t digits = i - digitsStart;
-    if (i < s.size() && s[i] == separator) {
+    if (i < s.size() && (s[i] == separator || s[i] == u'.')) {
         ++i;
         const size_t fraction = i;
         while (i < s.size() && IsDigit(s[i]))
@@ -67,8 +70,11 @@ std::optional<double> ReadNumber(std::u16string_view s) {
     if (digits == 0 || i != s.size()) return std::nullopt;
     std::string ascii;
     for (char16_t c : s)
-        ascii.push_back(c == separator ? '.' : static_cast<char>(c));
-    return std::strtod(ascii.c_str(), nullptr);
+        if (c != u'+') ascii.push_back(c == separator ? '.' : static_cast<char>(c));
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error == std::errc::result_out_of_range) return HUGE_VAL;
+    return error == std::errc() ? std::optional<double>(value) : std::nullopt;
 }
 
 // Leading integer of s ("" or anything else reads as 0).

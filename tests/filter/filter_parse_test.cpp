@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "engine/date_time.h"
 #include "filter/filter_parse.h"
 
@@ -104,6 +106,18 @@ TEST(FilterParse, Comparisons) {
         const auto f = Parse(text);
         EXPECT_EQ(f[0][0].sizeop, kOpNone) << std::string(text.begin(), text.end());
     }
+}
+
+// The window runs in the user's locale (Qt sets it): a comma locale's
+// decimal separator is read, and so is ".", whatever the C library's
+// conversion would make of them.
+TEST(FilterParse, NumbersInACommaLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    const auto comma = Parse(u">1,5G");
+    const auto point = Parse(u">1.5G");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(comma[0][0].sizebytes, 1610612736u);
+    EXPECT_EQ(point[0][0].sizebytes, 1610612736u);
 }
 
 TEST(FilterParse, FlagTerms) {
