@@ -29,8 +29,11 @@
 #include "gui/detached_process.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
+#include "gui/file_list_model.h"
+#include "gui/file_list_view.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
+#include "gui/history_combo.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
@@ -82,11 +85,13 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setAccessibleName(Tr("Pages"));
     PageControl1->addTab(CreateTreePage(), Tr("Tree View"));
+    PageControl1->addTab(CreateFileViewPage(), Tr("File View"));
     PageControl1->addTab(CreateAboutPage(), Tr("About"));
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
     FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
     ConnectTree();
+    ConnectFileList();
     WriteLogLine("Setup Theme");
     setWindowTitle(lblVersion->text());
     WriteLogLine("Get Drives");
@@ -104,6 +109,12 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
         btnCancel->setEnabled(false);
     });
     connect(&FScan, &TScanController::Finished, this, Guarded([this] { OnScanFinished(); }));
+    timFass.setSingleShot(true);
+    timFass.setInterval(25);
+    FIcons.SetLookupWanted([this] { timFass.start(); });
+    connect(&timFass, &QTimer::timeout, this, Guarded([this] {
+                if (FIcons.ResolvePending()) RefreshViews();
+            }));
     FDumpPoll.setInterval(100);
     connect(&FDumpPoll, &QTimer::timeout, this, Guarded([this] { PollDump(); }));
 }
@@ -258,7 +269,11 @@ QWidget* TfrmPlenovaMain::CreateTopPanel() {
     btnCancel->setAccessibleName(Tr("Cancel"));
     btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     btnCancel->hide();
-    connect(btnCancel, &QPushButton::clicked, this, [this] { FScan.Cancel(); });
+    // Cancel stops what runs: a scan, or a duplicate pass.
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        FScan.Cancel();
+        FFileCancel = true;
+    });
     pbProgress = new QProgressBar(panTop);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setAccessibleName(Tr("Scan progress"));
@@ -369,6 +384,8 @@ void TfrmPlenovaMain::SetDisplayUnit(TSizeUnit unit) {
 void TfrmPlenovaMain::RefreshViews() {
     FTreeModel->RefreshCells();
     vst->viewport()->update();
+    if (!FFileJob.Running()) FFileModel->RefreshCells();
+    vstFiles->viewport()->update();
 }
 
 void TfrmPlenovaMain::StartFolderMonitoring() {
@@ -401,10 +418,28 @@ void TfrmPlenovaMain::ShowItemContextMenu(QAbstractItemView* view, const QPoint&
     menu.exec(view->viewport()->mapToGlobal(pos));
 }
 
-void TfrmPlenovaMain::OpenFile(TNodeId id) {
-    const TFolderTree* tree = Tree();
-    if (!tree || !FEnableDoubleClickOpen || !HasLocalPaths(tree->StoreOf(id))) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(tree->FullPath(id))));
+void TfrmPlenovaMain::OpenPath(const TNTFS_FILES* store, const std::u16string& path) {
+    if (!store || !FEnableDoubleClickOpen || !HasLocalPaths(*store)) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+}
+
+void TfrmPlenovaMain::ShowListContextMenu(QAbstractItemView* view, const QPoint& pos) {
+    const QModelIndex index = view->indexAt(pos);
+    QItemSelectionModel* selection = view->selectionModel();
+    if (index.isValid() && !selection->isSelected(index))
+        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (index.isValid()) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    ShowItemContextMenu(view, pos);
+}
+
+void TfrmPlenovaMain::SaveHistories() {
+    FState.searchHistory = cbFileSearch->History();
+    FConfig.SaveHistories(FState.searchHistory, FState.includeHistory, FState.excludeHistory);
+    try {
+        if (!FConfig.ReadOnly()) FConfig.Flush();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
+    }
 }
 
 void TfrmPlenovaMain::showEvent(QShowEvent* event) {

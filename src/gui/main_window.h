@@ -24,6 +24,7 @@
 #include "app/window_state.h"
 #include "engine/mft/mft_dump.h"
 #include "engine/progress_throttle.h"
+#include "gui/background_job.h"
 #include "gui/item_icons.h"
 #include "gui/scan_controller.h"
 #include "views/drive_labels.h"
@@ -40,6 +41,8 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QAbstractItemView;
+class QCheckBox;
+class QRadioButton;
 
 namespace plenova {
 
@@ -49,6 +52,10 @@ class TFolderTreeDelegate;
 class TTreeViewSync;
 class TStatusStrip;
 class TfrmSelectMultiple;
+class TFileListView;
+class TFileListModel;
+class TFileListDelegate;
+class THistoryCombo;
 
 // How the window was started.
 struct TWindowStart {
@@ -121,8 +128,33 @@ class TfrmPlenovaMain : public QMainWindow {
     QWidget* CreateAboutPage();
     void ConnectTree();
     void SetDisplayUnit(TSizeUnit unit);
-    void OpenFile(TNodeId id);
+    // Opens a file of this machine with its application (double click).
+    void OpenPath(const TNTFS_FILES* store, const std::u16string& path);
+    // Right-click in a list: the row under the mouse joins or becomes the
+    // selection, then the item menu opens.
+    void ShowListContextMenu(QAbstractItemView* view, const QPoint& pos);
     void TakeScreenshot();
+    // The histories of the search and filter boxes into the configuration.
+    void SaveHistories();
+
+    // main_window_files.cpp
+    QWidget* CreateFileViewPage();
+    void ConnectFileList();
+    bool FileViewActive() const;
+    int64_t FileLimit() const;
+    TDuplicateMethod DuplicateMethod() const;
+    void OnPageChanged(int page);
+    void RequestFileListLoad(int delayMs);
+    void OnFileReloadTimer();
+    void OnDuplicateMethodChanged();
+    TFileListOptions FileListOptions();
+    void DetachFileList(const QString& status);
+    void StartFileListLoad();
+    void ShowDuplicateProgress();
+    void OnFileJobFinished(const QString& error);
+    void CancelFileJob();
+    void OnFileSortRequested(int modelColumn);
+    void UpdateFileSelectionTotals();
 
     // main_window_targets.cpp
     void RefreshTargetList();
@@ -166,12 +198,14 @@ class TfrmPlenovaMain : public QMainWindow {
     void ShowNavigatedSelection();
     void actResetTreeExpansionExecute();
     void actExpandAllExecute();
+    // Ctrl + wheel in a list: every list's font, saved at once.
     void SetTreeFontHeight(int height);
+    void SetListFontHeight(int height);
     void UpdateTreeActions();
 
     // main_window_state.cpp
     void ApplyRestoredState();
-    void ApplyColumns();
+    void ApplyFileViewState();
     TWindowState CurrentWindowState();
     void SaveSettings();
     void actResetConfigExecute();
@@ -228,7 +262,32 @@ class TfrmPlenovaMain : public QMainWindow {
     // The scan request and its result.
     TScanController FScan;
     std::unique_ptr<TScanResult> FResult;
-    TFileList FFileList;  // the file list's rows (the File View page's)
+    // What runs besides a scan; each refuses the others while it runs.
+    enum class TBusy { None, Filtering, Exporting };
+    TBusy FBusy = TBusy::None;
+
+    // File View page.
+    QRadioButton *rbMatchFilename = nullptr, *rbMatchPath = nullptr;
+    QComboBox* cbMaxFiles = nullptr;
+    QCheckBox* cbShowFolders = nullptr;
+    QComboBox* cbDups = nullptr;
+    QCheckBox* cbDupsOnly = nullptr;
+    THistoryCombo* cbFileSearch = nullptr;
+    QPushButton* btnClear = nullptr;
+    TFileListView* vstFiles = nullptr;
+    TFileListModel* FFileModel = nullptr;
+    TFileListDelegate* FFileDelegate = nullptr;
+    TTreeViewSync* FFileSync = nullptr;
+    TStatusStrip* sbFiles = nullptr;
+    TFileList FFileList;  // the list's rows; a load fills it off this thread
+    TBackgroundJob FFileJob;
+    std::atomic<bool> FFileCancel{false};
+    QTimer timFilter;  // reloads 500 ms after the last change
+    QTimer FDupPoll;
+    std::atomic<int> FDupPercent{0};
+    bool FDuplicatePass = false;
+    QString FStatusBeforePass;
+    std::vector<std::u16string> FPendingFileSelection;  // rows to select after the next load
     TRequest FRequest;
     bool FScanInProgress = false;
     TProgressThrottle FThrottle;
@@ -239,6 +298,9 @@ class TfrmPlenovaMain : public QMainWindow {
     TTreeColumn FTreeSortColumn = kTreeAllocated;
     bool FTreeSortDescending = true;
     QString FRequestErrors;  // failures named in the status line
+
+    // Extensions waiting for their icon and type name are looked up together.
+    QTimer timFass;
 
     // Start-up.
     QTimer timStartActivate;

@@ -18,9 +18,11 @@
 #include "filter/filter_parse.h"
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
+#include "gui/file_list_model.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/gui_text.h"
+#include "gui/history_combo.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
@@ -194,6 +196,7 @@ void TfrmPlenovaMain::ReportRequestError(const QString& text) {
 
 void TfrmPlenovaMain::StartScan(TRequest request) {
     FRememberedView = Tree() ? SaveViewState(*Tree(), FFileList) : TViewState{};
+    FPendingFileSelection = FRememberedView.FileListSelected;
     StopFolderMonitoring();
     FScanInProgress = true;
     SetScanControls(true);
@@ -235,9 +238,15 @@ void TfrmPlenovaMain::SetScanControls(bool scanning) {
 
 void TfrmPlenovaMain::ClearResults() {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    // The views let go of the nodes before the stores under them go.
+    // The views let go of the nodes before the stores under them go; a file
+    // list load that reads them stops first.
+    CancelFileJob();
     FTreeModel->SetTree(nullptr);
+    FFileModel->SetList(nullptr);
     FFileList.Clear();
+    FFileList.InvalidateSortedLists();
+    sbFiles->SetPanelText(0, {});
+    sbFiles->SetPanelText(2, {});
     FResult.reset();
     UpdateDriveLabels();
     sbTree->SetPanelText(0, {});
@@ -263,6 +272,10 @@ void TfrmPlenovaMain::OnScanFinished() {
         throw;
     }
     CompleteRequest();
+    if (FResult && FileViewActive()) {
+        cbFileSearch->setFocus();
+        StartFileListLoad();
+    }
     if (!FStart.screenshot.empty() && FStartupScanned)
         QTimer::singleShot(0, this, [this] { TakeScreenshot(); });
 }

@@ -1,6 +1,9 @@
 // Settings at start and close, and "Reset Configuration to default values".
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -9,6 +12,9 @@
 #include "app/elevation.h"
 #include "engine/diagnostic_log.h"
 #include "gui/detached_process.h"
+#include "gui/file_list_delegate.h"
+#include "gui/file_list_model.h"
+#include "gui/file_list_view.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
@@ -20,8 +26,6 @@ namespace plenova {
 
 namespace {
 
-constexpr int kPageTree = 0;
-constexpr int kPageAbout = 2;  // stored page numbers: 0 Tree View, 1 File View, 2 About
 constexpr int kDefaultWidth = 1100, kDefaultHeight = 760;
 
 // The folder tree's first-click direction and column for the sortby option.
@@ -40,6 +44,58 @@ std::pair<TTreeColumn, bool> SortOfOption(int sortby) {
 
 // Design widths of the tree's columns by column index.
 constexpr int kTreeColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70, 90};
+// The file list's by TFileColumn: name, percent, size, modified, attributes,
+// allocated, path, dup count, dup size.
+constexpr int kFileColumnWidths[kFileColumnCount] = {220, 110, 90, 150, 70, 90, 380, 80, 90};
+
+// Widths and positions are kept by the list's own column numbers; its model
+// lists the columns in their design positions.
+template <size_t N, class ModelColumnOf>
+void ApplyHeaderColumns(QHeaderView* header, const std::array<TColumnState, N>& columns,
+                        const int (&designWidths)[N], ModelColumnOf modelColumnOf,
+                        const QWidget* screen) {
+    std::vector<std::pair<int, int>> order;  // (position, model column)
+    for (size_t i = 0; i < N; ++i) {
+        const TColumnState& c = columns[i];
+        const int section = modelColumnOf(static_cast<int>(i));
+        header->resizeSection(section, c.width > 0 ? c.width : ScaledPixels(screen, designWidths[i]));
+        order.push_back({c.position >= 0 && c.position < int(N) ? c.position : section, section});
+    }
+    std::stable_sort(order.begin(), order.end());
+    for (size_t position = 0; position < N; ++position)
+        header->moveSection(header->visualIndex(order[position].second), int(position));
+}
+
+template <size_t N, class ModelColumnOf>
+void ReadHeaderColumns(const QHeaderView* header, std::array<TColumnState, N>& columns,
+                       ModelColumnOf modelColumnOf) {
+    for (size_t i = 0; i < N; ++i) {
+        const int section = modelColumnOf(static_cast<int>(i));
+        columns[i] = {header->sectionSize(section), header->visualIndex(section)};
+    }
+}
+
+int TreeSection(int column) {
+    return TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(column));
+}
+int FileSection(int column) {
+    return TFileListModel::ModelColumnOf(static_cast<TFileColumn>(column));
+}
+
+// The file list's order for the sortby option: 0 name ascending, 1 size,
+// 2 allocated, 3 modified descending.
+std::pair<TFileColumn, bool> FileSortOfOption(int sortby) {
+    switch (sortby) {
+        case 0:
+            return {kFileName, false};
+        case 1:
+            return {kFileSize, true};
+        case 3:
+            return {kFileModified, true};
+        default:
+            return {kFileAllocated, true};
+    }
+}
 
 }  // namespace
 
@@ -52,14 +108,19 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     FFormat.TreeDecimals = FState.decimalplaces;
     FEnableDragDrop = FState.enabledragdrop;
     FEnableDoubleClickOpen = FState.enabledoubleclickopen;
-    vst->SetDragOut(FEnableDragDrop);
-    FTreeDelegate->SetAlternateRows(FState.altrowcolors > 0);
-    FTreeDelegate->SetHorizontalLines(FState.showhorizontallines > 0);
+    for (TResultListView* list : std::initializer_list<TResultListView*>{vst, vstFiles})
+        list->SetDragOut(FEnableDragDrop);
+    for (TListDelegate* d : std::initializer_list<TListDelegate*>{FTreeDelegate, FFileDelegate}) {
+        d->SetAlternateRows(FState.altrowcolors > 0);
+        d->SetHorizontalLines(FState.showhorizontallines > 0);
+    }
     FFontHeight = FState.fontheight;
-    vst->SetFontHeight(FFontHeight);
+    SetListFontHeight(FFontHeight);
     FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreeDelegate->RowHeight());
-    ApplyColumns();
-    PageControl1->setCurrentIndex(FState.pageindex == kPageAbout ? 1 : kPageTree);
+    ApplyHeaderColumns(vst->header(), FState.treeColumns, kTreeColumnWidths, TreeSection, this);
+    ApplyHeaderColumns(vstFiles->header(), FState.fileColumns, kFileColumnWidths, FileSection, this);
+    ApplyFileViewState();
+    PageControl1->setCurrentIndex(FState.pageindex);  // 0 Tree View, 1 File View, 2 About
     if (FState.treeSortColumn) {
         FTreeSortColumn = static_cast<TTreeColumn>(*FState.treeSortColumn);
         FTreeSortDescending = true;
@@ -67,6 +128,13 @@ void TfrmPlenovaMain::ApplyRestoredState() {
         std::tie(FTreeSortColumn, FTreeSortDescending) =
             SortOfOption(FStart.commandLine.Integer("sortby"));
     }
+    if (FState.filesSortColumn) {
+        FFileList.SetSort(static_cast<TFileColumn>(*FState.filesSortColumn), true);
+    } else if (FStart.commandLine.Given("sortby")) {
+        const auto [column, descending] = FileSortOfOption(FStart.commandLine.Integer("sortby"));
+        FFileList.SetSort(column, descending);
+    }
+    vstFiles->ShowSortIndicator(FFileList.SortColumn(), FFileList.SortDescending());
     vst->ShowSortIndicator(FTreeSortColumn, FTreeSortDescending);
     const QByteArray geometry = QByteArray::fromHex(QByteArray::fromStdString(FState.geometry));
     if (geometry.isEmpty() || !restoreGeometry(geometry))
@@ -74,22 +142,12 @@ void TfrmPlenovaMain::ApplyRestoredState() {
                ScaledPixels(this, FState.formHeight.value_or(kDefaultHeight)));
 }
 
-// Widths and positions are kept by the tree's column numbers; the model
-// lists the columns in their design positions.
-void TfrmPlenovaMain::ApplyColumns() {
-    QHeaderView* header = vst->header();
-    std::vector<std::pair<int, int>> order;  // (position, model column)
-    for (int i = 0; i < kTreeColumnCount; ++i) {
-        const TColumnState& c = FState.treeColumns[size_t(i)];
-        const int section = TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(i));
-        header->resizeSection(section,
-                              c.width > 0 ? c.width : ScaledPixels(this, kTreeColumnWidths[i]));
-        order.push_back(
-            {c.position >= 0 && c.position < kTreeColumnCount ? c.position : section, section});
-    }
-    std::stable_sort(order.begin(), order.end());
-    for (int position = 0; position < kTreeColumnCount; ++position)
-        header->moveSection(header->visualIndex(order[size_t(position)].second), position);
+// The File View page's choices: limit, duplicates, match mode, folders.
+void TfrmPlenovaMain::ApplyFileViewState() {
+    cbMaxFiles->setCurrentIndex(std::max(0, cbMaxFiles->findData(FState.maxfiles)));
+    cbDups->setCurrentIndex(std::clamp(FState.dupmethod, 0, 2));
+    (FState.matchPath ? rbMatchPath : rbMatchFilename)->setChecked(true);
+    cbShowFolders->setChecked(FState.stored.showFolders);
 }
 
 TWindowState TfrmPlenovaMain::CurrentWindowState() {
@@ -97,12 +155,14 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     TStoredProperties& stored = state.stored;
     stored.displayUnit = FFormat.unit;
     stored.autoScan = Action("actAutoScan")->isChecked();
-    const QHeaderView* header = vst->header();
-    for (int i = 0; i < kTreeColumnCount; ++i) {
-        const int section = TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(i));
-        state.treeColumns[size_t(i)] = {header->sectionSize(section), header->visualIndex(section)};
-    }
-    state.pageindex = PageControl1->currentIndex() == 1 ? kPageAbout : kPageTree;
+    ReadHeaderColumns(vst->header(), state.treeColumns, TreeSection);
+    ReadHeaderColumns(vstFiles->header(), state.fileColumns, FileSection);
+    state.maxfiles = static_cast<int>(FileLimit());
+    state.dupmethod = static_cast<int>(DuplicateMethod());
+    state.matchPath = rbMatchPath->isChecked();
+    stored.showFolders = cbShowFolders->isChecked();
+    state.filesSortColumn = FFileList.SortColumn();
+    state.pageindex = PageControl1->currentIndex();
     state.geometry = saveGeometry().toHex().toStdString();
     state.formWidth = width() * 96 / std::max(1, logicalDpiX());
     state.formHeight = height() * 96 / std::max(1, logicalDpiY());

@@ -4,6 +4,7 @@
 #include "engine/diagnostic_log.h"
 #include "gui/folder_tree_model.h"
 #include "gui/gui_text.h"
+#include "gui/history_combo.h"
 #include "gui/main_window.h"
 #include "gui/select_multiple_dialog.h"
 
@@ -14,6 +15,7 @@ void TfrmPlenovaMain::RefreshTargetList() {
     TDiscoveryInputs inputs;
     inputs.customFolders = FConfig.CustomFolders();
     FTargets = plenova::RefreshTargetList(inputs);
+    cbFileSearch->SetHistory(FConfig.History(THistory::Search));
     WriteLogLine("DoDrives Complete");
     FillTargetCombo(static_cast<int>(DefaultTargetEntry(FTargets)));
 }

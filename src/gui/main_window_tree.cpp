@@ -4,6 +4,7 @@
 
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
+#include "gui/file_list_view.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
 #include "gui/main_window.h"
@@ -29,19 +30,11 @@ void TfrmPlenovaMain::ConnectTree() {
             }));
     connect(vst, &TFolderTreeView::FontHeightRequested, this,
             Guarded([this](int height) { SetTreeFontHeight(height); }));
-    connect(vst, &TFolderTreeView::FileActivated, this,
-            Guarded([this](TNodeId id) { OpenFile(id); }));
-    connect(vst, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& pos) {
-                // The node under the mouse joins or becomes the selection.
-                const QModelIndex index = vst->indexAt(pos);
-                QItemSelectionModel* selection = vst->selectionModel();
-                if (index.isValid() && !selection->isSelected(index))
-                    selection->select(
-                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                if (index.isValid())
-                    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-                ShowItemContextMenu(vst, pos);
+    connect(vst, &TFolderTreeView::FileActivated, this, Guarded([this](TNodeId id) {
+                if (Tree()) OpenPath(&Tree()->StoreOf(id), Tree()->FullPath(id));
             }));
+    connect(vst, &QWidget::customContextMenuRequested, this,
+            Guarded([this](const QPoint& pos) { ShowListContextMenu(vst, pos); }));
 }
 
 void TfrmPlenovaMain::UpdateTreeSelectionTotals() {
@@ -126,9 +119,14 @@ void TfrmPlenovaMain::actExpandAllExecute() {
     QApplication::restoreOverrideCursor();
 }
 
+void TfrmPlenovaMain::SetListFontHeight(int height) {
+    vst->SetFontHeight(height);
+    vstFiles->SetFontHeight(height);
+}
+
 void TfrmPlenovaMain::SetTreeFontHeight(int height) {
     FFontHeight = height;
-    vst->SetFontHeight(height);
+    SetListFontHeight(height);
     // Saved at once, as the wheel changes it.
     FConfig.Ini().WriteInteger(kMainSection, "fontheight4", height);
     FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreeDelegate->RowHeight());
