@@ -33,7 +33,7 @@ class TBackgroundJob : public QObject {
 
     std::thread FThread;
     unsigned FGeneration = 0;  // a report of an earlier job is ignored
-    QString FError;  // written by the work, read after FDone
+    QString FError;            // written by the work, read after FDone
 };
 
 }  // namespace plenova

@@ -27,6 +27,12 @@ QIcon TItemIcons::File(QStringView name) {
     if (!TFileAssociationDetails::Eligible(extension)) return FPlainFile;
     if (const auto it = FByExtension.constFind(extension); it != FByExtension.constEnd())
         return *it;
+    // Resolved already (by this lookup or by sorting the file types).
+    if (FAssociations.Resolved(extension)) {
+        const QString icon = FAssociations.IconNames()[FAssociations.IndexOf(extension)];
+        return *FByExtension.insert(
+            extension, icon.isEmpty() ? FPlainFile : QIcon::fromTheme(icon, FPlainFile));
+    }
     if (FAssociations.IndexOf(extension) < 0) {
         FAssociations.AddExtension(extension);
         if (!FPending && FLookupWanted) FLookupWanted();
@@ -39,12 +45,7 @@ bool TItemIcons::ResolvePending() {
     const qsizetype before = FAssociations.Descriptions().size();
     FAssociations.GetFileIconsAndDescriptions();
     FPending = false;
-    const QStringList& names = FAssociations.IconNames();
-    for (qsizetype i = before; i < names.size(); ++i)
-        FByExtension.insert(
-            FAssociations.Extensions()[i],
-            names[i].isEmpty() ? FPlainFile : QIcon::fromTheme(names[i], FPlainFile));
-    return names.size() > before;
+    return FAssociations.Descriptions().size() > before;
 }
 
 QIcon TItemIcons::IconOf(const TFolderTree& tree, TNodeId id) {

@@ -31,12 +31,11 @@ QSize TListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
 void TListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
     const TMFT_RECORD* r = RecordOf(index);
-    if (!r) return;
     painter->save();
     painter->setClipRect(option.rect);
     PaintBackground(painter, option, index);
     QFont font = option.font;
-    font.setStrikeOut(r->Deleted);
+    font.setStrikeOut(r && r->Deleted);
     painter->setFont(font);
     PaintCell(painter, option, index, TextColour(option, index));
     if (FHorizontalLines) {
@@ -63,16 +62,16 @@ void TListDelegate::PaintBackground(QPainter* painter, const QStyleOptionViewIte
 
 QColor TListDelegate::TextColour(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const TMFT_RECORD& r = *RecordOf(index);
+    const TMFT_RECORD* r = RecordOf(index);
     const bool dark = IsDarkPalette(option.palette);
-    if (r.Deleted) return Qt::red;
+    if (r && r->Deleted) return Qt::red;
     if (option.state & QStyle::State_Selected)
         return option.palette.color(QPalette::HighlightedText);
     if (IsDimmed(index)) return option.palette.color(QPalette::Disabled, QPalette::Text);
-    if (!ShowsAttributeColours(index)) return option.palette.color(QPalette::Text);
-    if ((r.DOSAttrib & 0x800) != 0)
+    if (!r || !ShowsAttributeColours(index)) return option.palette.color(QPalette::Text);
+    if ((r->DOSAttrib & 0x800) != 0)
         return dark ? QColor(0x00, 0xA0, 0xA0) : option.palette.color(QPalette::Highlight);
-    if ((r.DOSAttrib & 0x2) != 0) return dark ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
+    if ((r->DOSAttrib & 0x2) != 0) return dark ? FromBgr(0xA0A0A0) : QColor(Qt::gray);
     return option.palette.color(QPalette::Text);
 }
 

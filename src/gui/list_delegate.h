@@ -26,11 +26,12 @@ class TListDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   protected:
-    // The record a row shows; nullptr paints nothing.
-    virtual const TMFT_RECORD* RecordOf(const QModelIndex& index) const = 0;
+    // The record a row shows; rows of other things (file types) have none
+    // and no record styles.
+    virtual const TMFT_RECORD* RecordOf(const QModelIndex&) const { return nullptr; }
     virtual bool IsSortColumn(const QModelIndex& index) const = 0;
     // The allocated cell of a record counted elsewhere is dimmed.
-    virtual bool IsDimmed(const QModelIndex& index) const = 0;
+    virtual bool IsDimmed(const QModelIndex&) const { return false; }
     // Whether the cell shows compressed and hidden entries in their colours.
     virtual bool ShowsAttributeColours(const QModelIndex&) const { return true; }
     // Draws the cell's content over the background, in the row's text colour.

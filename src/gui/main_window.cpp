@@ -27,14 +27,16 @@
 #include "app/portable_devices.h"
 #include "engine/diagnostic_log.h"
 #include "gui/detached_process.h"
-#include "gui/folder_tree_delegate.h"
-#include "gui/folder_tree_model.h"
 #include "gui/file_list_model.h"
 #include "gui/file_list_view.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
+#include "gui/folder_tree_delegate.h"
+#include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
-#include "gui/history_combo.h"
 #include "gui/gui_text.h"
+#include "gui/history_combo.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/status_strip.h"
@@ -75,6 +77,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FFormat.locale = QLocale::system();
     FFormat.translate = [](const QString& text) { return TrText(text); };
     ReadSettings();
+    FConfig.LoadTreemapColours(FColours);
     CreateActions();
     CreateMenus();
     auto* central = new QWidget(this);
@@ -92,6 +95,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
     ConnectTree();
     ConnectFileList();
+    ConnectFileTypes();
     WriteLogLine("Setup Theme");
     setWindowTitle(lblVersion->text());
     WriteLogLine("Get Drives");
@@ -113,8 +117,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     timFass.setInterval(25);
     FIcons.SetLookupWanted([this] { timFass.start(); });
     connect(&timFass, &QTimer::timeout, this, Guarded([this] {
-                if (FIcons.ResolvePending()) RefreshViews();
-            }));
+        if (FIcons.ResolvePending()) RefreshViews();
+    }));
     FDumpPoll.setInterval(100);
     connect(&FDumpPoll, &QTimer::timeout, this, Guarded([this] { PollDump(); }));
 }
@@ -184,6 +188,9 @@ void TfrmPlenovaMain::CreateActions() {
             &QAction::triggered, this,
             Guarded([] { StartDetached(QString::fromStdString(SelfExecutable()), {}); }));
     connect(NewAction("actExit", "Exit"), &QAction::triggered, this, &QWidget::close);
+    QAction* showTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
+    showTypes->setCheckable(true);
+    showTypes->setChecked(true);
     QAction* autoScan = NewAction("actAutoScan", "Auto scan after making selection");
     autoScan->setCheckable(true);
     autoScan->setChecked(true);
@@ -240,6 +247,8 @@ void TfrmPlenovaMain::CreateMenus() {
     for (const char* name :
          {"actResetTreeExpansion", "actExpandAll", "actSelectParent", "actReselectChild"})
         view->addAction(Action(name));
+    view->addSeparator();
+    view->addAction(Action("actShowFileTypes"));
 
     QMenu* options = menuBar()->addMenu(Tr("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -335,6 +344,9 @@ QWidget* TfrmPlenovaMain::CreateTreePage() {
     vst->SetFolderModel(FTreeModel, FTreeDelegate);
     FTreeSync = new TTreeViewSync(*vst, *FTreeModel, this);
     splExt->addWidget(vst);
+    splExt->addWidget(CreateFileTypeList(splExt));
+    splExt->setStretchFactor(0, 1);
+    splExt->setStretchFactor(1, 0);
     splTreemap->addWidget(splExt);
     layout->addWidget(splTreemap, 1);
     sbTree = new TStatusStrip(QStringLiteral("sbTree"),
@@ -386,6 +398,8 @@ void TfrmPlenovaMain::RefreshViews() {
     vst->viewport()->update();
     if (!FFileJob.Running()) FFileModel->RefreshCells();
     vstFiles->viewport()->update();
+    FTypeModel->RefreshCells();
+    vstExt->viewport()->update();
 }
 
 void TfrmPlenovaMain::StartFolderMonitoring() {

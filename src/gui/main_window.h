@@ -27,6 +27,7 @@
 #include "gui/background_job.h"
 #include "gui/item_icons.h"
 #include "gui/scan_controller.h"
+#include "treemap/treemap_colours.h"
 #include "views/drive_labels.h"
 #include "views/file_list.h"
 #include "views/size_format.h"
@@ -56,6 +57,9 @@ class TFileListView;
 class TFileListModel;
 class TFileListDelegate;
 class THistoryCombo;
+class TFileTypeList;
+class TFileTypeModel;
+class TFileTypeDelegate;
 
 // How the window was started.
 struct TWindowStart {
@@ -156,6 +160,14 @@ class TfrmPlenovaMain : public QMainWindow {
     void OnFileSortRequested(int modelColumn);
     void UpdateFileSelectionTotals();
 
+    // main_window_types.cpp
+    QWidget* CreateFileTypeList(QWidget* parent);
+    void ConnectFileTypes();
+    void ShowFileTypeSort();
+    void LoadFileTypes();
+    void ShowFileTypeMenu(const QPoint& pos);
+    void SelectFilesOfExtension(const QString& extension);
+
     // main_window_targets.cpp
     void RefreshTargetList();
     void FillTargetCombo(int select);
@@ -206,6 +218,7 @@ class TfrmPlenovaMain : public QMainWindow {
     // main_window_state.cpp
     void ApplyRestoredState();
     void ApplyFileViewState();
+    void ApplyFileTypesState();
     TWindowState CurrentWindowState();
     void SaveSettings();
     void actResetConfigExecute();
@@ -287,6 +300,12 @@ class TfrmPlenovaMain : public QMainWindow {
     std::atomic<int> FDupPercent{0};
     bool FDuplicatePass = false;
     QString FStatusBeforePass;
+
+    // File types.
+    TFileTypeList* vstExt = nullptr;
+    TFileTypeModel* FTypeModel = nullptr;
+    TFileTypeDelegate* FTypeDelegate = nullptr;
+    TTreemapColours FColours;                           // the treemap's colours, for the swatches
     std::vector<std::u16string> FPendingFileSelection;  // rows to select after the next load
     TRequest FRequest;
     bool FScanInProgress = false;

@@ -79,9 +79,9 @@ QWidget* TfrmPlenovaMain::CreateFileViewPage() {
     btnClear->setObjectName(QStringLiteral("btnClear"));
 
     auto* options = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{rbMatchFilename, rbMatchPath, maxLabel,
-                                                      cbMaxFiles, cbShowFolders, dupLabel, cbDups,
-                                                      cbDupsOnly})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rbMatchFilename, rbMatchPath, maxLabel, cbMaxFiles,
+                                         cbShowFolders, dupLabel, cbDups, cbDupsOnly})
         options->addWidget(w);
     options->addStretch(1);
     auto* search = new QHBoxLayout;
@@ -128,7 +128,8 @@ void TfrmPlenovaMain::ConnectFileList() {
         cbFileSearch->SetText({});
         cbFileSearch->setFocus();
     });
-    connect(cbFileSearch, &THistoryCombo::HistoryChanged, this, Guarded([this] { SaveHistories(); }));
+    connect(cbFileSearch, &THistoryCombo::HistoryChanged, this,
+            Guarded([this] { SaveHistories(); }));
     connect(FFileSync, &TTreeViewSync::SelectionChanged, this,
             Guarded([this] { UpdateFileSelectionTotals(); }));
     connect(FFileSync, &TTreeViewSync::FocusChanged, this,
@@ -143,8 +144,9 @@ void TfrmPlenovaMain::ConnectFileList() {
     connect(vstFiles, &TResultListView::FontHeightRequested, this,
             Guarded([this](int height) { SetTreeFontHeight(height); }));
     connect(vstFiles, &TResultListView::FileActivated, this, Guarded([this](TNodeId id) {
-                if (FFileModel->List()) OpenPath(FFileList.Sources()[FFileList.Nodes().Node(id).Source].Store,
-                                                 FFileList.FullPath(id));
+                if (FFileModel->List())
+                    OpenPath(FFileList.Sources()[FFileList.Nodes().Node(id).Source].Store,
+                             FFileList.FullPath(id));
             }));
     connect(vstFiles, &TFileListView::TextTyped, this, [this](const QString& text) {
         cbFileSearch->setFocus();
@@ -242,9 +244,8 @@ void TfrmPlenovaMain::StartFileListLoad() {
     DetachFileList(Tr("Loading file list..."));
     const TFileListOptions options = FileListOptions();
     const std::vector<TViewSource> sources = Tree()->Sources();
-    FFileJob.Start([this, &stores, sources, options] {
-        FFileList.LoadFileList(stores, sources, options);
-    });
+    FFileJob.Start(
+        [this, &stores, sources, options] { FFileList.LoadFileList(stores, sources, options); });
 }
 
 void TfrmPlenovaMain::ShowDuplicateProgress() {

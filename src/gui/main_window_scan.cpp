@@ -247,6 +247,7 @@ void TfrmPlenovaMain::ClearResults() {
     FFileList.InvalidateSortedLists();
     sbFiles->SetPanelText(0, {});
     sbFiles->SetPanelText(2, {});
+    LoadFileTypes();
     FResult.reset();
     UpdateDriveLabels();
     sbTree->SetPanelText(0, {});
@@ -277,7 +278,7 @@ void TfrmPlenovaMain::OnScanFinished() {
         StartFileListLoad();
     }
     if (!FStart.screenshot.empty() && FStartupScanned)
-        QTimer::singleShot(0, this, [this] { TakeScreenshot(); });
+        QTimer::singleShot(100, this, [this] { TakeScreenshot(); });  // after the type lookups
 }
 
 void TfrmPlenovaMain::LoadResult(std::unique_ptr<TScanResult> result) {
@@ -301,6 +302,7 @@ void TfrmPlenovaMain::LoadResult(std::unique_ptr<TScanResult> result) {
     FResult->Tree->SetSort(FTreeSortColumn, FTreeSortDescending);
     FTreeModel->SetTree(FResult->Tree.get());
     ApplyTreeToView();
+    LoadFileTypes();
     WriteLogLine("ShowFreespace");
     UpdateDriveLabels();
 }

@@ -1,12 +1,13 @@
 // Settings at start and close, and "Reset Configuration to default values".
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
-#include <QApplication>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include "app/elevation.h"
@@ -15,6 +16,8 @@
 #include "gui/file_list_delegate.h"
 #include "gui/file_list_model.h"
 #include "gui/file_list_view.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
@@ -47,6 +50,10 @@ constexpr int kTreeColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 
 // The file list's by TFileColumn: name, percent, size, modified, attributes,
 // allocated, path, dup count, dup size.
 constexpr int kFileColumnWidths[kFileColumnCount] = {220, 110, 90, 150, 70, 90, 380, 80, 90};
+// The file types' by TFileTypeColumn: type, size, files, percent, extension,
+// swatch (always 25), allocated.
+constexpr int kTypeColumnWidths[kTypeColumnCount] = {140, 70, 60, 90, 80, 25, 70};
+constexpr int kSwatchWidth = 25;
 
 // Widths and positions are kept by the list's own column numbers; its model
 // lists the columns in their design positions.
@@ -58,7 +65,8 @@ void ApplyHeaderColumns(QHeaderView* header, const std::array<TColumnState, N>& 
     for (size_t i = 0; i < N; ++i) {
         const TColumnState& c = columns[i];
         const int section = modelColumnOf(static_cast<int>(i));
-        header->resizeSection(section, c.width > 0 ? c.width : ScaledPixels(screen, designWidths[i]));
+        header->resizeSection(section,
+                              c.width > 0 ? c.width : ScaledPixels(screen, designWidths[i]));
         order.push_back({c.position >= 0 && c.position < int(N) ? c.position : section, section});
     }
     std::stable_sort(order.begin(), order.end());
@@ -80,6 +88,9 @@ int TreeSection(int column) {
 }
 int FileSection(int column) {
     return TFileListModel::ModelColumnOf(static_cast<TFileColumn>(column));
+}
+int TypeSection(int column) {
+    return TFileTypeModel::ModelColumnOf(static_cast<TFileTypeColumn>(column));
 }
 
 // The file list's order for the sortby option: 0 name ascending, 1 size,
@@ -118,8 +129,10 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     SetListFontHeight(FFontHeight);
     FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreeDelegate->RowHeight());
     ApplyHeaderColumns(vst->header(), FState.treeColumns, kTreeColumnWidths, TreeSection, this);
-    ApplyHeaderColumns(vstFiles->header(), FState.fileColumns, kFileColumnWidths, FileSection, this);
+    ApplyHeaderColumns(vstFiles->header(), FState.fileColumns, kFileColumnWidths, FileSection,
+                       this);
     ApplyFileViewState();
+    ApplyFileTypesState();
     PageControl1->setCurrentIndex(FState.pageindex);  // 0 Tree View, 1 File View, 2 About
     if (FState.treeSortColumn) {
         FTreeSortColumn = static_cast<TTreeColumn>(*FState.treeSortColumn);
@@ -142,6 +155,26 @@ void TfrmPlenovaMain::ApplyRestoredState() {
                ScaledPixels(this, FState.formHeight.value_or(kDefaultHeight)));
 }
 
+// The file types: shown or not, the pane's width, columns (the swatch's
+// always 25 pixels), the order.
+void TfrmPlenovaMain::ApplyFileTypesState() {
+    Action("actShowFileTypes")->setChecked(FState.showfiletypes);
+    vstExt->setVisible(FState.showfiletypes);
+    ApplyHeaderColumns(vstExt->header(), FState.typeColumns, kTypeColumnWidths, TypeSection, this);
+    vstExt->header()->resizeSection(TypeSection(kTypeSwatch), ScaledPixels(this, kSwatchWidth));
+    const int extWidth = std::max(100, FState.stored.extWidth);
+    splExt->setSizes({std::max(200, width() - extWidth), extWidth});
+    if (FState.typesSortColumn)
+        FTypeModel->SetSort(static_cast<TFileTypeColumn>(*FState.typesSortColumn), true);
+    else if (FStart.commandLine.Given("sortbyfiletypes")) {
+        const int option = FStart.commandLine.Integer("sortbyfiletypes");
+        if (option == 0) FTypeModel->SetSort(kTypeDescription, false);
+        if (option == 1) FTypeModel->SetSort(kTypeSize, true);
+        if (option == 2) FTypeModel->SetSort(kTypeAllocated, true);
+    }
+    ShowFileTypeSort();
+}
+
 // The File View page's choices: limit, duplicates, match mode, folders.
 void TfrmPlenovaMain::ApplyFileViewState() {
     cbMaxFiles->setCurrentIndex(std::max(0, cbMaxFiles->findData(FState.maxfiles)));
@@ -157,6 +190,10 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     stored.autoScan = Action("actAutoScan")->isChecked();
     ReadHeaderColumns(vst->header(), state.treeColumns, TreeSection);
     ReadHeaderColumns(vstFiles->header(), state.fileColumns, FileSection);
+    ReadHeaderColumns(vstExt->header(), state.typeColumns, TypeSection);
+    state.showfiletypes = Action("actShowFileTypes")->isChecked();
+    if (vstExt->isVisible()) stored.extWidth = vstExt->width();
+    state.typesSortColumn = FTypeModel->View().SortColumn();
     state.maxfiles = static_cast<int>(FileLimit());
     state.dupmethod = static_cast<int>(DuplicateMethod());
     state.matchPath = rbMatchPath->isChecked();

@@ -2,9 +2,9 @@
 #include <QAction>
 #include <QApplication>
 
+#include "gui/file_list_view.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
-#include "gui/file_list_view.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
 #include "gui/main_window.h"

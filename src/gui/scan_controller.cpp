@@ -50,6 +50,7 @@ void TScanController::StartFinishing() {
         result->Session->Finish();
         result->Tree = std::make_unique<TFolderTree>();
         result->LoadError = result->Tree->LoadTree(result->Session->Stores(), FLoad);
+        result->Summary = BuildExtensionSummary(result->Session->Stores());
         FFinisherDone = true;
         QMetaObject::invokeMethod(this, &TScanController::FinishingDone, Qt::QueuedConnection);
     });

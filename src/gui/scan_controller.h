@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scan_session.h"
+#include "views/extension_summary.h"
 #include "views/folder_tree.h"
 
 namespace plenova {
@@ -24,6 +25,8 @@ struct TScanResult {
     std::unique_ptr<TScanSession> Session;
     std::unique_ptr<TFolderTree> Tree;
     std::u16string LoadError;  // "No MFT root found!"
+    // Totals by extension over the stores (the file types, the treemap's colours).
+    TExtensionSummary Summary;
     // The tree is cleared before the stores it points into go.
     ~TScanResult() {
         Tree.reset();
