@@ -84,6 +84,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addWidget(CreateTopPanel());
+    layout->addWidget(CreateFilterPanel());
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setAccessibleName(Tr("Pages"));
@@ -96,6 +97,9 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     ConnectTree();
     ConnectFileList();
     ConnectFileTypes();
+    ConnectFilterPanel();
+    connect(&FFilterJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnFilterApplied(error); }));
     WriteLogLine("Setup Theme");
     setWindowTitle(lblVersion->text());
     WriteLogLine("Get Drives");
@@ -191,6 +195,11 @@ void TfrmPlenovaMain::CreateActions() {
     QAction* showTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
     showTypes->setCheckable(true);
     showTypes->setChecked(true);
+    QAction* filterPanel =
+        NewAction("actFilterScanResults", "Filter Scan Results", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    filterPanel->setCheckable(true);
+    connect(NewAction("actApplyFilter", "Apply Filter", QKeySequence(Qt::SHIFT | Qt::Key_F5)),
+            &QAction::triggered, this, Guarded([this] { actApplyFilterExecute(); }));
     QAction* autoScan = NewAction("actAutoScan", "Auto scan after making selection");
     autoScan->setCheckable(true);
     autoScan->setChecked(true);
@@ -249,6 +258,9 @@ void TfrmPlenovaMain::CreateMenus() {
         view->addAction(Action(name));
     view->addSeparator();
     view->addAction(Action("actShowFileTypes"));
+    view->addSeparator();
+    view->addAction(Action("actFilterScanResults"));
+    view->addAction(Action("actApplyFilter"));
 
     QMenu* options = menuBar()->addMenu(Tr("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -418,7 +430,7 @@ QString TfrmPlenovaMain::TreeStatusText(int panel) const {
 }
 
 TFolderTree* TfrmPlenovaMain::Tree() const {
-    return FResult ? FResult->Tree.get() : nullptr;
+    return FResult && FBusy != TBusy::Filtering ? FResult->Tree.get() : nullptr;
 }
 
 void TfrmPlenovaMain::ShowItemContextMenu(QAbstractItemView* view, const QPoint& pos) {
@@ -448,6 +460,8 @@ void TfrmPlenovaMain::ShowListContextMenu(QAbstractItemView* view, const QPoint&
 
 void TfrmPlenovaMain::SaveHistories() {
     FState.searchHistory = cbFileSearch->History();
+    FState.includeHistory = cbFilterInclude->History();
+    FState.excludeHistory = cbFilterExclude->History();
     FConfig.SaveHistories(FState.searchHistory, FState.includeHistory, FState.excludeHistory);
     try {
         if (!FConfig.ReadOnly()) FConfig.Flush();

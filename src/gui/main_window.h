@@ -61,6 +61,12 @@ class TFileTypeList;
 class TFileTypeModel;
 class TFileTypeDelegate;
 
+// The filter panel's texts and match choice.
+struct TFilterTexts {
+    std::u16string include, exclude;
+    bool matchPath = true;
+};
+
 // How the window was started.
 struct TWindowStart {
     TCommandLine commandLine;
@@ -88,6 +94,7 @@ class TfrmPlenovaMain : public QMainWindow {
     int ExitCode() const { return FExitCode; }
 
     // --- what tests and the later parts reach ---
+    // The folder tree shown; none while a filter is applied to the stores.
     TFolderTree* Tree() const;
     TFolderTreeModel& TreeModel() const { return *FTreeModel; }
     TFolderTreeView& TreeView() const { return *vst; }
@@ -159,6 +166,13 @@ class TfrmPlenovaMain : public QMainWindow {
     void CancelFileJob();
     void OnFileSortRequested(int modelColumn);
     void UpdateFileSelectionTotals();
+
+    // main_window_filter.cpp
+    QWidget* CreateFilterPanel();
+    void ConnectFilterPanel();
+    TFilterTexts PanelFilters() const;
+    void actApplyFilterExecute();
+    void OnFilterApplied(const QString& error);
 
     // main_window_types.cpp
     QWidget* CreateFileTypeList(QWidget* parent);
@@ -300,6 +314,13 @@ class TfrmPlenovaMain : public QMainWindow {
     std::atomic<int> FDupPercent{0};
     bool FDuplicatePass = false;
     QString FStatusBeforePass;
+
+    // Filter panel.
+    QWidget* panFilter = nullptr;
+    THistoryCombo *cbFilterInclude = nullptr, *cbFilterExclude = nullptr;
+    QRadioButton *rbMatchFilenameFilter = nullptr, *rbMatchPathFilter = nullptr;
+    QPushButton *btnClearFilter = nullptr, *btnApplyFilter = nullptr;
+    TBackgroundJob FFilterJob;
 
     // File types.
     TFileTypeList* vstExt = nullptr;

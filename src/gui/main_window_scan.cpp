@@ -204,13 +204,23 @@ void TfrmPlenovaMain::StartScan(TRequest request) {
     FRequest = std::move(request);
     FCurrentDrive = FRequest.currentDrive;
     FRequestErrors.clear();
+    // "Filter Scan Results" on: the panel's filters; off: the command line's
+    // (normally none).
     const TCommandLine& cl = FStart.commandLine;
     TScanOptions options;
-    options.FilterInclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filter"))));
-    options.FilterExclude =
-        BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filterexclude"))));
-    options.MatchEntirePath =
-        cl.Given("filterfullpath") ? cl.Flag("filterfullpath") : FState.matchPathFilter;
+    if (Action("actFilterScanResults")->isChecked()) {
+        const TFilterTexts panel = PanelFilters();
+        options.FilterInclude = panel.include;
+        options.FilterExclude = panel.exclude;
+        options.MatchEntirePath = panel.matchPath;
+    } else {
+        options.FilterInclude =
+            BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filter"))));
+        options.FilterExclude =
+            BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filterexclude"))));
+        options.MatchEntirePath =
+            cl.Given("filterfullpath") ? cl.Flag("filterfullpath") : FState.matchPathFilter;
+    }
     options.FullScanNTFSIfPossible = FFullScanNTFSIfPossible;
     options.ShowMaxModifiedDate = FShowMaxModifiedDate;
     TTreeLoadOptions load;

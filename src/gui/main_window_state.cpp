@@ -18,6 +18,7 @@
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
 #include "gui/file_type_model.h"
+#include "gui/history_combo.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
@@ -133,6 +134,11 @@ void TfrmPlenovaMain::ApplyRestoredState() {
                        this);
     ApplyFileViewState();
     ApplyFileTypesState();
+    cbFilterInclude->SetText(QString::fromStdString(FState.filterInclude));
+    cbFilterExclude->SetText(QString::fromStdString(FState.filterExclude));
+    (FState.matchPathFilter ? rbMatchPathFilter : rbMatchFilenameFilter)->setChecked(true);
+    Action("actFilterScanResults")->setChecked(FState.filterscanresults);
+    panFilter->setVisible(FState.filterscanresults);
     PageControl1->setCurrentIndex(FState.pageindex);  // 0 Tree View, 1 File View, 2 About
     if (FState.treeSortColumn) {
         FTreeSortColumn = static_cast<TTreeColumn>(*FState.treeSortColumn);
@@ -194,6 +200,13 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     state.showfiletypes = Action("actShowFileTypes")->isChecked();
     if (vstExt->isVisible()) stored.extWidth = vstExt->width();
     state.typesSortColumn = FTypeModel->View().SortColumn();
+    state.filterInclude = cbFilterInclude->Text().toStdString();
+    state.filterExclude = cbFilterExclude->Text().toStdString();
+    state.matchPathFilter = rbMatchPathFilter->isChecked();
+    state.filterscanresults = Action("actFilterScanResults")->isChecked();
+    state.searchHistory = cbFileSearch->History();
+    state.includeHistory = cbFilterInclude->History();
+    state.excludeHistory = cbFilterExclude->History();
     state.maxfiles = static_cast<int>(FileLimit());
     state.dupmethod = static_cast<int>(DuplicateMethod());
     state.matchPath = rbMatchPath->isChecked();

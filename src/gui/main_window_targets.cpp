@@ -16,6 +16,8 @@ void TfrmPlenovaMain::RefreshTargetList() {
     inputs.customFolders = FConfig.CustomFolders();
     FTargets = plenova::RefreshTargetList(inputs);
     cbFileSearch->SetHistory(FConfig.History(THistory::Search));
+    cbFilterInclude->SetHistory(FConfig.History(THistory::FilterInclude));
+    cbFilterExclude->SetHistory(FConfig.History(THistory::FilterExclude));
     WriteLogLine("DoDrives Complete");
     FillTargetCombo(static_cast<int>(DefaultTargetEntry(FTargets)));
 }

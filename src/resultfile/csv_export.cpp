@@ -376,7 +376,9 @@ std::vector<std::u16string> ExportResultFile(const std::u16string& fileName, TEx
         written.push_back(name);
     };
 
-    const auto items = CollectSelection(nodes, sources, {.SkipNested = true});
+    const auto items = context.selectedOnly
+                           ? CollectSelection(nodes, sources, {.SkipNested = true})
+                           : std::vector<TSelectionItem>{};
     if (!items.empty()) {
         writeFile(fileName, [&] {
             for (const TSelectionItem& item : items) {

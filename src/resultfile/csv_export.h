@@ -37,6 +37,9 @@ struct TExportFilters {
 
 struct TExportContext {
     TExportSettings settings;
+    // "Selected only": a selection in the view limits the rows to its items;
+    // unticked, the whole view is written whatever is selected.
+    bool selectedOnly = true;
     const TExportFilters* filters = nullptr;  // interactive exports: none
     int TreeDecimals = 1;
     // The locale's separators inside dates and times ("/" and ":" in C).

@@ -178,6 +178,11 @@ TEST(CsvExport, SourcesLimitsDepthAndNames) {
     e.tree.Nodes().SetSelected(FindNodeByPath(e.tree, u"/three/f0"), true);
     ASSERT_EQ(e.Export("sel.csv").size(), 1u);
     EXPECT_EQ(rows("sel.csv"), 4);
+    // "Selected only" unticked: the whole tree, whatever is selected.
+    e.context.selectedOnly = false;
+    ASSERT_EQ(e.Export("all.csv").size(), 3u);
+    EXPECT_EQ(rows("all_2.csv"), 12);
+    e.context.selectedOnly = true;
 
     EXPECT_EQ(
         ExpandFileNameTemplate(u"/x/scan_%d_%T.csv", EncodeDateTime({2024, 5, 6, 7, 8, 9, 0})),
