@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "gui/gui_text.h"
 
@@ -39,10 +40,26 @@ QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& f
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& filter) {
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& proposed, int filterIndex) {
     if (Answerer()) return Answerer()(title);
-    return QFileDialog::getSaveFileName(parent, title, {}, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(parent, title, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    if (filterIndex >= 0 && filterIndex < filters.size())
+        dialog.selectNameFilter(filters[filterIndex]);
+    // The default suffix follows the filter chosen: "(*.tsv)" gives "tsv".
+    auto useSuffixOf = [&dialog](const QString& chosen) {
+        const qsizetype star = chosen.indexOf(QStringLiteral("*."));
+        const qsizetype end = chosen.indexOf(QRegularExpression(QStringLiteral("[ )]")), star);
+        dialog.setDefaultSuffix(star < 0 || end < 0 ? QString()
+                                                    : chosen.mid(star + 2, end - star - 2));
+    };
+    useSuffixOf(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 }  // namespace plenova

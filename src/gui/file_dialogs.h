@@ -15,8 +15,12 @@ QString ChooseFolder(QWidget* parent, const QString& start);
 // A file to read, from filter ("Name (*.x);;All Files (*)").
 QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter);
-// A file to write; the caller asks about overwriting, in its own words.
-QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& filter);
+// A file to write, proposing proposed (a name, or a path whose folder the
+// dialog opens) and the filter at filterIndex (0 = first); a name typed
+// without extension gets the chosen filter's. The caller asks about
+// overwriting, in its own words.
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& proposed = {}, int filterIndex = 0);
 
 // Given a dialog's title, the answer a person would give (empty = cancel).
 // Empty restores the dialogs.

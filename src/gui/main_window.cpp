@@ -100,6 +100,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     ConnectFilterPanel();
     connect(&FFilterJob, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { OnFilterApplied(error); }));
+    connect(&FExportJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnExportFinished(error); }));
     WriteLogLine("Setup Theme");
     setWindowTitle(lblVersion->text());
     WriteLogLine("Get Drives");
@@ -131,8 +133,14 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
     FClosing = true;
     FScan.Cancel();
     if (FDumpThread.joinable()) FDumpThread.join();
-    // The model lets go of the tree before the stores go.
+    // Jobs still reading the result end before it goes.
+    FFileCancel = true;
+    FFileJob.Wait();
+    FFilterJob.Wait();
+    FExportJob.Wait();
+    // The models let go of the tree and the list before the stores go.
     FTreeModel->SetTree(nullptr);
+    FFileModel->SetList(nullptr);
     FResult.reset();
 }
 
@@ -195,8 +203,8 @@ void TfrmPlenovaMain::CreateActions() {
     QAction* showTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
     showTypes->setCheckable(true);
     showTypes->setChecked(true);
-    QAction* filterPanel =
-        NewAction("actFilterScanResults", "Filter Scan Results", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QAction* filterPanel = NewAction("actFilterScanResults", "Filter Scan Results",
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     filterPanel->setCheckable(true);
     connect(NewAction("actApplyFilter", "Apply Filter", QKeySequence(Qt::SHIFT | Qt::Key_F5)),
             &QAction::triggered, this, Guarded([this] { actApplyFilterExecute(); }));
@@ -225,7 +233,16 @@ void TfrmPlenovaMain::CreateActions() {
             &QAction::triggered, this, Guarded([this] { actSelectParentExecute(); }));
     connect(NewAction("actReselectChild", "Reselect Child", QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, Guarded([this] { actReselectChildExecute(); }));
-    connect(NewAction("actCopyPath", "Copy Path", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+    connect(NewAction("actExport", "Export to CSV file...",
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)),
+            &QAction::triggered, this, Guarded([this] { actExportExecute(); }));
+    connect(NewAction("actExportFileTypes", "Export File Types to CSV file...",
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)),
+            &QAction::triggered, this, Guarded([this] { actExportFileTypesExecute(); }));
+    // Ctrl+Alt+C stays Copy Path's: of two equal shortcuts Qt fires neither.
+    connect(NewAction("actExportVisible", "Copy file and size info to clipboard"),
+            &QAction::triggered, this, Guarded([this] { actExportVisibleExecute(); }));
+    connect(NewAction("actCopyPath", "Copy Path", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)),
             &QAction::triggered, this, Guarded([this] {
                 QStringList paths;
                 if (Tree())
@@ -239,6 +256,9 @@ void TfrmPlenovaMain::CreateMenus() {
     QMenu* file = menuBar()->addMenu(Tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     for (const char* name : {"actScan", "actSelectFolder", "actSelectCSV", "actSelectMultiple"})
+        file->addAction(Action(name));
+    file->addSeparator();
+    for (const char* name : {"actExport", "actExportFileTypes", "actExportVisible"})
         file->addAction(Action(name));
     file->addSeparator();
     file->addAction(Action("actDumpMFT"));
@@ -437,6 +457,8 @@ void TfrmPlenovaMain::ShowItemContextMenu(QAbstractItemView* view, const QPoint&
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("pmItems"));
     menu.addAction(Action("actCopyPath"));
+    menu.addAction(Action("actExportVisible"));
+    menu.addAction(Action("actExport"));
     menu.addSeparator();
     for (const char* name :
          {"actSelectParent", "actReselectChild", "actExpandAll", "actResetTreeExpansion"})

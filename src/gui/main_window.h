@@ -4,8 +4,10 @@
 // main_window.cpp (creation, actions, events), main_window_targets.cpp
 // (target list and the Select commands), main_window_scan.cpp (the scan
 // request), main_window_tree.cpp (tree navigation and totals),
-// main_window_state.cpp (settings at start and close, reset) and
-// main_window_dump.cpp (Dump MFT File).
+// main_window_state.cpp (settings at start and close, reset),
+// main_window_files.cpp (the "File View" page), main_window_types.cpp (file
+// types), main_window_filter.cpp (the filter panel), main_window_export.cpp
+// (exports) and main_window_dump.cpp (Dump MFT File).
 #pragma once
 
 #include <QMainWindow>
@@ -123,6 +125,12 @@ class TfrmPlenovaMain : public QMainWindow {
     // The header labels from the current result (UpdateDriveLabels).
     void UpdateDriveLabels();
 
+  signals:
+    // A load of the file list started off the GUI thread.
+    void FileListLoading();
+    // A load or sort of the file list ended and the list is shown again.
+    void FileListShown();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +181,16 @@ class TfrmPlenovaMain : public QMainWindow {
     TFilterTexts PanelFilters() const;
     void actApplyFilterExecute();
     void OnFilterApplied(const QString& error);
+
+    // main_window_export.cpp
+    QString ExportFolder() const;
+    QString ProposedExportName() const;
+    bool ExportingFileList() const;
+    void actExportExecute();
+    void OnExportFinished(const QString& error);
+    void SetExporting(bool exporting);
+    void actExportFileTypesExecute();
+    void actExportVisibleExecute();
 
     // main_window_types.cpp
     QWidget* CreateFileTypeList(QWidget* parent);
@@ -292,6 +310,8 @@ class TfrmPlenovaMain : public QMainWindow {
     // What runs besides a scan; each refuses the others while it runs.
     enum class TBusy { None, Filtering, Exporting };
     TBusy FBusy = TBusy::None;
+    TBackgroundJob FExportJob;
+    QString FStatusBeforeExport;
 
     // File View page.
     QRadioButton *rbMatchFilename = nullptr, *rbMatchPath = nullptr;
@@ -309,7 +329,8 @@ class TfrmPlenovaMain : public QMainWindow {
     TFileList FFileList;  // the list's rows; a load fills it off this thread
     TBackgroundJob FFileJob;
     std::atomic<bool> FFileCancel{false};
-    QTimer timFilter;  // reloads 500 ms after the last change
+    QTimer timFilter;                  // reloads 500 ms after the last change
+    bool FFileReloadDeferred = false;  // asked for while an export ran
     QTimer FDupPoll;
     std::atomic<int> FDupPercent{0};
     bool FDuplicatePass = false;

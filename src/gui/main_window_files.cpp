@@ -184,6 +184,10 @@ void TfrmPlenovaMain::RequestFileListLoad(int delayMs) {
 
 // A load still running is asked to stop; the timer comes back for the next.
 void TfrmPlenovaMain::OnFileReloadTimer() {
+    if (FBusy == TBusy::Exporting) {
+        FFileReloadDeferred = true;
+        return;
+    }
     if (FFileJob.Running()) {
         FFileCancel = true;
         timFilter.start(kReloadDelay);
@@ -246,6 +250,7 @@ void TfrmPlenovaMain::StartFileListLoad() {
     const std::vector<TViewSource> sources = Tree()->Sources();
     FFileJob.Start(
         [this, &stores, sources, options] { FFileList.LoadFileList(stores, sources, options); });
+    emit FileListLoading();
 }
 
 void TfrmPlenovaMain::ShowDuplicateProgress() {
@@ -279,6 +284,7 @@ void TfrmPlenovaMain::OnFileJobFinished(const QString& error) {
         FFileSync->PushSelection();
     }
     UpdateFileSelectionTotals();
+    emit FileListShown();
 }
 
 // Stops a running load and waits for it: the stores it reads are about to
@@ -295,7 +301,7 @@ void TfrmPlenovaMain::CancelFileJob() {
 }
 
 void TfrmPlenovaMain::OnFileSortRequested(int modelColumn) {
-    if (FFileJob.Running() || !FFileModel->List()) return;
+    if (FFileJob.Running() || !FFileModel->List() || FBusy != TBusy::None) return;
     const TFileColumn column = TFileListModel::ColumnAt(modelColumn);
     const int64_t limit = FileLimit();
     if (limit > 0) {

@@ -80,7 +80,8 @@ void TfrmPlenovaMain::ConnectFilterPanel() {
 
 TFilterTexts TfrmPlenovaMain::PanelFilters() const {
     // A hidden panel applies nothing: Apply then clears every mark.
-    if (!Action("actFilterScanResults")->isChecked()) return {{}, {}, rbMatchPathFilter->isChecked()};
+    if (!Action("actFilterScanResults")->isChecked())
+        return {{}, {}, rbMatchPathFilter->isChecked()};
     return {cbFilterInclude->Text().toStdU16String(), cbFilterExclude->Text().toStdU16String(),
             rbMatchPathFilter->isChecked()};
 }

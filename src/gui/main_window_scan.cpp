@@ -68,8 +68,9 @@ QString AnyCase(const QString& extension) {
 void TfrmPlenovaMain::actScanExecute(TInitiator initiator) {
     const TTargetEntry* entry = SelectedEntry();
     WriteLogLine("actScan \"" + (entry ? entry->text : std::string()) + "\"");
-    // A running scan owns the stores: nothing may start another meanwhile.
-    if (!entry || FScanInProgress || FClosing) return;
+    // A running scan owns the stores: nothing may start another meanwhile,
+    // nor while a filter or an export reads them.
+    if (!entry || FScanInProgress || FClosing || FBusy != TBusy::None) return;
     const TTargetEntry chosen = *entry;
     std::optional<TRequest> request =
         chosen.kind == DT_MULTIPLE ? ResolveMultiple(initiator) : ResolveRequest(initiator, chosen);

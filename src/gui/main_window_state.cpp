@@ -18,11 +18,11 @@
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
 #include "gui/file_type_model.h"
-#include "gui/history_combo.h"
 #include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/gui_text.h"
+#include "gui/history_combo.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 

@@ -67,7 +67,7 @@ void TfrmPlenovaMain::OnHoveredNode(TNodeId id) {
 }
 
 void TfrmPlenovaMain::OnSortRequested(int column) {
-    if (!Tree()) return;
+    if (!Tree() || FBusy != TBusy::None) return;
     // Qt follows a selection through a sort with a persistent index per
     // selected row; a large one is taken out of the view and put back from
     // the tree's flags, which do not move.
@@ -133,8 +133,10 @@ void TfrmPlenovaMain::SetTreeFontHeight(int height) {
 }
 
 void TfrmPlenovaMain::UpdateTreeActions() {
-    const bool loaded = Tree() && !Tree()->TopLevelNodes().empty() && !FScanInProgress;
-    for (const char* name : {"actSelectParent", "actResetTreeExpansion", "actExpandAll"})
+    const bool loaded =
+        Tree() && !Tree()->TopLevelNodes().empty() && !FScanInProgress && FBusy == TBusy::None;
+    for (const char* name : {"actSelectParent", "actResetTreeExpansion", "actExpandAll",
+                             "actExport", "actExportVisible", "actExportFileTypes"})
         Action(name)->setEnabled(loaded);
     Action("actReselectChild")->setEnabled(loaded && Tree()->CanReselectChild());
 }

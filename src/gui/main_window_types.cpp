@@ -72,7 +72,7 @@ void TfrmPlenovaMain::ShowFileTypeMenu(const QPoint& pos) {
 
 void TfrmPlenovaMain::SelectFilesOfExtension(const QString& extension) {
     TFolderTree* tree = Tree();
-    if (!tree || FScanInProgress) return;
+    if (!tree || FScanInProgress || FBusy != TBusy::None) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tree->SelectFilesOfExtension(extension.toStdU16String());
     tree->Nodes().SetFocused(kNoNode);

@@ -12,9 +12,11 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform's notices about window hints are noise here.
+    // The offscreen platform's notices about what it cannot do (window hints,
+    // raising, grabbing) are noise here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && !text.contains(QStringLiteral("propagateSizeHints")))
+        if (type != QtDebugMsg && !text.contains(QStringLiteral("propagateSizeHints")) &&
+            !text.startsWith(QStringLiteral("This plugin does not support")))
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     QApplication app(argc, argv);

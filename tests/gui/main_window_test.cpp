@@ -23,8 +23,10 @@
 namespace plenova {
 namespace {
 
+using testing::BigTree;
 using testing::MakeDataTree;
 using testing::MakeTree;
+using testing::Messages;
 using testing::WaitUntil;
 using testing::WindowFixture;
 
@@ -32,29 +34,6 @@ namespace fs = std::filesystem;
 
 std::u16string U16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
-}
-
-// Message boxes answered one way while the test runs, and what they said.
-struct Messages {
-    std::vector<std::string> shown;
-    explicit Messages(QMessageBox::StandardButton answer = QMessageBox::Cancel) {
-        SetMessageAnswerer([this, answer](const QString& text) {
-            shown.push_back(text.toStdString());
-            return answer;
-        });
-    }
-    ~Messages() {
-        SetMessageAnswerer([](const QString&) { return QMessageBox::Cancel; });
-    }
-};
-
-// A big generated tree whose walk takes long enough to be cancelled.
-std::string BigTree(const testing::TempFolder& dir, int files) {
-    const std::string root = dir.File("big");
-    const std::string command =
-        std::string(PLENOVA_MAKE_TREE) + " '" + root + "' " + std::to_string(files) + " 7";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return root;
 }
 
 TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {

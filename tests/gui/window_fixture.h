@@ -17,6 +17,7 @@
 #include "app/configuration.h"
 #include "gui/folder_tree_model.h"
 #include "gui/main_window.h"
+#include "gui/message_dialog.h"
 #include "resultfile/result_fixture.h"
 
 namespace plenova::testing {
@@ -50,6 +51,29 @@ inline void MakeDataTree(const std::filesystem::path& root) {
                     {"few/x2", 5},
                     {"few/x3", 5},
                     {"top.bin", 7}});
+}
+
+// Message boxes answered one way while it lives, and what they said.
+struct Messages {
+    std::vector<std::string> shown;
+    explicit Messages(QMessageBox::StandardButton answer = QMessageBox::Cancel) {
+        SetMessageAnswerer([this, answer](const QString& text) {
+            shown.push_back(text.toStdString());
+            return answer;
+        });
+    }
+    ~Messages() {
+        SetMessageAnswerer([](const QString&) { return QMessageBox::Cancel; });
+    }
+};
+
+// A big generated tree (make-tree: files over many folders).
+inline std::string BigTree(const TempFolder& dir, int files) {
+    const std::string root = dir.File("big");
+    const std::string command =
+        std::string(PLENOVA_MAKE_TREE) + " '" + root + "' " + std::to_string(files) + " 7";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return root;
 }
 
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
@@ -99,6 +123,12 @@ class WindowFixture {
     // The texts of a row, in model column order.
     std::vector<std::string> Row(const QModelIndex& index);
     void Trigger(const char* action) { window->Action(action)->trigger(); }
+    template <class Widget>
+    Widget& Child(const char* name) {
+        auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
 
     TempFolder dir;
     std::string configFolder;

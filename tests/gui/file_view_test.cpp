@@ -1,0 +1,287 @@
+// The "File View" page, the file types beside the tree and the filter panel,
+// driven through the window's own controls.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "gui/file_list_model.h"
+#include "gui/file_list_view.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
+#include "gui/history_combo.h"
+#include "gui/status_strip.h"
+#include "gui/window_fixture.h"
+
+namespace plenova {
+namespace {
+
+using testing::MakeDataTree;
+using testing::MakeTree;
+using testing::WaitUntil;
+using testing::WindowFixture;
+
+using Names = std::vector<std::string>;
+
+struct FileViewFixture : WindowFixture {
+    std::string data = dir.File("data");
+
+    FileViewFixture() { MakeDataTree(data); }
+
+    TfrmPlenovaMain& OpenFileView() {
+        TfrmPlenovaMain& w = OpenScanned({data});
+        QSignalSpy loads(&w, &TfrmPlenovaMain::FileListShown);
+        Child<QTabWidget>("PageControl1").setCurrentIndex(1);
+        EXPECT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }));
+        return w;
+    }
+    TFileListModel& FileModel() {
+        return *static_cast<TFileListModel*>(Child<TFileListView>("vstFiles").model());
+    }
+    QString Listed() { return Child<TStatusStrip>("sbFiles").PanelText(2); }
+    // The listed file names, sorted: ties in size keep no order worth testing.
+    Names ListedNames() {
+        Names names;
+        TFileListModel& model = FileModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.push_back(model.index(row, 0).data().toString().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Waits for a load that ends with these names (a change reloads after
+    // 500 ms).
+    // Makes a change and waits for a load that ends with these names.
+    template <class Change>
+    ::testing::AssertionResult Shows(const Names& names, Change change) {
+        QSignalSpy loads(window.get(), &TfrmPlenovaMain::FileListShown);
+        change();
+        if (WaitUntil([&] { return !loads.isEmpty() && ListedNames() == names; }))
+            return ::testing::AssertionSuccess();
+        std::string shown;
+        for (const auto& name : ListedNames())
+            shown += name + " ";
+        return ::testing::AssertionFailure()
+               << "listed: " << shown << "| " << Listed().toStdString();
+    }
+    void Search(const QString& text) { Child<THistoryCombo>("cbFileSearch").SetText(text); }
+};
+
+const Names kAllFiles = {"a.txt",   "b.txt", "big.bin", "c.txt", "d.dat",
+                         "top.bin", "x1",    "x2",      "x3"};
+
+// Opening the page loads it; each change of search, match mode and folders
+// reloads it; "/" in a term matches paths whatever the mode; a bad regular
+// expression is a plain term and matches nothing here.
+TEST(FileView, LoadsOnOpeningAndFollowsSearchAndMatchMode) {
+    FileViewFixture f;
+    f.OpenFileView();
+    EXPECT_EQ(f.ListedNames(), kAllFiles);
+    EXPECT_TRUE(f.Listed().startsWith(QStringLiteral("(9 files  Total Size: ")))
+        << f.Listed().toStdString();
+
+    f.Child<QRadioButton>("rbMatchFilename").setChecked(true);
+    const struct {
+        const char* search;
+        Names names;
+    } cases[] = {
+        {"*.txt", {"a.txt", "b.txt", "c.txt"}},
+        {"sub", {}},  // names only: no file is called so
+        {"sub/", {"a.txt", "b.txt", "big.bin", "c.txt", "d.dat"}},
+        {"/x[0-9]/", {"x1", "x2", "x3"}},
+        {"", kAllFiles},
+        {"/[/", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(f.Shows(c.names, [&] { f.Search(QString::fromLatin1(c.search)); })) << c.search;
+    EXPECT_TRUE(f.Listed().isEmpty()) << "no totals for an empty list";
+    EXPECT_TRUE(f.Shows({"sub"}, [&] {
+        f.Search(QStringLiteral("sub"));
+        f.Child<QCheckBox>("cbShowFolders").setChecked(true);
+    }));
+    EXPECT_TRUE(f.Shows({"a.txt", "b.txt", "big.bin", "c.txt", "d.dat", "deep", "sub"},
+                        [&] { f.Child<QRadioButton>("rbMatchPath").setChecked(true); }));
+}
+
+// Keys typed in the list go on in the search box, which then reloads.
+TEST(FileView, TypingInTheListSearches) {
+    FileViewFixture f;
+    f.OpenFileView();
+    auto& list = f.Child<TFileListView>("vstFiles");
+    list.setFocus();
+    EXPECT_TRUE(f.Shows({"x2"}, [&] { QTest::keyClicks(&list, QStringLiteral("x2")); }));
+    EXPECT_EQ(f.Child<THistoryCombo>("cbFileSearch").Text(), QStringLiteral("x2"));
+}
+
+// A change while a load runs cancels it: the list ends up showing the last
+// search, never what the cancelled load had found.
+TEST(FileView, AChangeWhileLoadingCancelsTheLoad) {
+    FileViewFixture f;
+    const std::string big = testing::BigTree(f.dir, 60000);
+    TfrmPlenovaMain& w = f.OpenScanned({big});
+    f.Child<QComboBox>("cbMaxFiles").setCurrentIndex(0);  // ALL
+    auto& search = f.Child<THistoryCombo>("cbFileSearch");
+    int loads = 0;
+    QObject::connect(&w, &TfrmPlenovaMain::FileListLoading, &w, [&] {
+        if (++loads == 1) search.SetText(QStringLiteral("no-such-file-anywhere"));
+    });
+    QSignalSpy shown(&w, &TfrmPlenovaMain::FileListShown);
+    f.Child<QTabWidget>("PageControl1").setCurrentIndex(1);
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 2; })) << loads;
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(f.ListedNames().empty());
+    EXPECT_TRUE(f.Listed().isEmpty()) << f.Listed().toStdString();
+}
+
+// Locating duplicates works after a cancelled scan, which leaves the stores'
+// cancel flags set, and "Duplicates only" keeps just the copies.
+TEST(FileView, DuplicatesAlsoAfterACancelledScan) {
+    FileViewFixture f;
+    MakeTree(f.data, {{"few/copy.bin", 11}, {"sub/copy.bin", 11}});
+    TfrmPlenovaMain& w = f.OpenFileView();
+    for (auto& store : w.Result()->Session->Stores())
+        store->CancelProcess();  // as a cancelled scan leaves them
+    auto& dupsOnly = f.Child<QCheckBox>("cbDupsOnly");
+    auto& method = f.Child<QComboBox>("cbDups");
+    Names all = kAllFiles;
+    all.insert(all.begin() + 4, {"copy.bin", "copy.bin"});
+    EXPECT_TRUE(f.Shows(all, [&] { method.setCurrentIndex(0); }));
+    EXPECT_FALSE(dupsOnly.isEnabled());
+    ASSERT_TRUE(f.Shows({"copy.bin", "copy.bin"}, [&] {
+        method.setCurrentIndex(1);  // by name and size
+        EXPECT_TRUE(dupsOnly.isEnabled());
+        dupsOnly.setChecked(true);
+    }));
+    TFileListModel& model = f.FileModel();
+    const int dupCount = TFileListModel::ModelColumnOf(kFileDupCount);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(model.index(row, dupCount).data().toString(), QStringLiteral("1"));
+        EXPECT_EQ(model.rowCount(model.index(row, 0)), 1) << "the other copy";
+    }
+    EXPECT_EQ(w.StatusText().left(13), QStringLiteral("Scan complete")) << "the status returns";
+}
+
+// 25 searches keep the newest 19 and "<Clear>"; choosing an item puts it on
+// top, "<Clear>" empties the history, and the history survives a restart.
+TEST(FileView, SearchHistoryKeepsNineteenAndClears) {
+    FileViewFixture f;
+    f.OpenFileView();
+    auto& search = f.Child<THistoryCombo>("cbFileSearch");
+    for (int i = 1; i <= 25; ++i) {
+        search.SetText(QStringLiteral("term%1").arg(i));
+        search.CommitText();
+    }
+    ASSERT_EQ(search.count(), 20);
+    EXPECT_EQ(search.itemText(0), QStringLiteral("term25"));
+    EXPECT_EQ(search.itemText(18), QStringLiteral("term7"));
+    EXPECT_EQ(search.itemText(19), QStringLiteral("<Clear>"));
+    search.setCurrentIndex(3);  // picked from the list
+    emit search.activated(3);
+    EXPECT_TRUE(WaitUntil([&] { return search.itemText(0) == QStringLiteral("term22"); }));
+    EXPECT_EQ(search.Text(), QStringLiteral("term22"));
+    EXPECT_EQ(search.History().front(), "term22");
+
+    f.Close();
+    f.Open();
+    auto& restored = f.Child<THistoryCombo>("cbFileSearch");
+    ASSERT_EQ(restored.count(), 20);
+    EXPECT_EQ(restored.itemText(0), QStringLiteral("term22"));
+    restored.setCurrentIndex(19);
+    emit restored.activated(19);
+    EXPECT_TRUE(restored.History().empty());
+    EXPECT_EQ(restored.count(), 1);
+}
+
+// Chooses the entry called text of the context menu that opens next.
+void ChooseInNextMenu(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == text) action->trigger();
+        menu->close();
+    });
+}
+
+// The types beside the tree: one row per extension and "(No Extension)";
+// the row menu's "Select" selects every file of the row's extension, with
+// the totals of the selection.
+TEST(FileTypes, RowsAndSelectingAnExtension) {
+    FileViewFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    auto& list = f.Child<TFileTypeList>("vstExt");
+    auto* model = static_cast<TFileTypeModel*>(list.model());
+    const int extension = TFileTypeModel::ModelColumnOf(kTypeExtension);
+    const int type = TFileTypeModel::ModelColumnOf(kTypeDescription);
+    QStringList extensions;
+    int txt = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        extensions << model->index(row, extension).data().toString();
+        if (model->Row(row).Extension == QStringLiteral(".txt")) txt = row;
+        if (extensions.back().isEmpty())
+            EXPECT_EQ(model->index(row, type).data().toString(), QStringLiteral("(No Extension)"));
+    }
+    extensions.sort();
+    EXPECT_EQ(extensions, (QStringList{"", ".bin", ".dat", ".txt"}));
+    ASSERT_GE(txt, 0);
+    EXPECT_EQ(model->index(txt, TFileTypeModel::ModelColumnOf(kTypeFiles)).data().toString(),
+              QStringLiteral("3"));
+
+    const QModelIndex row = model->index(txt, extension);
+    list.scrollTo(row);
+    ChooseInNextMenu(QStringLiteral("Select"));
+    emit list.customContextMenuRequested(list.visualRect(row).center());
+    EXPECT_EQ(w.Tree()->Nodes().SelectedNodes().size(), 3u);
+    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")))
+        << w.TreeStatusText(0).toStdString();
+}
+
+// Apply Filter keeps what the include filter names and drops what the
+// exclude filter names; with the panel hidden Apply clears every mark.
+TEST(FilterPanel, ApplyAndClear) {
+    FileViewFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    auto rootFiles = [&] {
+        return f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)];
+    };
+    ASSERT_EQ(rootFiles(), "9");
+    f.Trigger("actFilterScanResults");
+    ASSERT_TRUE(f.Child<QWidget>("panFilter").isVisible());
+    f.Child<QRadioButton>("rbMatchFilenameFilter").setChecked(true);
+    auto& include = f.Child<THistoryCombo>("cbFilterInclude");
+    auto& exclude = f.Child<THistoryCombo>("cbFilterExclude");
+    auto apply = [&](const char* in, const char* out) {
+        include.SetText(QString::fromLatin1(in));
+        exclude.SetText(QString::fromLatin1(out));
+        QTest::keyClick(include.lineEdit(), Qt::Key_Return);  // Enter applies
+        return WaitUntil(
+            [&] { return w.Tree() && w.StatusText() == QStringLiteral("Filter applied."); });
+    };
+    ASSERT_TRUE(apply("*.txt", ""));
+    EXPECT_EQ(rootFiles(), "3");
+    ASSERT_TRUE(apply("*.txt", "b*"));
+    EXPECT_EQ(rootFiles(), "2");
+    EXPECT_EQ(include.History().front(), "*.txt") << "applied texts join the history";
+
+    QTest::mouseClick(&f.Child<QPushButton>("btnClearFilter"), Qt::LeftButton);
+    EXPECT_TRUE(include.Text().isEmpty());
+    EXPECT_TRUE(exclude.Text().isEmpty());
+    ASSERT_TRUE(apply("x*", ""));
+    EXPECT_EQ(rootFiles(), "3");
+    f.Trigger("actFilterScanResults");  // hidden: Apply clears the marks
+    f.Trigger("actApplyFilter");
+    ASSERT_TRUE(
+        WaitUntil([&] { return w.Tree() && w.StatusText() == QStringLiteral("Filter applied."); }));
+    EXPECT_EQ(rootFiles(), "9");
+}
+
+}  // namespace
+}  // namespace plenova
