@@ -176,6 +176,7 @@ void TfrmPlenovaMain::actExportFileTypesExecute() {
 void TfrmPlenovaMain::actExportVisibleExecute() {
     TFolderTree* tree = Tree();
     if (!tree || !Action("actExport")->isEnabled()) return;
+    tree->BuildExpanded();
     const QString text =
         ExportingFileList()
             ? OutlineText(FFileList.Nodes(), FFileList.Sources(), TOutlineView::FileList, FFormat)

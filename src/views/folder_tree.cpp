@@ -111,6 +111,17 @@ void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t re
     SortPending();
 }
 
+void TFolderTree::BuildExpanded() const {
+    std::vector<TNodeId> pending(TopLevelNodes().begin(), TopLevelNodes().end());
+    while (!pending.empty()) {
+        const TNodeId id = pending.back();
+        pending.pop_back();
+        if (!FNodes.Node(id).IsExpanded()) continue;
+        for (TNodeId child : Children(id))
+            pending.push_back(child);
+    }
+}
+
 bool TFolderTree::Build(TNodeId id) const {
     if ((FNodes.Node(id).Flags & TViewNode::kUnbuilt) == 0) return false;
     FNodes.Node(id).Flags &= ~TViewNode::kUnbuilt;

@@ -100,6 +100,9 @@ class TFolderTree {
     void Walk(TNodeId start, Visit visit) const;
     // Builds and sorts every node not built yet.
     void BuildAll() const;
+    // Builds the children of every expanded node: what a view can show,
+    // for consumers that walk Nodes() by expansion.
+    void BuildExpanded() const;
     bool FullyBuilt() const { return FUnbuilt == 0; }
     const TMFT_RECORD& Record(TNodeId id) const { return *FNodes.Node(id).Record; }
     TNTFS_FILES& StoreOf(TNodeId id) const { return *FSources[FNodes.Node(id).Source].Store; }

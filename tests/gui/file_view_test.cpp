@@ -226,8 +226,9 @@ TEST(FileTypes, RowsAndSelectingAnExtension) {
     for (int row = 0; row < model->rowCount(); ++row) {
         extensions << model->index(row, extension).data().toString();
         if (model->Row(row).Extension == QStringLiteral(".txt")) txt = row;
-        if (extensions.back().isEmpty())
+        if (extensions.back().isEmpty()) {
             EXPECT_EQ(model->index(row, type).data().toString(), QStringLiteral("(No Extension)"));
+        }
     }
     extensions.sort();
     EXPECT_EQ(extensions, (QStringList{"", ".bin", ".dat", ".txt"}));

@@ -20,6 +20,11 @@
 #include "gui/message_dialog.h"
 #include "resultfile/result_fixture.h"
 
+// Failures show texts, not their code units.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace plenova::testing {
 
 // Files (path below root, size in bytes) and folders (a path ending in "/").

@@ -358,6 +358,17 @@ TEST(FolderTree, LazyTreeBuildsOnlyWhatIsAskedFor) {
     ASSERT_EQ(fresh.Nodes().SelectedCount(), 1u);
     EXPECT_TRUE(fresh.Nodes().Node(fresh.Nodes().SelectedNodes()[0]).IsGroup());
     EXPECT_FALSE(fresh.FullyBuilt()) << "few/ was never asked for";
+
+    // What is expanded is built for walks over Nodes(); what is closed not.
+    TFolderTree closed;
+    closed.LoadTree(t.stores, {.Lazy = true});
+    const TNodeId root = closed.TopLevelNodes()[0];
+    closed.Nodes().SetExpanded(root, true);
+    EXPECT_TRUE(closed.Nodes().Children(root).empty());
+    closed.BuildExpanded();
+    EXPECT_EQ(closed.Nodes().Children(root).size(), 3u);
+    const TNodeId few = FindNodeByPath(closed, u"/data/few");
+    EXPECT_EQ(closed.Nodes().Node(few).ChildCount, 0u);
 }
 
 TEST(FolderTree, RootDisplayName) {
