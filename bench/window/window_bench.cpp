@@ -2,8 +2,10 @@
 // into the window, then the list operations a user runs on it. Prints one
 // Markdown table. Targets: a synthetic 1,000,000-record dump (made when
 // missing) or any folder, dump or result file.
-//   window-bench TARGET [--wide]
+//   window-bench TARGET [--wide | --types]
 // --wide: TARGET holds one folder of many files; its group node is expanded.
+// --types: TARGET holds many extensions, ".log" among them; the file types
+// are filled, sorted and selected.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,46 +20,13 @@
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
+#include "window/bench_support.h"
+#include "window/file_view_figures.h"
 
 namespace {
 
 using namespace plenova;
-using TClock = std::chrono::steady_clock;
-
-double Ms(TClock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long RssKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
-// Longest time the event loop did not come round, from a 5 ms timer.
-class TStallMonitor : public QObject {
-  public:
-    TStallMonitor() {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            const auto now = TClock::now();
-            if (FLast != TClock::time_point{}) FLongest = std::max(FLongest, now - FLast);
-            FLast = now;
-        });
-        FTimer.start();
-    }
-    double LongestMs() const { return std::max(0.0, Ms(FLongest) - 5.0); }
-    void Reset() {
-        FLongest = {};
-        FLast = {};
-    }
-
-  private:
-    QTimer FTimer;
-    TClock::time_point FLast{};
-    TClock::duration FLongest{};
-};
+using namespace plenova::bench;
 
 // Notes when the tree's viewport has been painted with a result.
 class TPaintWatch : public QObject {
@@ -85,10 +54,6 @@ double Timed(TfrmPlenovaMain& window, Action action) {
     return Ms(TClock::now() - start);
 }
 
-void Row(const char* what, double value, const char* unit, const char* target) {
-    std::printf("| %s | %.0f %s | %s |\n", what, value, unit, target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +62,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string target = argv[1];
-    const bool wide = argc > 2 && std::string(argv[2]) == "--wide";
+    const std::string mode = argc > 2 ? argv[2] : "";
+    const bool wide = mode == "--wide";
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitNameFoldTable();
@@ -138,6 +104,10 @@ int main(int argc, char** argv) {
         (rssLoaded - rssBefore) / 1024.0, (rssLoaded - rssBefore) * 1024.0 / double(records));
     std::printf("| resident memory after load | %ld MiB | — |\n", rssLoaded / 1024);
 
+    if (mode == "--types") {
+        MeasureFileTypes(window);
+        return 0;
+    }
     TFolderTreeView& view = window.TreeView();
     TFolderTreeModel& model = window.TreeModel();
     if (wide) {
@@ -191,5 +161,9 @@ int main(int argc, char** argv) {
     (void)text;
     std::printf("| memory after Expand All | %ld MiB (+%.1f B/record) | — |\n", rssExpanded / 1024,
                 (rssExpanded - rssLoaded) * 1024.0 / double(records));
+    // The file list from a tree as a user leaves it: folded, nothing selected.
+    nodes.ClearSelection();
+    window.Action("actResetTreeExpansion")->trigger();
+    MeasureFileView(window, stalls);
     return 0;
 }

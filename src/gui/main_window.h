@@ -110,6 +110,9 @@ class TfrmPlenovaMain : public QMainWindow {
     const TDriveLabels& DriveLabels() const { return FDriveLabels; }
     const TSizeFormat& Format() const { return FFormat; }
     QAction* Action(const char* name) const;
+    // Selects every file of the extension in the folder tree ("Select" of
+    // the file types' menu).
+    void SelectFilesOfExtension(const QString& extension);
 
     // --- hooks for the later parts ---
     // Folder monitoring of the scanned sources (live change tracking).
@@ -163,6 +166,7 @@ class TfrmPlenovaMain : public QMainWindow {
     int64_t FileLimit() const;
     TDuplicateMethod DuplicateMethod() const;
     void OnPageChanged(int page);
+    void FileOptionsChanged();
     void RequestFileListLoad(int delayMs);
     void OnFileReloadTimer();
     void OnDuplicateMethodChanged();
@@ -198,7 +202,6 @@ class TfrmPlenovaMain : public QMainWindow {
     void ShowFileTypeSort();
     void LoadFileTypes();
     void ShowFileTypeMenu(const QPoint& pos);
-    void SelectFilesOfExtension(const QString& extension);
 
     // main_window_targets.cpp
     void RefreshTargetList();

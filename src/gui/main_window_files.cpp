@@ -116,7 +116,7 @@ void TfrmPlenovaMain::ConnectFileList() {
     connect(&FDupPoll, &QTimer::timeout, this, Guarded([this] { ShowDuplicateProgress(); }));
     connect(&FFileJob, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { OnFileJobFinished(error); }));
-    auto reload = [this] { RequestFileListLoad(kReloadDelay); };
+    auto reload = [this] { FileOptionsChanged(); };
     connect(cbFileSearch, &QComboBox::editTextChanged, this, reload);
     connect(rbMatchPath, &QRadioButton::toggled, this, reload);
     connect(cbMaxFiles, qOverload<int>(&QComboBox::currentIndexChanged), this, reload);
@@ -177,6 +177,13 @@ void TfrmPlenovaMain::OnPageChanged(int) {
     if (!FFileList.Loaded()) RequestFileListLoad(0);
 }
 
+// A load still running lists what is no longer asked for: it stops at once,
+// and the list is loaded again once the changes have settled.
+void TfrmPlenovaMain::FileOptionsChanged() {
+    if (FFileJob.Running()) FFileCancel = true;
+    RequestFileListLoad(kReloadDelay);
+}
+
 void TfrmPlenovaMain::RequestFileListLoad(int delayMs) {
     if (!Tree()) return;
     timFilter.start(delayMs);
@@ -205,7 +212,7 @@ void TfrmPlenovaMain::OnDuplicateMethodChanged() {
         FFileList.Clear();
         sbFiles->SetPanelText(2, {});
     }
-    RequestFileListLoad(kReloadDelay);
+    FileOptionsChanged();
 }
 
 TFileListOptions TfrmPlenovaMain::FileListOptions() {

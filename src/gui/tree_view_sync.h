@@ -3,11 +3,15 @@
 // mirrors every such change into the nodes' flags, which the totals, Select
 // Parent, the view state and the treemap read. The program changes the flags
 // (through TFolderTree, TFileList) and then calls PushToView, which makes the
-// view show them. No other code writes either side.
+// view show them. No other code writes either side. The view holds only the
+// selected rows it shows; the others are in the flags alone until their
+// folder opens.
 #pragma once
 
 #include <QItemSelection>
 #include <QObject>
+#include <QTimer>
+#include <vector>
 
 #include "views/node_tree.h"
 
@@ -43,10 +47,20 @@ class TTreeViewSync : public QObject {
     void OnCurrentChanged(const QModelIndex& current);
     void OnExpansion(const QModelIndex& index, bool expanded);
     void Mirror(const QItemSelection& ranges, bool selected);
+    void OnClearing();
+    void OnCleared();
+    void CollectShownSelection(TNodeId top, QItemSelection& selection) const;
+    void SelectInView(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command);
+    void PushNewlyShownSelection();
 
     QTreeView& FView;
     TNodeItemModel& FModel;
     bool FPushing = false;
+    // The flags were cleared and the view has not reported a change yet.
+    bool FClearUnreported = false;
+    // Expanded nodes whose shown rows the view has not been given yet.
+    std::vector<TNodeId> FNewlyShown;
+    QTimer FNewlyShownTimer;
 };
 
 }  // namespace plenova

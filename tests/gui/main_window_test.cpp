@@ -121,6 +121,46 @@ TEST(MainWindow, SelectionTotalsAndParentNavigation) {
     EXPECT_TRUE(selection->selectedRows().isEmpty());
 }
 
+// Rows selected inside folded folders reach the view when their folder
+// opens; a plain click, on a row or beside the rows, deselects them with
+// everything else.
+TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    TFolderTreeView& view = w.TreeView();
+    QItemSelectionModel* selection = view.selectionModel();
+    auto selectTexts = [&] {
+        w.SelectFilesOfExtension(QStringLiteral(".txt"));
+        ASSERT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
+    };
+    const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
+    ASSERT_FALSE(view.isExpanded(sub));
+    selectTexts();
+    EXPECT_TRUE(selection->selectedRows().isEmpty());
+
+    view.expandRecursively(sub);
+    QModelIndexList texts;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        texts << f.IndexOfPath(U16(data + "/sub/" + name));
+    ASSERT_TRUE(WaitUntil([&] { return selection->selectedRows().size() == 3; }));
+    for (const QModelIndex& text : texts)
+        EXPECT_TRUE(selection->isSelected(text)) << text.data().toString().toStdString();
+
+    view.collapse(sub);
+    const QModelIndex root = f.Model().index(0, 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(root).center());
+    EXPECT_EQ(w.Tree()->Nodes().SelectedNodes(),
+              std::vector<TNodeId>{TFolderTreeModel::NodeOf(root)});
+
+    selectTexts();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(view.viewport()->width() / 2, view.viewport()->height() - 3));
+    EXPECT_TRUE(w.Tree()->Nodes().SelectedNodes().empty());
+    EXPECT_FALSE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
+}
+
 TEST(MainWindow, StateSurvivesARestart) {
     WindowFixture f;
     const std::string data = f.dir.File("data");
