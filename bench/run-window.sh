@@ -2,7 +2,12 @@
 # Window benchmark, offscreen: the synthetic 1,000,000-record dump as the
 # start-up target (scan end to painted tree, the longest GUI stall, header
 # sorts, Expand All, selecting everything, the selection's totals, memory),
-# then a folder of 100,000 files whose group node is opened. The window's
+# then the File View on it (limit 1,000 and ALL, re-sorting, a keystroke
+# during a load, scrolling, the duplicate pass, memory per listed row, Apply
+# Filter in path mode); a folder of 100,000 files whose group node is opened;
+# a result file of 1,000,000 records with 10,000 extensions whose file types
+# are filled, sorted by type name, and whose 300,000 ".log" files are
+# selected. The window's
 # memory for a result is set beside the job's for the same target (the job
 # holds the same stores without a window). Last, on a virtual display, the
 # window against QDirStat's on the generated tree of 200,000 files: start
@@ -35,6 +40,9 @@ run() {  # target [--wide]
 
 run "$dump"
 run "$wide" --wide
+types="$data/types-1M.csv"
+[ -f "$types" ] || python3 "$(dirname "$0")/window/make_types_csv.py" "$types"
+run "$types" --types
 
 tree="$data/tree-200000"
 [ -f "$tree/.tree-complete" ] || "$build/tools/make-tree" "$tree" 200000 >/dev/null
