@@ -40,7 +40,7 @@ double Ms(TClock::duration d) {
 
 class TTreemapPainter {
   public:
-    TTreemapPainter(TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
+    TTreemapPainter(const TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
                     const TTreemapOptions& options, TTreemapResult& result)
         : FTree(tree),
           FNodes(tree.Nodes()),
@@ -49,6 +49,10 @@ class TTreemapPainter {
           FOptions(options),
           FResult(result),
           FImage(result.Image) {
+        const bool treeOrder = tree.SortDescending() && (tree.SortColumn() == kTreePercent ||
+                                                         tree.SortColumn() == kTreeSize ||
+                                                         tree.SortColumn() == kTreeAllocated);
+        FLayoutColumn = treeOrder ? tree.SortColumn() : kTreeAllocated;
         FTextHeight = MulDiv(12, options.Dpi, 96);
         FTextMinWidth = MulDiv(80, options.Dpi, 96);
     }
@@ -129,13 +133,14 @@ class TTreemapPainter {
     }
 
     void Folder(const TFrame& f, const TCushionSurface& surface, std::vector<TFrame>& stack);
+    void CollectChildren(TNodeId folder);
     void Leaf(const TFrame& f, const TCushionSurface& surface);
     QString HeaderText(TNodeId id) const;
     void Frame(float x, float y, float width, float height);
     void CountSkipped(TNodeId id);
 
-    TFolderTree& FTree;
-    TNodeTree& FNodes;
+    const TFolderTree& FTree;
+    const TNodeTree& FNodes;
     TTreemapColours& FColours;
     const TShading& FShading;
     const TTreemapOptions& FOptions;
@@ -144,6 +149,8 @@ class TTreemapPainter {
     QPainter* FPainter = nullptr;
     std::optional<TTreemapLabels> FLabels;
     int FTextHeight = 12, FTextMinWidth = 80;
+    TTreeColumn FLayoutColumn = kTreeAllocated;
+    std::vector<std::pair<TNodeId, uint64_t>> FCollected;
     std::vector<TNodeId> FChildren;
     std::vector<uint64_t> FAmounts;
     // The progress variant: records passed over in tiles below one pixel.
@@ -190,12 +197,11 @@ void TTreemapPainter::CountSkipped(TNodeId id) {
     }
 }
 
-void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
-                             std::vector<TFrame>& stack) {
-    const TViewNode& node = FNodes.Node(f.node);
-    FChildren.clear();
-    FAmounts.clear();
-    const auto children = FNodes.Children(f.node);
+// The children with an amount, largest first: descending by the layout
+// column as the tree would sort them (ties by name, then by node).
+void TTreemapPainter::CollectChildren(TNodeId folder) {
+    FCollected.clear();
+    const auto children = FNodes.Children(folder);
     constexpr size_t kAhead = 8;  // records are scattered: ask for them early
     for (size_t i = 0; i < std::min(kAhead, children.size()); ++i)
         __builtin_prefetch(FNodes.Node(children[i]).Record);
@@ -207,10 +213,26 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
         const bool counted = FOptions.ShowAllocated
                                  ? r.SubFoldersTotSizeAlloc != 0 && !r.DoNotCountFlag
                                  : r.SubFoldersTotSize != 0;
-        if (!counted) continue;
-        FChildren.push_back(child);
-        FAmounts.push_back(Amount(r));
+        if (counted) FCollected.emplace_back(child, Amount(r));
     }
+    auto before = [this](const auto& a, const auto& b) {
+        const int order = FTree.CompareNodes(a.first, b.first, FLayoutColumn);
+        return order != 0 ? order > 0 : a.first > b.first;
+    };
+    if (!std::is_sorted(FCollected.begin(), FCollected.end(), before))
+        std::sort(FCollected.begin(), FCollected.end(), before);
+    FChildren.clear();
+    FAmounts.clear();
+    for (const auto& [child, amount] : FCollected) {
+        FChildren.push_back(child);
+        FAmounts.push_back(amount);
+    }
+}
+
+void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
+                             std::vector<TFrame>& stack) {
+    const TViewNode& node = FNodes.Node(f.node);
+    CollectChildren(f.node);
     float x = f.x1, y = f.y1, width = f.x2 - f.x1, height = f.y2 - f.y1;
     if (FOptions.ShowNames && !node.IsGroup() && height > FTextHeight && width >= FTextMinWidth) {
         const int left = static_cast<int>(std::trunc(x)), top = static_cast<int>(std::trunc(y));
@@ -229,12 +251,12 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
     }
     if (FChildren.empty()) return;
     Timed(FResult.Timings.LayoutMs, [&] {
-        LayoutChildren(FNodes, FChildren, FAmounts, {x, y, width, height});
+        LayoutChildren(FResult.Tiles, FChildren, FAmounts, {x, y, width, height});
     });
     // Pushed in reverse so that the children are drawn in order; a tile
     // below one pixel is passed over at once.
     for (size_t i = FChildren.size(); i-- > 0;) {
-        const TTileRect& t = FNodes.Tile(FChildren[i]);
+        const TTileRect& t = FResult.Tiles.Tile(FChildren[i]);
         const float x1 = std::nearbyint(t.x), x2 = std::nearbyint(t.x + t.width);
         const float y1 = std::nearbyint(t.y), y2 = std::nearbyint(t.y + t.height);
         if (x2 - x1 < 1 || y2 - y1 < 1) {
@@ -318,11 +340,6 @@ void FillBackground(QImage& image, int border, uint32_t colour) {
     }
 }
 
-bool SortedForLayout(const TFolderTree& tree) {
-    const TTreeColumn c = tree.SortColumn();
-    return tree.SortDescending() && (c == kTreePercent || c == kTreeSize || c == kTreeAllocated);
-}
-
 }  // namespace
 
 TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root) {
@@ -331,8 +348,8 @@ TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root) {
     return kNoNode;
 }
 
-TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TShading& baseShading,
-                           const TTreemapOptions& options) {
+TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palette,
+                           const TShading& baseShading, const TTreemapOptions& options) {
     const auto started = TClock::now();
     TTreemapResult result;
     if (tree.Sources().empty() || palette.Top12().size() != 12 || options.Width <= 0 ||
@@ -358,12 +375,7 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
     const float left = float(border), right = float(options.Width - border);
     const float top = float(border), bottom = float(options.Height - border);
 
-    // Strips need the children largest first.
-    const TTreeColumn sortColumn = tree.SortColumn();
-    const bool sortDescending = tree.SortDescending();
-    const bool resorted = !SortedForLayout(tree);
-    if (resorted) tree.SetSort(kTreeAllocated, true);
-
+    result.Tiles.Reset(tree.Nodes().Size());
     TTreemapPainter painter(tree, colours, shading, options, result);
     {
         QPainter qp(&result.Image);
@@ -383,7 +395,7 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
                 result.Caption = u'[' + path + u']';
             }
             painter.DrawNode(options.ZoomRoot, left, right, top, bottom, false);
-            tree.Nodes().SetTile(options.ZoomRoot, {left, top, right - left, bottom - top});
+            result.Tiles.Set(options.ZoomRoot, {left, top, right - left, bottom - top});
         } else {
             // The sources side by side, each as wide as its share of all.
             const auto& sources = tree.Sources();
@@ -436,12 +448,11 @@ TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& palette, const TS
                 if (root == kNoNode) continue;
                 painter.DrawNode(root, x1, sourceRight, top, bottom,
                                  s.Store->FFileList.size() > kProgressRecords);
-                tree.Nodes().SetTile(root, {x1, top, sourceRight - x1, bottom - top});
+                result.Tiles.Set(root, {x1, top, sourceRight - x1, bottom - top});
             }
             result.Caption = result.Caption.trimmed();
         }
     }
-    if (resorted) tree.SetSort(sortColumn, sortDescending);
     result.Drawn = true;
     result.Timings.TotalMs = Ms(TClock::now() - started);
     return result;

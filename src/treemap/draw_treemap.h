@@ -14,6 +14,7 @@
 #include "engine/disk_size_info.h"
 #include "treemap/cushion.h"
 #include "treemap/treemap_colours.h"
+#include "treemap/treemap_tiles.h"
 #include "views/folder_tree.h"
 
 namespace plenova {
@@ -55,22 +56,21 @@ struct TTreemapResult {
     QImage Image;  // RGB888
     QString Caption;
     std::vector<TFreeSpaceRect> FreeSpaceRect;  // one per source, when free space is shown
+    TTreemapTiles Tiles;                        // of every node laid out, by node id
     TTreemapTimings Timings;
 };
 
-// Draws the treemap; the nodes drawn get their tile rectangles. Nothing is
-// drawn without sources or without the twelve largest extensions in colours.
-// The tree's order is made descending by size for the drawing and restored.
-TTreemapResult DrawTreemap(TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
-                           const TTreemapOptions& options);
+// Draws the treemap; every node laid out gets its tile in the result.
+// Nothing is drawn without sources or without the twelve largest extensions
+// in colours. Each folder's children are laid out largest first in an order
+// of the drawing's own (the tree's, when it is sorted descending by size or
+// allocation, else by allocation): the tree's order is left as it is, and
+// the tree is only read once it is built whole.
+TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& colours,
+                           const TShading& shading, const TTreemapOptions& options);
 
 // The top-level node showing a store's root record, or kNoNode.
 TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root);
-
-// Forgets every node's tile (before zooming or changing what areas mean).
-inline void FreeTreemapRects(TFolderTree& tree) {
-    tree.Nodes().FreeTiles();
-}
 
 // The headless image: "%d"/"%t" replaced from localStart, the extension made
 // ".png", the folder created, the image drawn in full (no fast draw) and

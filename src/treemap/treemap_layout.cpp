@@ -24,9 +24,9 @@ double ItemRatio(bool column, double L, double T) {
 
 class TStripLayout {
   public:
-    TStripLayout(TNodeTree& nodes, std::span<const TNodeId> children,
+    TStripLayout(TTreemapTiles& tiles, std::span<const TNodeId> children,
                  std::span<const uint64_t> amounts)
-        : FNodes(nodes), FChildren(children), FAmounts(amounts) {
+        : FTiles(tiles), FChildren(children), FAmounts(amounts) {
         FDescending = std::is_sorted(amounts.begin(), amounts.end(), std::greater<>());
     }
 
@@ -36,7 +36,7 @@ class TStripLayout {
             if (start > kMaxStripStart) level = kMaxLayoutLevel;
             if (level >= kMaxLayoutLevel) {
                 for (size_t i = start; i < FChildren.size(); ++i)
-                    FNodes.SetTile(FChildren[i], TTileRect{});
+                    FTiles.Set(FChildren[i], TTileRect{});
                 return;
             }
             double total = 0;
@@ -58,7 +58,7 @@ class TStripLayout {
             }
             if ((column ? rect.width : rect.height) <= kMinRemainder) {
                 for (size_t i = end; i < FChildren.size(); ++i)
-                    FNodes.SetTile(FChildren[i], {rect.x, rect.y, rect.width, rect.height});
+                    FTiles.Set(FChildren[i], {rect.x, rect.y, rect.width, rect.height});
                 return;
             }
             start = end;
@@ -132,15 +132,15 @@ class TStripLayout {
             const auto length = static_cast<float>(static_cast<double>(FAmounts[i]) * perUnit);
             const auto at = static_cast<float>(position);
             if (column)
-                FNodes.SetTile(FChildren[i], {rect.x, at, thickness, length});
+                FTiles.Set(FChildren[i], {rect.x, at, thickness, length});
             else
-                FNodes.SetTile(FChildren[i], {at, rect.y, length, thickness});
+                FTiles.Set(FChildren[i], {at, rect.y, length, thickness});
             position += length;
         }
         return thickness;
     }
 
-    TNodeTree& FNodes;
+    TTreemapTiles& FTiles;
     std::span<const TNodeId> FChildren;
     std::span<const uint64_t> FAmounts;
     bool FDescending = true;
@@ -148,10 +148,10 @@ class TStripLayout {
 
 }  // namespace
 
-void LayoutChildren(TNodeTree& nodes, std::span<const TNodeId> children,
+void LayoutChildren(TTreemapTiles& tiles, std::span<const TNodeId> children,
                     std::span<const uint64_t> amounts, TLayoutRect rect, int level, size_t start) {
     if (start >= children.size()) return;
-    TStripLayout(nodes, children, amounts).Run(rect, level, start);
+    TStripLayout(tiles, children, amounts).Run(rect, level, start);
 }
 
 }  // namespace plenova

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "views/node_tree.h"
+#include "treemap/treemap_tiles.h"
 
 namespace plenova {
 
@@ -18,9 +18,9 @@ inline constexpr int kMaxLayoutLevel = 1000;     // strips per folder: 999
 inline constexpr size_t kMaxStripStart = 49999;  // no child beyond starts a strip
 
 // Gives every child of children (ids of nodes, amounts parallel to them,
-// normally largest first) a tile rectangle inside rect, from start on.
-// Children beyond the limits get empty tiles.
-void LayoutChildren(TNodeTree& nodes, std::span<const TNodeId> children,
+// normally largest first) a tile rectangle in tiles inside rect, from start
+// on. Children beyond the limits get empty tiles.
+void LayoutChildren(TTreemapTiles& tiles, std::span<const TNodeId> children,
                     std::span<const uint64_t> amounts, TLayoutRect rect, int level = 1,
                     size_t start = 0);
 

@@ -8,7 +8,6 @@ void TNodeTree::Clear() {
     FNodes.assign(1, TViewNode{});
     FNodes[0].Flags = TViewNode::kExpanded;
     FOrder.assign(1, kRootNode);  // slot 0 belongs to no parent
-    FTiles.clear();
     FSelectedCount = 0;
     FFocused = kNoNode;
 }
@@ -23,10 +22,9 @@ TNodeId TNodeTree::AddChildren(TNodeId parent, uint32_t count, const TViewNode& 
         TViewNode& child = FNodes[first + row];
         child.Parent = parent;
         child.Row = row;
-        child.Flags &= ~(TViewNode::kSelected | TViewNode::kHasTile | TViewNode::kUnsorted);
+        child.Flags &= ~(TViewNode::kSelected | TViewNode::kUnsorted);
         FOrder[first + row] = first + row;
     }
-    if (!FTiles.empty()) FTiles.resize(FNodes.size());
     return first;
 }
 
@@ -94,19 +92,6 @@ std::vector<TNodeId> TNodeTree::SelectedNodes() const {
         return selected.size() < FSelectedCount;
     });
     return selected;
-}
-
-void TNodeTree::SetTile(TNodeId id, const TTileRect& rect) {
-    if (FTiles.size() < FNodes.size()) FTiles.resize(FNodes.size());
-    FTiles[id] = rect;
-    FNodes[id].Flags |= TViewNode::kHasTile;
-}
-
-void TNodeTree::FreeTiles() {
-    if (FTiles.empty()) return;
-    FTiles.clear();
-    for (TViewNode& n : FNodes)
-        n.Flags &= ~TViewNode::kHasTile;
 }
 
 }  // namespace plenova

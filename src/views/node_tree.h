@@ -20,11 +20,6 @@ using TNodeId = uint32_t;
 inline constexpr TNodeId kNoNode = 0xFFFFFFFFu;
 inline constexpr TNodeId kRootNode = 0;  // the invisible root every view has
 
-// Treemap tile of a node in bitmap pixels.
-struct TTileRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
-
 struct TViewNode {
     PMFT_RECORD Record = nullptr;        // the record shown (a group node's group record)
     PMFT_RECORD ParentRecord = nullptr;  // the record's parent; a group node's folder
@@ -40,7 +35,6 @@ struct TViewNode {
     static constexpr uint8_t kGroup = 0x1;
     static constexpr uint8_t kExpanded = 0x2;
     static constexpr uint8_t kSelected = 0x4;
-    static constexpr uint8_t kHasTile = 0x8;
     // A lazily loaded tree has not created this node's children yet.
     static constexpr uint8_t kUnbuilt = 0x10;
     // The children's slice is not in the current sort order yet.
@@ -114,15 +108,10 @@ class TNodeTree {
     void SetFocused(TNodeId id) { FFocused = id; }
 
     // --- treemap tiles ---
-    bool HasTile(TNodeId id) const { return (FNodes[id].Flags & TViewNode::kHasTile) != 0; }
-    const TTileRect& Tile(TNodeId id) const { return FTiles[id]; }
-    void SetTile(TNodeId id, const TTileRect& rect);
-    void FreeTiles();
 
   private:
     std::vector<TViewNode> FNodes;
     std::vector<TNodeId> FOrder;  // slot i: the node displayed at the i-th child slot
-    std::vector<TTileRect> FTiles;
     size_t FSelectedCount = 0;
     TNodeId FFocused = kNoNode;
 };

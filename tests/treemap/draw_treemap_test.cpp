@@ -63,29 +63,41 @@ TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
     EXPECT_EQ(Pixel(r.Image, 0, 0), 0u);  // the screen border is black
     EXPECT_EQ(Pixel(r.Image, 3, 150), 0u);
     const TNodeId root = s.tree.TopLevelNodes()[0];
-    const TTileRect& t = s.tree.Nodes().Tile(root);
+    const TTileRect& t = r.Tiles.Tile(root);
     EXPECT_EQ(t.x, 4);
     EXPECT_EQ(t.width, 392);
     // Every drawn node's tile lies inside the drawing; the empty folder has none.
     const TNodeId big = s.Node(u"/m/big.iso");
-    ASSERT_TRUE(s.tree.Nodes().HasTile(big));
-    const TTileRect& b = s.tree.Nodes().Tile(big);
+    ASSERT_TRUE(r.Tiles.Has(big));
+    const TTileRect& b = r.Tiles.Tile(big);
     EXPECT_GE(b.x, 4);
     EXPECT_LE(b.x + b.width, 396.01f);
-    EXPECT_FALSE(s.tree.Nodes().HasTile(s.Node(u"/m/empty")));
+    EXPECT_FALSE(r.Tiles.Has(s.Node(u"/m/empty")));
     // big.iso is the largest extension: colour 0, shaded.
     const int cx = static_cast<int>(b.x + b.width / 2), cy = static_cast<int>(b.y + b.height / 2);
     EXPECT_NE(Pixel(r.Image, cx, cy), 0u);
     EXPECT_EQ(s.tree.SortColumn(), kTreeAllocated);
 
-    // A file image has no border, and the tree keeps its own order.
-    s.tree.SetSort(kTreeFolder, false);
+    // A file image has no border. Sorted by name, the tree keeps its order
+    // and the drawing lays the children out in its own: the same tiles and
+    // pixels as when the tree is sorted largest first.
     s.options.OnScreen = false;
-    const TTreemapResult file = s.Draw();
-    EXPECT_EQ(s.tree.Nodes().Tile(root).x, 0);
+    const TTreemapResult bySize = s.Draw();
+    s.tree.SetSort(kTreeFolder, false);
+    const TTreemapResult byName = s.Draw();
+    EXPECT_EQ(byName.Tiles.Tile(root).x, 0);
     EXPECT_EQ(s.tree.SortColumn(), kTreeFolder);
     EXPECT_FALSE(s.tree.SortDescending());
-    EXPECT_NE(Pixel(file.Image, 0, 0), 0u);
+    EXPECT_NE(Pixel(byName.Image, 0, 0), 0u);
+    EXPECT_EQ(byName.Image, bySize.Image);
+    ASSERT_EQ(byName.Tiles.Size(), bySize.Tiles.Size());
+    for (TNodeId id = 0; id < byName.Tiles.Size(); ++id) {
+        ASSERT_EQ(byName.Tiles.Has(id), bySize.Tiles.Has(id)) << id;
+        if (!byName.Tiles.Has(id)) continue;
+        EXPECT_EQ(byName.Tiles.Tile(id).x, bySize.Tiles.Tile(id).x) << id;
+        EXPECT_EQ(byName.Tiles.Tile(id).y, bySize.Tiles.Tile(id).y) << id;
+        EXPECT_EQ(byName.Tiles.Tile(id).width, bySize.Tiles.Tile(id).width) << id;
+    }
 }
 
 TEST(DrawTreemap, NamesOnlyWhereTheyFit) {
@@ -118,8 +130,8 @@ TEST(DrawTreemap, SourcesSideBySideWithFreeSpace) {
     const TTreemapResult r = s.Draw();
     ASSERT_EQ(r.FreeSpaceRect.size(), 2u);
     // Sources are drawn in store order, whatever the tree's order.
-    const TTileRect& first = s.tree.Nodes().Tile(FindSourceRootNode(s.tree, s.stores[0]->MFTRoot));
-    const TTileRect& second = s.tree.Nodes().Tile(FindSourceRootNode(s.tree, s.stores[1]->MFTRoot));
+    const TTileRect& first = r.Tiles.Tile(FindSourceRootNode(s.tree, s.stores[0]->MFTRoot));
+    const TTileRect& second = r.Tiles.Tile(FindSourceRootNode(s.tree, s.stores[1]->MFTRoot));
     EXPECT_EQ(first.x, 0);
     EXPECT_EQ(first.width, 200);
     EXPECT_EQ(r.FreeSpaceRect[0].x1, first.x + first.width + 1);
@@ -151,7 +163,7 @@ TEST(DrawTreemap, GrayAndZoom) {
     s.options.ZoomRoot = group;
     const TTreemapResult zoomed = s.Draw();
     EXPECT_EQ(zoomed.Caption, QStringLiteral("[4 Files in /m/docs]"));
-    EXPECT_EQ(s.tree.Nodes().Tile(group).width, 400);
+    EXPECT_EQ(zoomed.Tiles.Tile(group).width, 400);
     s.options.ZoomRoot = docs;
     EXPECT_EQ(s.Draw().Caption, QStringLiteral("[/m/docs]"));
 }
