@@ -36,6 +36,7 @@ class TFolderTreeModel : public TNodeItemModel {
     TFolderTree* Tree() const { return FTree; }
     // The target list's entries, for the names of drive roots.
     void SetDrives(const QStringList& drives) { FDrives = drives; }
+    const QStringList& Drives() const { return FDrives; }
 
     // TNodeItemModel
     TNodeTree* ShownNodes() const override { return FTree ? &FTree->Nodes() : nullptr; }

@@ -98,6 +98,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     ConnectFileList();
     ConnectFileTypes();
     ConnectFilterPanel();
+    ConnectTreemap();
     connect(&FFilterJob, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { OnFilterApplied(error); }));
     connect(&FExportJob, &TBackgroundJob::Finished, this,
@@ -203,6 +204,30 @@ void TfrmPlenovaMain::CreateActions() {
     QAction* showTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
     showTypes->setCheckable(true);
     showTypes->setChecked(true);
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+        bool checked;
+    } treemapOptions[] = {
+        {"actShowTreemap", "Show Treemap", QKeySequence(Qt::Key_F9), true},
+        {"actShowAllocatedSize", "Show Allocated Size on Treemap", {}, true},
+        {"actShowFreeSpace", "Show Free Space on Treemap", {}, false},
+        {"actShowTreemapFilenames", "Show Folder and File Names on Treemap",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), true},
+    };
+    for (const auto& o : treemapOptions) {
+        QAction* option = NewAction(o.name, o.caption, o.key);
+        option->setCheckable(true);
+        option->setChecked(o.checked);
+    }
+    NewAction("actZoom", "Zoom Treemap", QKeySequence(Qt::Key_F10))
+        ->setShortcuts(
+            {QKeySequence(Qt::Key_F10), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
+    NewAction("actUnzoom", "Unzoom Treemap", QKeySequence(Qt::Key_F11))
+        ->setShortcuts(
+            {QKeySequence(Qt::Key_F11), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
+    Action("actUnzoom")->setEnabled(false);
     QAction* filterPanel = NewAction("actFilterScanResults", "Filter Scan Results",
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     filterPanel->setCheckable(true);
@@ -278,6 +303,9 @@ void TfrmPlenovaMain::CreateMenus() {
         view->addAction(Action(name));
     view->addSeparator();
     view->addAction(Action("actShowFileTypes"));
+    view->addAction(Action("actShowTreemap"));
+    view->addAction(Action("actZoom"));
+    view->addAction(Action("actUnzoom"));
     view->addSeparator();
     view->addAction(Action("actFilterScanResults"));
     view->addAction(Action("actApplyFilter"));
@@ -285,6 +313,9 @@ void TfrmPlenovaMain::CreateMenus() {
     QMenu* options = menuBar()->addMenu(Tr("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
     options->addAction(Action("actAutoScan"));
+    options->addSeparator();
+    for (const char* name : {"actShowAllocatedSize", "actShowFreeSpace", "actShowTreemapFilenames"})
+        options->addAction(Action(name));
 }
 
 QWidget* TfrmPlenovaMain::CreateTopPanel() {
@@ -380,6 +411,10 @@ QWidget* TfrmPlenovaMain::CreateTreePage() {
     splExt->setStretchFactor(0, 1);
     splExt->setStretchFactor(1, 0);
     splTreemap->addWidget(splExt);
+    splTreemap->addWidget(CreateTreemapPanel(splTreemap));
+    splTreemap->setStretchFactor(0, 1);
+    splTreemap->setStretchFactor(1, 0);
+    splTreemap->setChildrenCollapsible(false);
     layout->addWidget(splTreemap, 1);
     sbTree = new TStatusStrip(QStringLiteral("sbTree"),
                               {Tr("Selected files"), Tr("Path under the mouse")}, page);

@@ -29,7 +29,10 @@
 #include "gui/background_job.h"
 #include "gui/item_icons.h"
 #include "gui/scan_controller.h"
+#include "treemap/draw_treemap.h"
 #include "treemap/treemap_colours.h"
+#include "treemap/treemap_hit_test.h"
+#include "treemap/treemap_zoom.h"
 #include "views/drive_labels.h"
 #include "views/file_list.h"
 #include "views/size_format.h"
@@ -46,6 +49,7 @@ class QTabWidget;
 class QAbstractItemView;
 class QCheckBox;
 class QRadioButton;
+class QToolButton;
 
 namespace plenova {
 
@@ -62,6 +66,7 @@ class THistoryCombo;
 class TFileTypeList;
 class TFileTypeModel;
 class TFileTypeDelegate;
+class TTreemapWidget;
 
 // The filter panel's texts and match choice.
 struct TFilterTexts {
@@ -113,6 +118,13 @@ class TfrmPlenovaMain : public QMainWindow {
     // Selects every file of the extension in the folder tree ("Select" of
     // the file types' menu).
     void SelectFilesOfExtension(const QString& extension);
+    // Draws the treemap when it is out of date: recalc after a new result,
+    // force after a change of what it shows; otherwise only for a new size.
+    void RedrawTreemap(bool recalc, bool force);
+    TTreemapWidget& Treemap() const { return *pbTreemap; }
+    TNodeId TreemapRoot() const { return FTreemapRoot; }
+    // Drawings made so far (each one a full layout and shading).
+    int TreemapDrawings() const { return FTreemapDrawings; }
 
     // --- hooks for the later parts ---
     // Folder monitoring of the scanned sources (live change tracking).
@@ -197,6 +209,28 @@ class TfrmPlenovaMain : public QMainWindow {
     void actExportVisibleExecute();
 
     // main_window_types.cpp
+    // --- the treemap panel (main_window_treemap.cpp) ---
+    QWidget* CreateTreemapPanel(QWidget* parent);
+    void ConnectTreemap();
+    void ApplyTreemapState();
+    void OnShowTreemapToggled(bool shown);
+    TTreemapOptions TreemapOptions() const;
+    bool CanDrawTreemap() const;
+    void DropTreemap();
+    void UpdateZoomButtons();
+    void actZoomExecute();
+    void actUnzoomExecute();
+    void ZoomTo(TNodeId node);
+    void ResetZoom(bool redraw);
+    TTreemapHit TreemapHitAt(QPoint pos) const;
+    void OnTreemapPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void RevealInTree(TNodeId node, bool alone);
+    void OnTreemapDoubleClicked(QPoint pos);
+    void OnTreemapMoved(QPoint pos);
+    void OnTreemapLeft();
+    void ShowTreemapHint();
+    void OnTreemapContextMenu(QPoint pos, QPoint globalPos);
+
     QWidget* CreateFileTypeList(QWidget* parent);
     void ConnectFileTypes();
     void ShowFileTypeSort();
@@ -294,6 +328,19 @@ class TfrmPlenovaMain : public QMainWindow {
     QTabWidget* PageControl1 = nullptr;
     QSplitter* splTreemap = nullptr;  // the tree above, the treemap below
     QSplitter* splExt = nullptr;      // the tree left, the file types right
+    QWidget* panTreemap = nullptr;
+    QWidget* panTreemapLabel = nullptr;
+    QLabel* lblTreemapCaption = nullptr;
+    QToolButton *sbUnzoom = nullptr, *sbResetTreeExpansion = nullptr;
+    TTreemapWidget* pbTreemap = nullptr;
+    TNodeId FTreemapRoot = kNoNode;  // the zoom node
+    TNodeAddress FZoomAddress;       // the zoom node while a scan replaces the tree
+    QSize FLastTreemapSize;
+    bool FActiveTreemap = false;  // drawn since the last scan
+    int FTreemapDrawings = 0;
+    QTimer timMapHint;
+    QString FLastPBHint, FHintText;
+    QPoint FHintPos;
     TFolderTreeView* vst = nullptr;
     TStatusStrip* sbTree = nullptr;
     TFolderTreeModel* FTreeModel = nullptr;

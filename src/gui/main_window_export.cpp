@@ -94,13 +94,7 @@ void TfrmPlenovaMain::actExportExecute() {
     context.translate = [](const QString& text) { return TrText(text); };
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
     const TScanResult* result = FResult.get();
-    context.capacity = [result](const TViewSource& source) {
-        const auto& stores = result->Session->Stores();
-        for (size_t i = 0; i < stores.size(); ++i)
-            if (stores[i].get() == source.Store && i < result->Session->ds().size())
-                return result->Session->ds()[i];
-        return SourceCapacity(source);
-    };
+    context.capacity = [result](const TViewSource& source) { return result->CapacityOf(source); };
     WriteLogLine("Export " + file.toStdString());
     // The job reads the tree while the window paints it: every node it
     // reads is built now, and nothing may change the views until it ends.

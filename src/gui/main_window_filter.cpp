@@ -97,6 +97,7 @@ void TfrmPlenovaMain::actApplyFilterExecute() {
     FRememberedView = SaveViewState(*FResult->Tree, FFileList);
     StopFolderMonitoring();
     CancelFileJob();
+    DropTreemap();
     FBusy = TBusy::Filtering;
     btnApplyFilter->setEnabled(false);
     Action("actApplyFilter")->setEnabled(false);
@@ -141,6 +142,7 @@ void TfrmPlenovaMain::OnFilterApplied(const QString& error) {
     LoadFileTypes();
     UpdateTreeActions();
     UpdateTreeSelectionTotals();
+    RedrawTreemap(true, true);
     if (FileViewActive()) StartFileListLoad();
     StartFolderMonitoring();
 }

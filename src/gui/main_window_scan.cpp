@@ -198,6 +198,8 @@ void TfrmPlenovaMain::ReportRequestError(const QString& text) {
 void TfrmPlenovaMain::StartScan(TRequest request) {
     FRememberedView = Tree() ? SaveViewState(*Tree(), FFileList) : TViewState{};
     FPendingFileSelection = FRememberedView.FileListSelected;
+    // The zoom is taken up again if its folder is still there afterwards.
+    FZoomAddress = Tree() ? AddressOf(*Tree(), FTreemapRoot) : TNodeAddress{};
     StopFolderMonitoring();
     FScanInProgress = true;
     SetScanControls(true);
@@ -252,6 +254,7 @@ void TfrmPlenovaMain::ClearResults() {
     // The views let go of the nodes before the stores under them go; a file
     // list load that reads them stops first.
     CancelFileJob();
+    DropTreemap();
     FTreeModel->SetTree(nullptr);
     FFileModel->SetList(nullptr);
     FFileList.Clear();
@@ -284,6 +287,11 @@ void TfrmPlenovaMain::OnScanFinished() {
         throw;
     }
     CompleteRequest();
+    if (Tree()) {
+        FTreemapRoot = FindAddress(*Tree(), FZoomAddress);
+        FZoomAddress = {};
+        RedrawTreemap(true, false);
+    }
     if (FResult && FileViewActive()) {
         cbFileSearch->setFocus();
         StartFileListLoad();

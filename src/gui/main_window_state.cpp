@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -134,6 +135,7 @@ void TfrmPlenovaMain::ApplyRestoredState() {
                        this);
     ApplyFileViewState();
     ApplyFileTypesState();
+    ApplyTreemapState();
     cbFilterInclude->SetText(QString::fromStdString(FState.filterInclude));
     cbFilterExclude->SetText(QString::fromStdString(FState.filterExclude));
     (FState.matchPathFilter ? rbMatchPathFilter : rbMatchFilenameFilter)->setChecked(true);
@@ -181,6 +183,27 @@ void TfrmPlenovaMain::ApplyFileTypesState() {
     ShowFileTypeSort();
 }
 
+// The treemap panel: shown or not, its height, what it shows.
+void TfrmPlenovaMain::ApplyTreemapState() {
+    const TStoredProperties& stored = FState.stored;
+    const std::pair<const char*, bool> options[] = {
+        {"actShowAllocatedSize", stored.showAllocatedSize},
+        {"actShowFreeSpace", stored.showFreeSpace},
+        {"actShowTreemapFilenames", stored.showTreemapFilenames}};
+    for (const auto& [name, checked] : options) {
+        const QSignalBlocker quiet(Action(name));
+        Action(name)->setChecked(checked);
+    }
+    {
+        const QSignalBlocker quiet(Action("actShowTreemap"));
+        Action("actShowTreemap")->setChecked(FState.showtreemap);
+    }
+    panTreemap->setVisible(FState.showtreemap);
+    const int height = std::max(ScaledPixels(this, 30), FState.stored.treemapHeight);
+    splTreemap->setSizes({std::max(ScaledPixels(this, 90), this->height() - height), height});
+    UpdateZoomButtons();
+}
+
 // The File View page's choices: limit, duplicates, match mode, folders.
 void TfrmPlenovaMain::ApplyFileViewState() {
     cbMaxFiles->setCurrentIndex(std::max(0, cbMaxFiles->findData(FState.maxfiles)));
@@ -198,6 +221,11 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     ReadHeaderColumns(vstFiles->header(), state.fileColumns, FileSection);
     ReadHeaderColumns(vstExt->header(), state.typeColumns, TypeSection);
     state.showfiletypes = Action("actShowFileTypes")->isChecked();
+    state.showtreemap = Action("actShowTreemap")->isChecked();
+    stored.showAllocatedSize = Action("actShowAllocatedSize")->isChecked();
+    stored.showFreeSpace = Action("actShowFreeSpace")->isChecked();
+    stored.showTreemapFilenames = Action("actShowTreemapFilenames")->isChecked();
+    if (panTreemap->isVisible()) stored.treemapHeight = panTreemap->height();
     if (vstExt->isVisible()) stored.extWidth = vstExt->width();
     state.typesSortColumn = FTypeModel->View().SortColumn();
     state.filterInclude = cbFilterInclude->Text().toStdString();

@@ -10,6 +10,7 @@
 #include "gui/main_window.h"
 #include "gui/status_strip.h"
 #include "gui/tree_view_sync.h"
+#include "gui/treemap_widget.h"
 
 namespace plenova {
 
@@ -108,6 +109,8 @@ void TfrmPlenovaMain::actResetTreeExpansionExecute() {
     FTreeSync->PushToView();
     Action("actReselectChild")->setEnabled(false);
     UpdateTreeSelectionTotals();
+    ResetZoom(true);
+    pbTreemap->update();
 }
 
 void TfrmPlenovaMain::actExpandAllExecute() {

@@ -137,6 +137,13 @@ void TTreeViewSync::DetachSelection() {
     FPushing = false;
 }
 
+void TTreeViewSync::RebuildExpansion() {
+    FPushing = true;
+    FView.collapseAll();
+    FPushing = false;
+    PushExpansion();
+}
+
 void TTreeViewSync::PushExpansion() {
     const TNodeTree* nodes = FModel.ShownNodes();
     if (!nodes) return;

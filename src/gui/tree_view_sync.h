@@ -31,6 +31,9 @@ class TTreeViewSync : public QObject {
     // Makes the view expand, select and focus what the nodes' flags say.
     void PushToView();
     void PushExpansion();
+    // Folds everything in the view, then opens what the flags say: cheaper
+    // than following many collapsed folders one by one.
+    void RebuildExpansion();
     void PushSelection();
     // Empties the view's selection and leaves the flags as they are (before
     // a change the flags survive better than the view's ranges).

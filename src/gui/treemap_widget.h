@@ -1,0 +1,77 @@
+// The treemap panel's drawing surface: shows the last drawing and paints the
+// outlines over it (the selection in white, the tile under the mouse in
+// gray); hovering and selecting repaint the outlines only, never the
+// drawing. It reports the mouse and, once a new size has held for a moment,
+// that the drawing no longer fits. What to draw and what a click means is
+// the window's.
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "treemap/draw_treemap.h"
+
+namespace plenova {
+
+class TTreemapWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TTreemapWidget(QWidget* parent = nullptr);
+
+    // Shows a new drawing with its tiles and free-space rectangles.
+    void SetDrawing(TTreemapResult drawing);
+    // Forgets the drawing (its tree has gone or changed).
+    void ClearDrawing();
+    bool HasDrawing() const { return !FImage.isNull(); }
+    // The last drawing's image, to be drawn into again at the same size.
+    QImage TakeImage();
+    const QImage& Image() const { return FImage; }
+    const TTreemapTiles& Tiles() const { return FTiles; }
+    const std::vector<TFreeSpaceRect>& FreeSpace() const { return FFreeSpace; }
+
+    // The nodes to outline as selected, asked for at each paint.
+    void SetSelectionSource(std::function<std::vector<TNodeId>()> selected) {
+        FSelected = std::move(selected);
+    }
+    void SetHovered(TNodeId node);
+    TNodeId Hovered() const { return FHovered; }
+    // Tiles outlined in red (live changes), 2 × dpi ÷ 96 pixels wide.
+    void SetMarked(std::vector<TNodeId> nodes);
+
+  signals:
+    void Pressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void DoubleClicked(QPoint pos);
+    void Moved(QPoint pos);
+    void Left();
+    void ContextMenuAt(QPoint pos, QPoint globalPos);
+    // The size has changed and then held for about 100 ms.
+    void SizeSettled();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QRect OutlineOf(TNodeId node) const;
+    void PaintOutlines(QPainter& painter) const;
+
+    QImage FImage;    // the drawing, RGB888, kept to be drawn into again
+    QPixmap FPixmap;  // the same in the screen's format, for fast painting
+    TTreemapTiles FTiles;
+    std::vector<TFreeSpaceRect> FFreeSpace;
+    std::function<std::vector<TNodeId>()> FSelected;
+    TNodeId FHovered = kNoNode;
+    std::vector<TNodeId> FMarked;
+    QTimer FSettle;
+};
+
+}  // namespace plenova
