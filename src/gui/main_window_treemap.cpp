@@ -253,10 +253,14 @@ void TfrmPlenovaMain::ResetZoom(bool redraw) {
         return;
     }
     FTreemapRoot = kNoNode;
-    if (redraw)
+    if (redraw) {
         RedrawTreemap(false, true);
-    else
-        UpdateZoomButtons();
+        return;
+    }
+    // The zoomed drawing shows what is no longer asked for.
+    pbTreemap->ClearDrawing();
+    FActiveTreemap = false;
+    UpdateZoomButtons();
 }
 
 // --- the mouse ---
@@ -373,7 +377,7 @@ void TfrmPlenovaMain::OnTreemapLeft() {
 }
 
 void TfrmPlenovaMain::ShowTreemapHint() {
-    if (FHintText.isEmpty() || !pbTreemap->underMouse()) return;
+    if (FHintText.isEmpty()) return;
     QToolTip::showText(pbTreemap->mapToGlobal(FHintPos), FHintText, pbTreemap, {}, kHintShownMs);
 }
 

@@ -1,0 +1,191 @@
+// The treemap panel driven with the mouse and the window's actions: clicks
+// select and reveal, double clicks zoom and unzoom, hovering describes the
+// tile, redraws happen when something changed and only then.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "gui/folder_tree_view.h"
+#include "gui/history_combo.h"
+#include "gui/treemap_widget.h"
+#include "gui/window_fixture.h"
+#include "views/node_lookup.h"
+
+namespace plenova {
+namespace {
+
+using testing::MakeDataTree;
+using testing::WaitUntil;
+using testing::WindowFixture;
+
+struct TreemapFixture : WindowFixture {
+    std::string data = dir.File("data");
+
+    TreemapFixture() { MakeDataTree(data); }
+
+    TfrmPlenovaMain& OpenDrawn() {
+        TfrmPlenovaMain& w = OpenScanned({data});
+        EXPECT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+        return w;
+    }
+    TNodeId Node(const std::string& path) {
+        return FindNodeByPath(*window->Tree(), std::u16string(path.begin(), path.end()));
+    }
+    // The middle of the node's tile in the current drawing.
+    QPoint CentreOf(TNodeId node) {
+        const TTreemapTiles& tiles = window->Treemap().Tiles();
+        EXPECT_TRUE(tiles.Has(node)) << node;
+        if (!tiles.Has(node)) return {};
+        const TTileRect& t = tiles.Tile(node);
+        return QPoint(int(t.x + t.width / 2), int(t.y + t.height / 2));
+    }
+    void Click(TNodeId node, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(&window->Treemap(), Qt::LeftButton, modifiers, CentreOf(node));
+    }
+    void DoubleClick(TNodeId node) {
+        const QPoint at = CentreOf(node);
+        QTest::mouseClick(&window->Treemap(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&window->Treemap(), Qt::LeftButton, {}, at);
+    }
+    std::vector<TNodeId> Selected() { return window->Tree()->Nodes().SelectedNodes(); }
+    QString Caption() { return Child<QLabel>("lblTreemapCaption").text(); }
+};
+
+TEST(TreemapPanel, ClicksSelectAndRevealCtrlToggles) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    const TNodeId top = f.Node(f.data + "/top.bin");
+    f.Click(big);
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
+    // Revealed: its folders are opened in the tree and the row is current.
+    EXPECT_TRUE(w.TreeView().isExpanded(w.TreeModel().IndexOf(f.Node(f.data + "/sub/deep"))));
+    EXPECT_EQ(TFolderTreeModel::NodeOf(w.TreeView().currentIndex()), big);
+    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 1 ")));
+
+    f.Click(top, Qt::ControlModifier);
+    EXPECT_EQ(f.Selected().size(), 2u);
+    f.Click(top, Qt::ControlModifier);
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
+    f.Click(top);  // a plain click starts again
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{top});
+}
+
+TEST(TreemapPanel, DoubleClicksZoomInAndOutAndTheCaptionFollows) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "]");
+    auto& unzoom = f.Child<QToolButton>("sbUnzoom");
+    EXPECT_FALSE(unzoom.isVisible());
+
+    // A file in a "Files in" node: the zoom goes to that node.
+    const TNodeId a = f.Node(f.data + "/sub/a.txt");
+    const TNodeId group = w.Tree()->Nodes().Node(a).Parent;
+    ASSERT_TRUE(w.Tree()->Nodes().Node(group).IsGroup());
+    f.DoubleClick(a);
+    EXPECT_EQ(w.TreemapRoot(), group);
+    EXPECT_EQ(f.Caption().toStdString(), "[4 Files in " + f.data + "/sub]");
+    EXPECT_TRUE(unzoom.isVisible());
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{group});
+
+    // On the zoom target again: one level out, past the group to its folder.
+    f.DoubleClick(a);
+    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub"));
+    EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub]");
+    // A folder's file: zoom into the folder that holds it.
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    f.DoubleClick(big);
+    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+
+    // Unzoom steps out; at the top the zoom ends and the buttons go.
+    f.Trigger("actUnzoom");
+    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub"));
+    f.Trigger("actUnzoom");
+    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data));
+    f.Trigger("actUnzoom");
+    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_FALSE(unzoom.isVisible());
+    EXPECT_FALSE(w.Action("actUnzoom")->isEnabled());
+
+    // F9 off ends a zoom; Reset (the "\" button) ends one too.
+    f.DoubleClick(big);
+    ASSERT_NE(w.TreemapRoot(), kNoNode);
+    f.Trigger("actShowTreemap");
+    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_FALSE(w.Action("actZoom")->isEnabled());
+    f.Trigger("actShowTreemap");
+    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    f.DoubleClick(big);
+    ASSERT_NE(w.TreemapRoot(), kNoNode);
+    f.Child<QToolButton>("sbResetTreeExpansion").click();
+    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+}
+
+TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    QTest::mouseMove(&w.Treemap(), f.CentreOf(big));
+    EXPECT_EQ(w.Treemap().Hovered(), big);
+    EXPECT_EQ(w.TreeStatusText(1).toStdString(), f.data + "/sub/deep/big.bin");
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 2000));
+    const QString hint = QToolTip::text();
+    EXPECT_TRUE(hint.startsWith(QString::fromStdString(f.data + "/sub/deep/big.bin\nSize: ")))
+        << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("\nAllocated: "))) << hint.toStdString();
+    // Beside the drawing (the black border): nothing under the mouse.
+    QTest::mouseMove(&w.Treemap(), QPoint(1, 1));
+    EXPECT_EQ(w.Treemap().Hovered(), kNoNode);
+    EXPECT_TRUE(w.TreeStatusText(1).isEmpty());
+}
+
+TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    TTreemapWidget& map = w.Treemap();
+    const int before = w.TreemapDrawings();
+    // Two resizes that end at one new size: one drawing once it has held.
+    const QSize size = map.size();
+    w.resize(w.width() + 40, w.height());
+    w.resize(w.width() + 20, w.height());
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() == before + 1; }, 3000));
+    EXPECT_NE(map.Image().size(), size);
+    EXPECT_EQ(map.Image().size(), map.size());
+    QTest::qWait(300);
+    EXPECT_EQ(w.TreemapDrawings(), before + 1);
+    // The same size again draws nothing; an option of the drawing does.
+    w.RedrawTreemap(false, false);
+    EXPECT_EQ(w.TreemapDrawings(), before + 1);
+    f.Trigger("actShowTreemapFilenames");
+    EXPECT_EQ(w.TreemapDrawings(), before + 2);
+}
+
+TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    f.DoubleClick(f.Node(f.data + "/sub/deep/big.bin"));
+    ASSERT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+    f.Trigger("actScan");  // F5: the same folder again, a new tree
+    ASSERT_TRUE(f.WaitForScan());
+    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+    EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub/deep]");
+
+    f.Trigger("actFilterScanResults");
+    f.Child<THistoryCombo>("cbFilterInclude").SetText(QStringLiteral("*.txt"));
+    f.Trigger("actApplyFilter");
+    ASSERT_TRUE(WaitUntil([&] { return w.Tree() && w.Treemap().HasDrawing(); }));
+    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    // The new drawing's tiles belong to the new tree: hovering works.
+    const TNodeId a = f.Node(f.data + "/sub/a.txt");
+    QTest::mouseMove(&w.Treemap(), f.CentreOf(a));
+    EXPECT_EQ(w.Treemap().Hovered(), a);
+}
+
+}  // namespace
+}  // namespace plenova
