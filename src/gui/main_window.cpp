@@ -103,6 +103,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
             Guarded([this](const QString& error) { OnFilterApplied(error); }));
     connect(&FExportJob, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { OnExportFinished(error); }));
+    connect(&FImageJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnTreemapImageSaved(error); }));
     WriteLogLine("Setup Theme");
     setWindowTitle(lblVersion->text());
     WriteLogLine("Get Drives");
@@ -139,6 +141,7 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
     FFileJob.Wait();
     FFilterJob.Wait();
     FExportJob.Wait();
+    FImageJob.Wait();
     // The models let go of the tree and the list before the stores go.
     FTreeModel->SetTree(nullptr);
     FFileModel->SetList(nullptr);
@@ -221,6 +224,9 @@ void TfrmPlenovaMain::CreateActions() {
         option->setCheckable(true);
         option->setChecked(o.checked);
     }
+    connect(NewAction("actExportTreemap", "Save Treemap Image as .png file",
+                      QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, Guarded([this] { actExportTreemapExecute(); }));
     NewAction("actZoom", "Zoom Treemap", QKeySequence(Qt::Key_F10))
         ->setShortcuts(
             {QKeySequence(Qt::Key_F10), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
@@ -283,7 +289,8 @@ void TfrmPlenovaMain::CreateMenus() {
     for (const char* name : {"actScan", "actSelectFolder", "actSelectCSV", "actSelectMultiple"})
         file->addAction(Action(name));
     file->addSeparator();
-    for (const char* name : {"actExport", "actExportFileTypes", "actExportVisible"})
+    for (const char* name :
+         {"actExport", "actExportFileTypes", "actExportVisible", "actExportTreemap"})
         file->addAction(Action(name));
     file->addSeparator();
     file->addAction(Action("actDumpMFT"));

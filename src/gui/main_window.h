@@ -230,6 +230,8 @@ class TfrmPlenovaMain : public QMainWindow {
     void OnTreemapLeft();
     void ShowTreemapHint();
     void OnTreemapContextMenu(QPoint pos, QPoint globalPos);
+    void actExportTreemapExecute();
+    void OnTreemapImageSaved(const QString& error);
 
     QWidget* CreateFileTypeList(QWidget* parent);
     void ConnectFileTypes();
@@ -361,6 +363,7 @@ class TfrmPlenovaMain : public QMainWindow {
     enum class TBusy { None, Filtering, Exporting };
     TBusy FBusy = TBusy::None;
     TBackgroundJob FExportJob;
+    TBackgroundJob FImageJob;  // a treemap image being drawn and written
     QString FStatusBeforeExport;
 
     // File View page.

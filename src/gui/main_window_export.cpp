@@ -33,12 +33,6 @@ QString TimeStamp() {
 }
 
 // An existing file is written over only when the user says so.
-bool MayWrite(QWidget* parent, const QString& file) {
-    return !QFileInfo::exists(file) ||
-           MessageDlg(parent, Tr("File already exists - overwrite?"), TMsgDlgType::Warning,
-                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 }  // namespace
 
 QString TfrmPlenovaMain::ExportFolder() const {
@@ -83,7 +77,7 @@ void TfrmPlenovaMain::actExportExecute() {
     FConfig.Ini().Write(kMainSection, "export_extension",
                         suffix.isEmpty() ? std::string() : "." + suffix.toStdString());
     FConfig.Ini().Write(kMainSection, "export_folder", chosen.absolutePath().toStdString());
-    if (!MayWrite(this, file)) return;
+    if (!MayOverwrite(this, file)) return;
     std::error_code missing;
     std::filesystem::create_directories(chosen.absolutePath().toStdString(), missing);
 
@@ -150,7 +144,7 @@ void TfrmPlenovaMain::actExportFileTypesExecute() {
         QDir(folder).filePath(QStringLiteral("Plenova_FT_") + TimeStamp() + QStringLiteral(".csv"));
     const QString file = ChooseFileToSave(this, Tr("Export File Types to CSV file..."),
                                           QStringLiteral(".csv (*.csv)"), proposed);
-    if (file.isEmpty() || !MayWrite(this, file)) return;
+    if (file.isEmpty() || !MayOverwrite(this, file)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ExportFileTypes(file.toStdU16String(), FTypeModel->View(), FIcons.Associations(),

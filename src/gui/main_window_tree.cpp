@@ -138,8 +138,9 @@ void TfrmPlenovaMain::SetTreeFontHeight(int height) {
 void TfrmPlenovaMain::UpdateTreeActions() {
     const bool loaded =
         Tree() && !Tree()->TopLevelNodes().empty() && !FScanInProgress && FBusy == TBusy::None;
-    for (const char* name : {"actSelectParent", "actResetTreeExpansion", "actExpandAll",
-                             "actExport", "actExportVisible", "actExportFileTypes"})
+    for (const char* name :
+         {"actSelectParent", "actResetTreeExpansion", "actExpandAll", "actExport",
+          "actExportVisible", "actExportFileTypes", "actExportTreemap"})
         Action(name)->setEnabled(loaded);
     Action("actReselectChild")->setEnabled(loaded && Tree()->CanReselectChild());
 }

@@ -1,5 +1,7 @@
 #include "gui/message_dialog.h"
 
+#include <QFileInfo>
+
 #include "engine/diagnostic_log.h"
 #include "gui/gui_text.h"
 
@@ -49,6 +51,12 @@ QMessageBox::StandardButton MessageDlg(QWidget* parent, const QString& text, TMs
     box.setAccessibleDescription(text);
     const int answer = box.exec();
     return answer == 0 ? Declined(buttons) : static_cast<QMessageBox::StandardButton>(answer);
+}
+
+bool MayOverwrite(QWidget* parent, const QString& file) {
+    return !QFileInfo::exists(file) ||
+           MessageDlg(parent, Tr("File already exists - overwrite?"), TMsgDlgType::Warning,
+                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace plenova

@@ -23,4 +23,8 @@ QMessageBox::StandardButton MessageDlg(QWidget* parent, const QString& text, TMs
 using TMessageAnswer = std::function<QMessageBox::StandardButton(const QString& text)>;
 void SetMessageAnswerer(TMessageAnswer answer);
 
+// True when file does not exist yet, or the user answers Yes to "File
+// already exists - overwrite?".
+bool MayOverwrite(QWidget* parent, const QString& file);
+
 }  // namespace plenova

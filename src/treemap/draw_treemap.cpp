@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 #include "engine/file_name_encoding.h"
 #include "resultfile/export_file_name.h"
@@ -370,6 +371,7 @@ TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palet
         result.Image = std::move(*options.Reuse);
     else
         result.Image = QImage(options.Width, options.Height, QImage::Format_RGB888);
+    if (result.Image.isNull()) return result;  // too large for the memory there is
     const int border = options.OnScreen ? kScreenBorder : 0;
     FillBackground(result.Image, border, ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8));
     const float left = float(border), right = float(options.Width - border);
@@ -471,10 +473,7 @@ QByteArray EncodePng(const QImage& image) {
     return bytes;
 }
 
-std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
-                                TFolderTree& tree, TTreemapColours& colours, TShading shading,
-                                TTreemapOptions options) {
-    std::u16string name = ExpandFileNameTemplate(fileName, localStart);
+std::u16string PngFileName(std::u16string name) {
     const size_t slash = name.find_last_of(u'/');
     const size_t dot = name.rfind(u'.');
     const bool hasExtension =
@@ -483,17 +482,43 @@ std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localS
     for (auto& c : extension)
         if (c >= u'A' && c <= u'Z') c += 32;
     if (extension != u".png") name = (hasExtension ? name.substr(0, dot) : name) + u".png";
+    return name;
+}
 
+void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
+                       const TTreemapColours& colours, TShading shading, TTreemapOptions options) {
+    if (options.Width < 1 || options.Height < 1)
+        throw std::invalid_argument("the image needs a width and a height of at least 1 pixel");
+    // An image beyond the machine's memory is refused before it is asked
+    // for: where the system promises any allocation, filling it would end
+    // the program instead.
+    const double bytes = double(options.Width) * double(options.Height) * 3;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 && bytes > double(pages) * double(pageSize))
+        throw std::runtime_error("not enough memory for an image of " +
+                                 std::to_string(options.Width) + " x " +
+                                 std::to_string(options.Height) + " pixels");
     options.OnScreen = false;
     shading.FastDraw = false;
     const TTreemapResult result = DrawTreemap(tree, colours, shading, options);
+    if (result.Image.isNull())
+        throw std::runtime_error("not enough memory for an image of " +
+                                 std::to_string(options.Width) + " x " +
+                                 std::to_string(options.Height) + " pixels");
     if (!result.Drawn) throw std::runtime_error("nothing to draw");
     const QByteArray png = EncodePng(result.Image);
-    const std::string path = Utf16ToBytes(name);
+    const std::string path = Utf16ToBytes(fileName);
     CreateParentFolders(path);
     TResultWriter writer(path);
     writer.Write(std::string_view(png.constData(), static_cast<size_t>(png.size())));
     writer.Commit();
+}
+
+std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
+                                const TFolderTree& tree, const TTreemapColours& colours,
+                                TShading shading, TTreemapOptions options) {
+    const std::u16string name = PngFileName(ExpandFileNameTemplate(fileName, localStart));
+    WriteTreemapImage(name, tree, colours, std::move(shading), std::move(options));
     return name;
 }
 

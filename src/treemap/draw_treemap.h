@@ -72,13 +72,22 @@ TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& colou
 // The top-level node showing a store's root record, or kNoNode.
 TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root);
 
+// The name with its extension made ".png" (any other extension replaced).
+std::u16string PngFileName(std::u16string name);
+
+// Draws the image in full (no fast draw) and writes it to fileName as it
+// stands through a temporary file, creating the folder. Throws
+// std::invalid_argument for a size below 1, std::runtime_error when the
+// image cannot be allocated or nothing can be drawn, std::system_error when
+// the file cannot be written.
+void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
+                       const TTreemapColours& colours, TShading shading, TTreemapOptions options);
+
 // The headless image: "%d"/"%t" replaced from localStart, the extension made
-// ".png", the folder created, the image drawn in full (no fast draw) and
-// written through a temporary file. Returns the file written; throws
-// std::system_error when it cannot be written.
+// ".png", then written as WriteTreemapImage does. Returns the file written.
 std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
-                                TFolderTree& tree, TTreemapColours& colours, TShading shading,
-                                TTreemapOptions options);
+                                const TFolderTree& tree, const TTreemapColours& colours,
+                                TShading shading, TTreemapOptions options);
 
 // Encodes an RGB888 image as a 24-bit PNG.
 QByteArray EncodePng(const QImage& image);
