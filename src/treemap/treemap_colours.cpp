@@ -68,6 +68,9 @@ void TTreemapColours::BuildFixedExtensionColors() {
             std::u16string item = Trimmed(list.substr(0, comma));
             list =
                 comma == std::u16string_view::npos ? std::u16string_view() : list.substr(comma + 1);
+            // ".mp3" is typed as often as "mp3": the dots are not part of it.
+            item.erase(0, item.find_first_not_of(u'.'));
+            item = Trimmed(item);
             if (item.empty()) continue;
             for (auto& c : item)
                 if (c >= u'A' && c <= u'Z') c += 32;

@@ -117,6 +117,12 @@ TEST(TreemapColours, PaletteListsAndCache) {
     EXPECT_EQ(colours.GetExtensionColor(u"a.BAR"), colours.tm_pallete[5]);
     EXPECT_EQ(colours.GetExtensionColor(u"a.mp3"), colours.tm_pallete[0]);
     EXPECT_EQ(colours.GetExtensionColor(u"a.unknown"), colours.tm_pallete[12]);
+    // Lists typed with dots and blanks name the same extensions.
+    colours.tm_fileextensions[3] = u".xyz, OGX , ..qq,.";
+    colours.BuildFixedExtensionColors();
+    EXPECT_EQ(colours.GetExtensionColor(u"a.xyz"), colours.tm_pallete[3]);
+    EXPECT_EQ(colours.GetExtensionColor(u"a.ogx"), colours.tm_pallete[3]);
+    EXPECT_EQ(colours.GetExtensionColor(u"a.QQ"), colours.tm_pallete[3]);
 }
 
 }  // namespace
