@@ -194,6 +194,16 @@ void TConfiguration::LoadTreemapColours(TTreemapColours& colours) const {
     colours.BuildFixedExtensionColors();
 }
 
+void TConfiguration::SaveTreemapColours(const TTreemapColours& colours) {
+    for (size_t i = 0; i < kPaletteSize; ++i) {
+        FIni.WriteInteger(kMainSection, "color" + std::to_string(i),
+                          static_cast<int>(colours.tm_pallete[i]));
+        FIni.Write(kMainSection, "tmfileextensions" + std::to_string(i + 1),
+                   Utf16ToBytes(colours.tm_fileextensions[i]));
+    }
+    FIni.WriteBool(kMainSection, "treemapcolorbysize", colours.bColorBySize);
+}
+
 std::vector<std::string> TConfiguration::History(THistory which) const {
     const THistoryKeys keys = KeysOf(which);
     std::vector<std::string> items;

@@ -71,6 +71,9 @@ class TConfiguration {
     std::optional<int> ExtSortColumn() const;
     // Palette "color0".."color12", lists "tmfileextensions1".."12", the mode.
     void LoadTreemapColours(TTreemapColours& colours) const;
+    // Writes the palette ("color0"-"color12"), the lists ("tmfileextensions1"
+    // -"tmfileextensions13") and the colour mode ("treemapcolorbysize").
+    void SaveTreemapColours(const TTreemapColours& colours);
 
     // Newest first.
     std::vector<std::string> History(THistory which) const;

@@ -227,6 +227,8 @@ void TfrmPlenovaMain::CreateActions() {
     connect(NewAction("actExportTreemap", "Save Treemap Image as .png file",
                       QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, Guarded([this] { actExportTreemapExecute(); }));
+    connect(NewAction("actColors", "Colors..."), &QAction::triggered, this,
+            Guarded([this] { actColorsExecute(); }));
     NewAction("actZoom", "Zoom Treemap", QKeySequence(Qt::Key_F10))
         ->setShortcuts(
             {QKeySequence(Qt::Key_F10), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});

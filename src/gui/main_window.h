@@ -125,6 +125,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TNodeId TreemapRoot() const { return FTreemapRoot; }
     // Drawings made so far (each one a full layout and shading).
     int TreemapDrawings() const { return FTreemapDrawings; }
+    const TTreemapColours& Colours() const { return FColours; }
 
     // --- hooks for the later parts ---
     // Folder monitoring of the scanned sources (live change tracking).
@@ -231,6 +232,7 @@ class TfrmPlenovaMain : public QMainWindow {
     void ShowTreemapHint();
     void OnTreemapContextMenu(QPoint pos, QPoint globalPos);
     void actExportTreemapExecute();
+    void actColorsExecute();
     void OnTreemapImageSaved(const QString& error);
 
     QWidget* CreateFileTypeList(QWidget* parent);

@@ -222,6 +222,7 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     ReadHeaderColumns(vstExt->header(), state.typeColumns, TypeSection);
     state.showfiletypes = Action("actShowFileTypes")->isChecked();
     state.showtreemap = Action("actShowTreemap")->isChecked();
+    std::copy_n(FColours.tm_pallete.begin(), state.colours.size(), state.colours.begin());
     stored.showAllocatedSize = Action("actShowAllocatedSize")->isChecked();
     stored.showFreeSpace = Action("actShowFreeSpace")->isChecked();
     stored.showTreemapFilenames = Action("actShowTreemapFilenames")->isChecked();

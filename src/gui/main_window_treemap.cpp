@@ -13,12 +13,15 @@
 #include <QVBoxLayout>
 
 #include "engine/diagnostic_log.h"
+#include "gui/colours_dialog.h"
+#include "gui/file_type_list.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/main_window.h"
 #include "gui/status_strip.h"
+#include "gui/theme.h"
 #include "gui/tree_view_sync.h"
 #include "gui/treemap_widget.h"
 #include "treemap/treemap_hit_test.h"
@@ -402,6 +405,27 @@ void TfrmPlenovaMain::OnTreemapContextMenu(QPoint pos, QPoint globalPos) {
          {"actShowTreemap", "actShowAllocatedSize", "actShowFreeSpace", "actShowTreemapFilenames"})
         menu.addAction(Action(name));
     menu.exec(globalPos);
+}
+
+// --- colours ---
+
+void TfrmPlenovaMain::actColorsExecute() {
+    const int theme = FConfig.UiTheme();
+    const bool classic = FConfig.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1;
+    TfrmColors dialog(FColours, theme, classic, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    FColours = dialog.Colours();
+    FConfig.SaveTreemapColours(FColours);
+    FConfig.Ini().WriteInteger(kMainSection, "uitheme", dialog.Theme());
+    if (dialog.Theme() != theme) SetupPlenovaTheme(dialog.Theme(), classic);
+    RedrawTreemap(false, true);
+    vstExt->viewport()->update();
+    vst->viewport()->update();
+    try {
+        if (!FConfig.ReadOnly()) FConfig.Flush();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
+    }
 }
 
 }  // namespace plenova
