@@ -142,6 +142,7 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
     FFilterJob.Wait();
     FExportJob.Wait();
     FImageJob.Wait();
+    FTreemapJob.Wait();
     // The models let go of the tree and the list before the stores go.
     FTreeModel->SetTree(nullptr);
     FFileModel->SetList(nullptr);

@@ -126,6 +126,8 @@ class TfrmPlenovaMain : public QMainWindow {
     // Drawings made so far (each one a full layout and shading).
     int TreemapDrawings() const { return FTreemapDrawings; }
     const TTreemapColours& Colours() const { return FColours; }
+    // Stores above this many records have their treemap drawn on a worker.
+    void SetTreemapWorkerRecords(size_t records) { FTreemapWorkerRecords = records; }
 
     // --- hooks for the later parts ---
     // Folder monitoring of the scanned sources (live change tracking).
@@ -154,6 +156,9 @@ class TfrmPlenovaMain : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // What runs besides a scan; each refuses the others while it runs.
+    enum class TBusy { None, Filtering, Exporting, Drawing };
+
     // main_window.cpp
     void CreateActions();
     QAction* NewAction(const char* name, const char* caption, const QKeySequence& key = {});
@@ -205,7 +210,7 @@ class TfrmPlenovaMain : public QMainWindow {
     bool ExportingFileList() const;
     void actExportExecute();
     void OnExportFinished(const QString& error);
-    void SetExporting(bool exporting);
+    void SetBusy(TBusy busy, const QString& status = {});
     void actExportFileTypesExecute();
     void actExportVisibleExecute();
 
@@ -217,6 +222,10 @@ class TfrmPlenovaMain : public QMainWindow {
     void OnShowTreemapToggled(bool shown);
     TTreemapOptions TreemapOptions() const;
     bool CanDrawTreemap() const;
+    size_t LargestStore() const;
+    void ShowTreemapDrawing(TTreemapResult drawing);
+    void StartTreemapWorker(TTreemapOptions options, const TShading& shading);
+    void OnTreemapWorkerDone(const QString& error);
     void DropTreemap();
     void UpdateZoomButtons();
     void actZoomExecute();
@@ -361,12 +370,18 @@ class TfrmPlenovaMain : public QMainWindow {
     // The scan request and its result.
     TScanController FScan;
     std::unique_ptr<TScanResult> FResult;
-    // What runs besides a scan; each refuses the others while it runs.
-    enum class TBusy { None, Filtering, Exporting };
     TBusy FBusy = TBusy::None;
     TBackgroundJob FExportJob;
     TBackgroundJob FImageJob;  // a treemap image being drawn and written
-    QString FStatusBeforeExport;
+    // A large tree's treemap: drawn on a worker into a copy of the tree.
+    TBackgroundJob FTreemapJob;
+    std::unique_ptr<TFolderTree> FTreemapTree;
+    std::unique_ptr<TTreemapResult> FTreemapDrawing;
+    std::atomic<int> FTreemapPercent{0};
+    QTimer FTreemapPoll;
+    std::optional<std::pair<bool, bool>> FTreemapPending;  // recalc, force
+    size_t FTreemapWorkerRecords = 1'000'000;
+    QString FStatusBeforeBusy;
 
     // File View page.
     QRadioButton *rbMatchFilename = nullptr, *rbMatchPath = nullptr;

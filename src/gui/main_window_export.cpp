@@ -93,7 +93,7 @@ void TfrmPlenovaMain::actExportExecute() {
     // The job reads the tree while the window paints it: every node it
     // reads is built now, and nothing may change the views until it ends.
     tree->BuildAll();
-    SetExporting(true);
+    SetBusy(TBusy::Exporting, Tr("Exporting..."));
     const TExportView view = fileList ? TExportView::FileList : TExportView::Tree;
     FExportJob.Start([this, file, view, tree, context] {
         static const TFileList kNoFiles;
@@ -103,7 +103,7 @@ void TfrmPlenovaMain::actExportExecute() {
 }
 
 void TfrmPlenovaMain::OnExportFinished(const QString& error) {
-    SetExporting(false);
+    SetBusy(TBusy::None);
     if (!error.isEmpty()) {
         WriteLogLine("Export failed: " + error.toStdString());
         MessageDlg(this, error, TMsgDlgType::Error);
@@ -114,22 +114,31 @@ void TfrmPlenovaMain::OnExportFinished(const QString& error) {
 
 // While an export runs the lists and what changes them stand still; the
 // window still paints and answers.
-void TfrmPlenovaMain::SetExporting(bool exporting) {
-    FBusy = exporting ? TBusy::Exporting : TBusy::None;
-    if (exporting)
+// While a worker reads the tree (an export, a treemap drawing) the views
+// hold still: the pages, the filter panel and the top panel are disabled
+// and the status says what runs; afterwards the status comes back.
+void TfrmPlenovaMain::SetBusy(TBusy busy, const QString& status) {
+    const bool working = busy != TBusy::None;
+    if (working == (FBusy != TBusy::None)) {
+        FBusy = busy;
+        return;
+    }
+    FBusy = busy;
+    if (working)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
     for (QWidget* widget : {static_cast<QWidget*>(PageControl1), panFilter, panTop})
-        widget->setEnabled(!exporting);
-    if (exporting) {
-        FStatusBeforeExport = lblStatus->text();
-        lblStatus->setText(Tr("Exporting..."));
+        widget->setEnabled(!working);
+    if (working) {
+        FStatusBeforeBusy = lblStatus->text();
+        lblStatus->setText(status);
     } else {
-        lblStatus->setText(FStatusBeforeExport);
+        lblStatus->setText(FStatusBeforeBusy);
     }
     UpdateTreeActions();
-    if (!exporting && FFileReloadDeferred) {
+    UpdateZoomButtons();
+    if (!working && FFileReloadDeferred) {
         FFileReloadDeferred = false;
         RequestFileListLoad(0);
     }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
@@ -136,6 +138,11 @@ void TfrmPlenovaMain::ConnectTreemap() {
                     RedrawTreemap(false, true);
                 }));
     connect(Action("actZoom"), &QAction::triggered, this, Guarded([this] { actZoomExecute(); }));
+    FTreemapPoll.setInterval(100);
+    connect(&FTreemapPoll, &QTimer::timeout, this,
+            [this] { pbProgress->setValue(std::clamp(FTreemapPercent.load(), 0, 100)); });
+    connect(&FTreemapJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnTreemapWorkerDone(error); }));
     connect(Action("actUnzoom"), &QAction::triggered, this,
             Guarded([this] { actUnzoomExecute(); }));
 }
@@ -178,6 +185,12 @@ bool TfrmPlenovaMain::CanDrawTreemap() const {
 }
 
 void TfrmPlenovaMain::RedrawTreemap(bool recalc, bool force) {
+    if (FBusy == TBusy::Drawing) {
+        // Asked again while a drawing is made: once it is shown.
+        FTreemapPending.emplace(FTreemapPending ? FTreemapPending->first || recalc : recalc,
+                                FTreemapPending ? FTreemapPending->second || force : force);
+        return;
+    }
     UpdateZoomButtons();
     if (!CanDrawTreemap()) return;
     const QSize size = pbTreemap->size();
@@ -188,16 +201,72 @@ void TfrmPlenovaMain::RedrawTreemap(bool recalc, bool force) {
     TTreemapOptions options = TreemapOptions();
     options.Width = size.width();
     options.Height = size.height();
-    QImage reuse = pbTreemap->TakeImage();
-    options.Reuse = &reuse;
     TShading shading;
     shading.GradientEnabled = FGradientEnabled;
-    TTreemapResult drawing = DrawTreemap(*Tree(), FColours, shading, options);
+    if (LargestStore() > FTreemapWorkerRecords) {
+        StartTreemapWorker(options, shading);
+        return;
+    }
+    QImage reuse = pbTreemap->TakeImage();
+    options.Reuse = &reuse;
+    ShowTreemapDrawing(DrawTreemap(*Tree(), FColours, shading, options));
+}
+
+size_t TfrmPlenovaMain::LargestStore() const {
+    size_t largest = 0;
+    if (FResult)
+        for (const auto& store : FResult->Session->Stores())
+            largest = std::max(largest, store->FFileList.size());
+    return largest;
+}
+
+void TfrmPlenovaMain::ShowTreemapDrawing(TTreemapResult drawing) {
     if (!drawing.Drawn) return;
     lblTreemapCaption->setText(drawing.Caption);
     pbTreemap->SetDrawing(std::move(drawing));
     FActiveTreemap = true;
     ++FTreemapDrawings;
+}
+
+// A large tree is built whole and drawn on a worker, in a copy of the tree
+// (the view keeps reading its own); the copy then takes the tree's place, so
+// the drawing's node ids are the view's. Meanwhile the window holds still.
+void TfrmPlenovaMain::StartTreemapWorker(TTreemapOptions options, const TShading& shading) {
+    auto copy = std::make_unique<TFolderTree>(*Tree());
+    FTreemapPercent = 0;
+    options.OnProgress = [this](int percent) { FTreemapPercent = percent; };
+    SetBusy(TBusy::Drawing, Tr("Show Treemap") + QStringLiteral("..."));
+    pbProgress->setValue(0);
+    FTreemapPoll.start();
+    FTreemapTree = std::move(copy);
+    FTreemapDrawing = std::make_unique<TTreemapResult>();
+    FTreemapJob.Start([tree = FTreemapTree.get(), out = FTreemapDrawing.get(), colours = FColours,
+                       shading, options] {
+        tree->BuildAll();
+        *out = DrawTreemap(*tree, colours, shading, options);
+    });
+}
+
+void TfrmPlenovaMain::OnTreemapWorkerDone(const QString& error) {
+    FTreemapPoll.stop();
+    SetBusy(TBusy::None);
+    pbProgress->setValue(100);
+    if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
+    std::unique_ptr<TFolderTree> tree = std::move(FTreemapTree);
+    std::unique_ptr<TTreemapResult> drawing = std::move(FTreemapDrawing);
+    if (FResult && tree && drawing && drawing->Drawn) {
+        // The built copy takes the tree's place; the view keeps its place.
+        const int scrolled = vst->verticalScrollBar()->value();
+        FTreeModel->SetTree(nullptr);
+        FResult->Tree = std::move(tree);
+        FTreeModel->SetTree(FResult->Tree.get());
+        FTreeSync->PushToView();
+        vst->verticalScrollBar()->setValue(scrolled);
+        ShowTreemapDrawing(std::move(*drawing));
+    }
+    UpdateZoomButtons();
+    if (const auto pending = std::exchange(FTreemapPending, std::nullopt))
+        RedrawTreemap(pending->first, pending->second);
 }
 
 // The tree the drawing showed has gone: its node ids mean nothing now.

@@ -48,14 +48,14 @@ void TfrmPlenovaMain::actExportTreemapExecute() {
     // The worker reads a tree built whole here and colours of its own.
     tree->BuildAll();
     WriteLogLine("Save treemap image " + Utf16ToBytes(file));
-    SetExporting(true);
+    SetBusy(TBusy::Exporting, Tr("Exporting..."));
     FImageJob.Start([tree, colours = FColours, shading, options, file] {
         WriteTreemapImage(file, *tree, colours, shading, options);
     });
 }
 
 void TfrmPlenovaMain::OnTreemapImageSaved(const QString& error) {
-    SetExporting(false);
+    SetBusy(TBusy::None);
     if (!error.isEmpty()) {
         WriteLogLine("Exception Message: " + error.toStdString());
         MessageDlg(this, Tr("Error") + QStringLiteral(": ") + error, TMsgDlgType::Error);

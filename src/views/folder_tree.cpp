@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 #include "engine/name_fold.h"
 #include "views/extension_summary.h"
@@ -29,6 +30,30 @@ void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
 }
 
 }  // namespace
+
+TFolderTree::TFolderTree(const TFolderTree& other)
+    : FNodes(other.FNodes),
+      FGroupRecords(other.FGroupRecords),
+      FFileNodesTree(other.FFileNodesTree),
+      FUnbuilt(other.FUnbuilt),
+      FSources(other.FSources),
+      FGroupsEnabled(other.FGroupsEnabled),
+      FMinGroupSize(other.FMinGroupSize),
+      FSortColumn(other.FSortColumn),
+      FSortDescending(other.FSortDescending),
+      FRememberedChild(other.FRememberedChild) {
+    // The group records were copied in order: the i-th of the other tree is
+    // the i-th of this one.
+    std::unordered_map<const TMFT_RECORD*, PMFT_RECORD> own;
+    own.reserve(FGroupRecords.size());
+    for (size_t i = 0; i < FGroupRecords.size(); ++i)
+        own.emplace(&other.FGroupRecords[i], &FGroupRecords[i]);
+    FFileNodes.reserve(other.FFileNodes.size());
+    for (const PMFT_RECORD g : other.FFileNodes)
+        FFileNodes.push_back(own.at(g));
+    for (const TNodeId id : FFileNodesTree)
+        FNodes.Node(id).Record = own.at(FNodes.Node(id).Record);
+}
 
 void TFolderTree::Clear() {
     FNodes.Clear();

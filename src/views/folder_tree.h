@@ -73,6 +73,12 @@ struct TSelectionTotals {
 
 class TFolderTree {
   public:
+    TFolderTree() = default;
+    // A copy with its own nodes and group records (the nodes of the copy
+    // point to the copy's group records), sharing the stores' records: it
+    // may be built further on another thread while this tree is only read.
+    TFolderTree(const TFolderTree& other);
+    TFolderTree& operator=(const TFolderTree&) = delete;
     // Rebuilds the tree from the stores. Returns the error text ("No MFT root
     // found!") when a store has no root; the stores before it stay loaded.
     std::u16string LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadOptions& options = {});

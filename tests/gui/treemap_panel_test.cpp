@@ -187,5 +187,37 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     EXPECT_EQ(w.Treemap().Hovered(), a);
 }
 
+// A large store's treemap is drawn on a worker in a copy of the tree, which
+// then takes the tree's place: the drawing's ids are the view's, the
+// selection and the expansion stay, and the window was never blocked.
+TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.Open({f.data});
+    w.SetTreemapWorkerRecords(0);  // every store counts as large
+    ASSERT_TRUE(f.WaitForScan());
+    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    const TFolderTree* drawn = w.Tree();
+    EXPECT_TRUE(drawn->FullyBuilt());
+    EXPECT_TRUE(w.Action("actScan")->isEnabled());
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    f.Click(big);
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
+
+    // Redrawn again (an option): another copy takes over, the selection and
+    // the opened folders with it.
+    const int drawings = w.TreemapDrawings();
+    f.Trigger("actShowTreemapFilenames");
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Show Treemap..."));
+    EXPECT_FALSE(w.Action("actExport")->isEnabled());
+    f.Trigger("actShowTreemapFilenames");  // asked again meanwhile: drawn after
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() == drawings + 2; }));
+    EXPECT_TRUE(w.Tree()->FullyBuilt());
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{f.Node(f.data + "/sub/deep/big.bin")});
+    EXPECT_TRUE(w.TreeView().isExpanded(w.TreeModel().IndexOf(f.Node(f.data + "/sub/deep"))));
+    EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete")));
+    QTest::mouseMove(&w.Treemap(), f.CentreOf(f.Node(f.data + "/top.bin")));
+    EXPECT_EQ(w.Treemap().Hovered(), f.Node(f.data + "/top.bin"));
+}
+
 }  // namespace
 }  // namespace plenova

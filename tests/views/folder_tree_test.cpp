@@ -326,6 +326,34 @@ TEST(FolderTree, LazyLoadShowsWhatTheFullLoadShowsInEveryOrder) {
         }
 }
 
+// A copy built further on its own (as the treemap's worker builds it) keeps
+// the node ids of what was built, owns its group records, and outlives the
+// tree it was copied from.
+TEST(FolderTree, ACopyIsBuiltFurtherOnItsOwn) {
+    const fixtures::SyntheticTreeShape shape{.records = 3000, .maxDepth = 5, .minDepth = 2};
+    TNTFS_FILES_ARRAY stores = fixtures::MakeScannedSyntheticStores(shape);
+    auto original = std::make_unique<TFolderTree>();
+    original->LoadTree(stores, {.Lazy = true});
+    original->BuildExpanded();
+    original->ChildCount(original->TopLevelNodes()[0]);
+    const size_t built = original->Nodes().Size();
+    const TNodeId first = original->TopLevelNodes()[0];
+    original->Nodes().SetSelected(first, true);
+    TFolderTree copy(*original);
+    copy.BuildAll();
+    EXPECT_EQ(original->Nodes().Size(), built) << "the original is not touched";
+    EXPECT_GT(copy.Nodes().Size(), built);
+    EXPECT_TRUE(copy.Nodes().Node(first).IsSelected());
+    for (TNodeId id = 1; id < built; ++id)
+        EXPECT_EQ(copy.Nodes().Node(id).Record == original->Nodes().Node(id).Record,
+                  !original->Nodes().Node(id).IsGroup())
+            << id;
+    original.reset();
+    TFolderTree fresh;
+    fresh.LoadTree(stores, {.Lazy = true});
+    EXPECT_EQ(Outline(copy), Outline(fresh));  // every group's record is the copy's own
+}
+
 TEST(FolderTree, LazyTreeBuildsOnlyWhatIsAskedFor) {
     Tree t(kDefaultFileNodeMinGroupSize, false, /*lazy=*/true);
     const TNodeId top = t.tree.TopLevelNodes()[0];
