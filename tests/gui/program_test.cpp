@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QColor>
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +37,14 @@ TEST(Program, TheWindowOnAVirtualDisplayShowsTheScannedTree) {
         for (int x = 0; x < image.width(); x += 3)
             colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 50u);
+    // The treemap below the tree: shaded tiles in strong colours.
+    int samples = 0, saturated = 0;
+    for (int y = image.height() * 3 / 4; y < image.height() * 92 / 100; y += 4)
+        for (int x = 10; x < image.width() - 10; x += 4) {
+            ++samples;
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 80) ++saturated;
+        }
+    EXPECT_GT(saturated * 2, samples) << saturated << " of " << samples;
 }
 
 // A screenshot of nothing scanned is a failure.
