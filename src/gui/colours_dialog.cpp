@@ -33,7 +33,10 @@ QIcon Swatch(uint32_t bgr) {
     QPainter painter(&pixmap);
     painter.setPen(Qt::black);
     painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
+    painter.end();
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Selected);  // the colour itself, not tinted
+    return icon;
 }
 
 QSpinBox* NewHlsBox(QWidget* parent, const char* name, const QString& accessible) {
@@ -154,6 +157,7 @@ QWidget* TfrmColors::CreateExtensions() {
         field->setAccessibleName(Tr("File Extension(s):").chopped(1) +
                                  QStringLiteral(" %1").arg(i + 1));
         field->installEventFilter(this);
+        field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);
         edExtensions[i] = field;
         if (i + 1 < kPaletteSize)
             layout->addRow(QString::number(i + 1), field);

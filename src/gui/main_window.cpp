@@ -326,6 +326,7 @@ void TfrmPlenovaMain::CreateMenus() {
     options->addSeparator();
     for (const char* name : {"actShowAllocatedSize", "actShowFreeSpace", "actShowTreemapFilenames"})
         options->addAction(Action(name));
+    options->addAction(Action("actColors"));
 }
 
 QWidget* TfrmPlenovaMain::CreateTopPanel() {
