@@ -228,23 +228,23 @@ void TfrmPlenovaMain::ShowTreemapDrawing(TTreemapResult drawing) {
     ++FTreemapDrawings;
 }
 
-// A large tree is built whole and drawn on a worker, in a copy of the tree
-// (the view keeps reading its own); the copy then takes the tree's place, so
-// the drawing's node ids are the view's. Meanwhile the window holds still.
+// A large tree is drawn on a worker while the window holds still. A tree
+// not built whole yet is copied, built and drawn there (the view keeps
+// reading its own), and the copy then takes the tree's place, so that the
+// drawing's node ids are the view's; a tree built whole is drawn as it is.
 void TfrmPlenovaMain::StartTreemapWorker(TTreemapOptions options, const TShading& shading) {
-    auto copy = std::make_unique<TFolderTree>(*Tree());
+    FTreemapTree = Tree()->FullyBuilt() ? nullptr : std::make_unique<TFolderTree>(*Tree());
+    const TFolderTree* tree = FTreemapTree ? FTreemapTree.get() : Tree();
     FTreemapPercent = 0;
     options.OnProgress = [this](int percent) { FTreemapPercent = percent; };
     SetBusy(TBusy::Drawing, Tr("Show Treemap") + QStringLiteral("..."));
     pbProgress->setValue(0);
     FTreemapPoll.start();
-    FTreemapTree = std::move(copy);
     FTreemapDrawing = std::make_unique<TTreemapResult>();
-    FTreemapJob.Start([tree = FTreemapTree.get(), out = FTreemapDrawing.get(), colours = FColours,
-                       shading, options] {
-        tree->BuildAll();
-        *out = DrawTreemap(*tree, colours, shading, options);
-    });
+    FTreemapJob.Start(
+        [tree, out = FTreemapDrawing.get(), colours = FColours, shading, options] {
+            *out = DrawTreemap(*tree, colours, shading, options);
+        });
 }
 
 void TfrmPlenovaMain::OnTreemapWorkerDone(const QString& error) {
@@ -254,14 +254,16 @@ void TfrmPlenovaMain::OnTreemapWorkerDone(const QString& error) {
     if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
     std::unique_ptr<TFolderTree> tree = std::move(FTreemapTree);
     std::unique_ptr<TTreemapResult> drawing = std::move(FTreemapDrawing);
-    if (FResult && tree && drawing && drawing->Drawn) {
-        // The built copy takes the tree's place; the view keeps its place.
-        const int scrolled = vst->verticalScrollBar()->value();
-        FTreeModel->SetTree(nullptr);
-        FResult->Tree = std::move(tree);
-        FTreeModel->SetTree(FResult->Tree.get());
-        FTreeSync->PushToView();
-        vst->verticalScrollBar()->setValue(scrolled);
+    if (FResult && drawing && drawing->Drawn) {
+        if (tree) {
+            // The built copy takes the tree's place; the view keeps its place.
+            const int scrolled = vst->verticalScrollBar()->value();
+            FTreeModel->SetTree(nullptr);
+            FResult->Tree = std::move(tree);
+            FTreeModel->SetTree(FResult->Tree.get());
+            FTreeSync->PushToView();
+            vst->verticalScrollBar()->setValue(scrolled);
+        }
         ShowTreemapDrawing(std::move(*drawing));
     }
     UpdateZoomButtons();

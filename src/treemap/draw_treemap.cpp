@@ -356,7 +356,7 @@ TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palet
     if (tree.Sources().empty() || palette.Top12().size() != 12 || options.Width <= 0 ||
         options.Height <= 0)
         return result;
-    tree.BuildAll();  // a lazily loaded tree is drawn whole
+    tree.BuildWhole();  // a lazily loaded tree is drawn whole, in its own order
     // Gray mode changes the palette and the light for this drawing only.
     TTreemapColours colours = palette;
     TShading shading = options.Gray ? TShading::Gray(baseShading) : baseShading;

@@ -117,6 +117,11 @@ void TFolderTree::BuildAll() const {
     BuildAll({}, 1);
 }
 
+void TFolderTree::BuildWhole() const {
+    for (TNodeId id = 1; id < FNodes.Size() && FUnbuilt > 0; ++id)
+        Build(id);
+}
+
 void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t records) const {
     const auto start = std::chrono::steady_clock::now();
     size_t counter = 1;

@@ -106,6 +106,9 @@ class TFolderTree {
     void Walk(TNodeId start, Visit visit) const;
     // Builds and sorts every node not built yet.
     void BuildAll() const;
+    // Builds every node not built yet and sorts nothing: a tree built whole
+    // is then left unchanged, so other threads may read it meanwhile.
+    void BuildWhole() const;
     // Builds the children of every expanded node: what a view can show,
     // for consumers that walk Nodes() by expansion.
     void BuildExpanded() const;
