@@ -2,10 +2,12 @@
 // into the window, then the list operations a user runs on it. Prints one
 // Markdown table. Targets: a synthetic 1,000,000-record dump (made when
 // missing) or any folder, dump or result file.
-//   window-bench TARGET [--wide | --types]
+//   window-bench TARGET [--wide | --types | --large RECORDS]
 // --wide: TARGET holds one folder of many files; its group node is expanded.
 // --types: TARGET holds many extensions, ".log" among them; the file types
 // are filled, sorted and selected.
+// --large: TARGET is a synthetic dump of RECORDS records (made when
+// missing); the scan, the load and the treemap's drawing are timed.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,16 +19,27 @@
 #include <string>
 
 #include "engine/name_fold.h"
+#include "fixtures/mft_record_builder.h"
+#include "fixtures/synthetic_mft.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
+#include "window/treemap_figures.h"
 
 namespace {
 
 using namespace plenova;
 using namespace plenova::bench;
+
+void MakeSyntheticDump(const std::string& path, uint64_t records) {
+    fixtures::SyntheticMftShape shape;
+    shape.records = records;
+    const std::vector<uint8_t> table = fixtures::MakeSyntheticMft(shape);
+    fixtures::WriteDumpFile(path, table, fixtures::DumpTrailer::VolData2,
+                            fixtures::MakeVolumeData(shape.records), 'C');
+}
 
 // Notes when the tree's viewport has been painted with a result.
 class TPaintWatch : public QObject {
@@ -64,6 +77,8 @@ int main(int argc, char** argv) {
     const std::string target = argv[1];
     const std::string mode = argc > 2 ? argv[2] : "";
     const bool wide = mode == "--wide";
+    if (mode == "--large" && !std::filesystem::exists(target))
+        MakeSyntheticDump(target, argc > 3 ? std::stoull(argv[3]) : 2'000'000);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitNameFoldTable();
@@ -89,6 +104,11 @@ int main(int argc, char** argv) {
     while (!paints.FPainted)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double stall = stalls.LongestMs();
+    const auto treemapStart = TClock::now();
+    RunUntil([&] { return window.TreemapDrawings() > 0; });
+    const double treemapStall = stalls.LongestMs();
+    const double treemapShown = Ms(TClock::now() - *scanEnd);
+    (void)treemapStart;
     const long rssLoaded = RssKiB();
     const size_t records = window.Result()->Session->Stores()[0]->FFileList.size();
 
@@ -103,6 +123,10 @@ int main(int argc, char** argv) {
         "(%.1f B/record) | — |\n",
         (rssLoaded - rssBefore) / 1024.0, (rssLoaded - rssBefore) * 1024.0 / double(records));
     std::printf("| resident memory after load | %ld MiB | — |\n", rssLoaded / 1024);
+    Row("scan end → treemap shown", treemapShown, "ms", "—");
+    Row("longest GUI stall from the start until the treemap is shown", treemapStall, "ms",
+        "< 100 ms");
+    if (mode == "--large") return 0;
 
     if (mode == "--types") {
         MeasureFileTypes(window);
@@ -123,6 +147,7 @@ int main(int argc, char** argv) {
                 group = model.index(row, 0, root);
         const double ms = Timed(window, [&] { view.expand(group); });
         std::printf("| expanding %d children | %.0f ms | < 150 ms |\n", model.rowCount(group), ms);
+        MeasureHoverWithin(window, TFolderTreeModel::NodeOf(group), "the folder of 100,000 files");
         return 0;
     }
     const int size = TFolderTreeModel::ModelColumnOf(kTreeSize);
@@ -161,8 +186,11 @@ int main(int argc, char** argv) {
     (void)text;
     std::printf("| memory after Expand All | %ld MiB (+%.1f B/record) | — |\n", rssExpanded / 1024,
                 (rssExpanded - rssLoaded) * 1024.0 / double(records));
-    // The file list from a tree as a user leaves it: folded, nothing selected.
+    // The treemap and the file list from a tree as a user leaves it: folded,
+    // nothing selected.
     nodes.ClearSelection();
+    window.Action("actResetTreeExpansion")->trigger();
+    MeasureTreemap(window, stalls, config + "/treemap.png");
     window.Action("actResetTreeExpansion")->trigger();
     MeasureFileView(window, stalls);
     return 0;

@@ -224,6 +224,7 @@ class TfrmPlenovaMain : public QMainWindow {
     bool CanDrawTreemap() const;
     size_t LargestStore() const;
     void ShowTreemapDrawing(TTreemapResult drawing);
+    void ShowTreemapSelection();
     void StartTreemapWorker(TTreemapOptions options, const TShading& shading);
     void OnTreemapWorkerDone(const QString& error);
     void DropTreemap();

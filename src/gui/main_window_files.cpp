@@ -174,7 +174,7 @@ TDuplicateMethod TfrmPlenovaMain::DuplicateMethod() const {
 void TfrmPlenovaMain::OnPageChanged(int) {
     if (!FileViewActive()) return;
     cbFileSearch->setFocus();
-    if (!FFileList.Loaded()) RequestFileListLoad(0);
+    if (!FFileList.Loaded() && !FFileJob.Running()) RequestFileListLoad(0);
 }
 
 // A load still running lists what is no longer asked for: it stops at once,
@@ -191,7 +191,7 @@ void TfrmPlenovaMain::RequestFileListLoad(int delayMs) {
 
 // A load still running is asked to stop; the timer comes back for the next.
 void TfrmPlenovaMain::OnFileReloadTimer() {
-    if (FBusy == TBusy::Exporting) {
+    if (FBusy != TBusy::None) {  // an export or a drawing reads the tree: after it
         FFileReloadDeferred = true;
         return;
     }

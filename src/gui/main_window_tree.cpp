@@ -51,6 +51,7 @@ void TfrmPlenovaMain::UpdateTreeSelectionTotals() {
     const TSelectionTotals totals =
         selectFocused ? tree->UpdateTreeSelectionTotals() : tree->SelectionTotals();
     if (selectFocused) FTreeSync->PushSelection();
+    ShowTreemapSelection();
     sbTree->SetPanelText(0, TFolderTree::SelectionTotalsText(totals, FFormat));
 }
 
@@ -110,7 +111,6 @@ void TfrmPlenovaMain::actResetTreeExpansionExecute() {
     Action("actReselectChild")->setEnabled(false);
     UpdateTreeSelectionTotals();
     ResetZoom(true);
-    pbTreemap->update();
 }
 
 void TfrmPlenovaMain::actExpandAllExecute() {

@@ -97,8 +97,6 @@ QWidget* TfrmPlenovaMain::CreateTreemapPanel(QWidget* parent) {
 }
 
 void TfrmPlenovaMain::ConnectTreemap() {
-    pbTreemap->SetSelectionSource(
-        [this] { return Tree() ? Tree()->Nodes().SelectedNodes() : std::vector<TNodeId>{}; });
     connect(pbTreemap, &TTreemapWidget::SizeSettled, this,
             Guarded([this] { RedrawTreemap(false, false); }));
     connect(pbTreemap, &TTreemapWidget::Pressed, this,
@@ -112,8 +110,6 @@ void TfrmPlenovaMain::ConnectTreemap() {
     connect(pbTreemap, &TTreemapWidget::Left, this, Guarded([this] { OnTreemapLeft(); }));
     connect(pbTreemap, &TTreemapWidget::ContextMenuAt, this,
             Guarded([this](QPoint pos, QPoint global) { OnTreemapContextMenu(pos, global); }));
-    connect(FTreeSync, &TTreeViewSync::SelectionChanged, pbTreemap,
-            [this] { pbTreemap->update(); });
     timMapHint.setSingleShot(true);
     timMapHint.setInterval(kHintDelayMs);
     connect(&timMapHint, &QTimer::timeout, this, [this] { ShowTreemapHint(); });
@@ -220,10 +216,17 @@ size_t TfrmPlenovaMain::LargestStore() const {
     return largest;
 }
 
+// The selection's outlines follow the tree's flags.
+void TfrmPlenovaMain::ShowTreemapSelection() {
+    pbTreemap->SetSelected(Tree() && pbTreemap->HasDrawing() ? Tree()->Nodes().SelectedNodes()
+                                                             : std::vector<TNodeId>{});
+}
+
 void TfrmPlenovaMain::ShowTreemapDrawing(TTreemapResult drawing) {
     if (!drawing.Drawn) return;
     lblTreemapCaption->setText(drawing.Caption);
     pbTreemap->SetDrawing(std::move(drawing));
+    ShowTreemapSelection();
     FActiveTreemap = true;
     ++FTreemapDrawings;
 }
@@ -241,10 +244,9 @@ void TfrmPlenovaMain::StartTreemapWorker(TTreemapOptions options, const TShading
     pbProgress->setValue(0);
     FTreemapPoll.start();
     FTreemapDrawing = std::make_unique<TTreemapResult>();
-    FTreemapJob.Start(
-        [tree, out = FTreemapDrawing.get(), colours = FColours, shading, options] {
-            *out = DrawTreemap(*tree, colours, shading, options);
-        });
+    FTreemapJob.Start([tree, out = FTreemapDrawing.get(), colours = FColours, shading, options] {
+        *out = DrawTreemap(*tree, colours, shading, options);
+    });
 }
 
 void TfrmPlenovaMain::OnTreemapWorkerDone(const QString& error) {
@@ -381,7 +383,6 @@ void TfrmPlenovaMain::RevealInTree(TNodeId node, bool alone) {
     FTreeSync->PushSelection();
     vst->ShowNode(node);
     UpdateTreeSelectionTotals();
-    pbTreemap->update();
 }
 
 void TfrmPlenovaMain::OnTreemapDoubleClicked(QPoint pos) {
@@ -401,7 +402,6 @@ void TfrmPlenovaMain::OnTreemapDoubleClicked(QPoint pos) {
     FTreeSync->PushToView();
     vst->ShowNode(target);
     UpdateTreeSelectionTotals();
-    pbTreemap->update();
 }
 
 void TfrmPlenovaMain::OnTreemapMoved(QPoint pos) {
@@ -465,7 +465,7 @@ void TfrmPlenovaMain::OnTreemapContextMenu(QPoint pos, QPoint globalPos) {
             nodes.SetFocused(hit.Node);
             FTreeSync->PushSelection();
             UpdateTreeSelectionTotals();
-            pbTreemap->update();
+            ShowTreemapSelection();
         }
         ShowItemContextMenu(vst, vst->viewport()->mapFromGlobal(globalPos));
         return;

@@ -44,6 +44,7 @@ void TTreemapWidget::ClearDrawing() {
     FFreeSpace.clear();
     FHovered = kNoNode;
     FMarked.clear();
+    FSelected.clear();
     update();
 }
 
@@ -59,6 +60,11 @@ void TTreemapWidget::SetHovered(TNodeId node) {
     const QRect after = OutlineOf(FHovered);
     if (before.isValid()) update(before.adjusted(-2, -2, 2, 2));
     if (after.isValid()) update(after.adjusted(-2, -2, 2, 2));
+}
+
+void TTreemapWidget::SetSelected(std::vector<TNodeId> nodes) {
+    FSelected = std::move(nodes);
+    update();
 }
 
 void TTreemapWidget::SetMarked(std::vector<TNodeId> nodes) {
@@ -91,31 +97,40 @@ void TTreemapWidget::paintEvent(QPaintEvent* event) {
     const QRegion outside = QRegion(area) - QRegion(FPixmap.rect());
     for (const QRect& r : outside)
         painter.fillRect(r, palette().window());
-    PaintOutlines(painter);
+    PaintOutlines(painter, area);
 }
 
-void TTreemapWidget::PaintOutlines(QPainter& painter) const {
-    painter.setBrush(Qt::NoBrush);
-    if (FSelected) {
-        QPen pen(kSelectedOutline, 2);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        for (const TNodeId node : FSelected())
-            if (const QRect r = OutlineOf(node); r.isValid()) painter.drawRect(r);
+namespace {
+
+// An outline of the given width inside r, drawn as four filled bars (a
+// stroked pen costs many times more, and a selection may hold thousands of
+// tiles); a tile too small for a hole is filled.
+void Outline(QPainter& painter, const QRect& r, int width, const QColor& colour) {
+    if (r.width() <= 2 * width || r.height() <= 2 * width) {
+        painter.fillRect(r, colour);
+        return;
     }
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), colour);
+    painter.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+                     colour);
+}
+
+}  // namespace
+
+void TTreemapWidget::PaintOutlines(QPainter& painter, const QRect& area) const {
+    for (const TNodeId node : FSelected)
+        if (const QRect r = OutlineOf(node); r.isValid() && r.intersects(area))
+            Outline(painter, r, 2, kSelectedOutline);
     const int dpiWidth = std::max(1, 2 * logicalDpiX() / 96);
     for (const TNodeId node : FMarked) {
         const QRect r = OutlineOf(node);
-        if (!r.isValid()) continue;
+        if (!r.isValid() || !r.intersects(area)) continue;
         // A thick outline would cover a narrow tile whole.
-        const int width = dpiWidth * 2 >= r.width() ? 1 : dpiWidth;
-        painter.setPen(QPen(Qt::red, width));
-        painter.drawRect(r);
+        Outline(painter, r, dpiWidth * 2 >= r.width() ? 1 : dpiWidth, Qt::red);
     }
-    if (const QRect r = OutlineOf(FHovered); r.isValid()) {
-        painter.setPen(QPen(kHoverOutline, 1));
-        painter.drawRect(r);
-    }
+    if (const QRect r = OutlineOf(FHovered); r.isValid()) Outline(painter, r, 1, kHoverOutline);
 }
 
 void TTreemapWidget::resizeEvent(QResizeEvent* event) {

@@ -33,10 +33,8 @@ class TTreemapWidget : public QWidget {
     const TTreemapTiles& Tiles() const { return FTiles; }
     const std::vector<TFreeSpaceRect>& FreeSpace() const { return FFreeSpace; }
 
-    // The nodes to outline as selected, asked for at each paint.
-    void SetSelectionSource(std::function<std::vector<TNodeId>()> selected) {
-        FSelected = std::move(selected);
-    }
+    // The nodes to outline as selected (given again at every change).
+    void SetSelected(std::vector<TNodeId> nodes);
     void SetHovered(TNodeId node);
     TNodeId Hovered() const { return FHovered; }
     // Tiles outlined in red (live changes), 2 × dpi ÷ 96 pixels wide.
@@ -62,13 +60,13 @@ class TTreemapWidget : public QWidget {
 
   private:
     QRect OutlineOf(TNodeId node) const;
-    void PaintOutlines(QPainter& painter) const;
+    void PaintOutlines(QPainter& painter, const QRect& area) const;
 
     QImage FImage;    // the drawing, RGB888, kept to be drawn into again
     QPixmap FPixmap;  // the same in the screen's format, for fast painting
     TTreemapTiles FTiles;
     std::vector<TFreeSpaceRect> FFreeSpace;
-    std::function<std::vector<TNodeId>()> FSelected;
+    std::vector<TNodeId> FSelected;
     TNodeId FHovered = kNoNode;
     std::vector<TNodeId> FMarked;
     QTimer FSettle;

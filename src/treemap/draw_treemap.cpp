@@ -1,5 +1,6 @@
 #include "treemap/draw_treemap.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 #include "engine/file_name_encoding.h"
 #include "resultfile/export_file_name.h"
@@ -151,7 +151,14 @@ class TTreemapPainter {
     std::optional<TTreemapLabels> FLabels;
     int FTextHeight = 12, FTextMinWidth = 80;
     TTreeColumn FLayoutColumn = kTreeAllocated;
-    std::vector<std::pair<TNodeId, uint64_t>> FCollected;
+    struct TCollected {
+        TNodeId id;
+        uint64_t amount;  // the area's measure
+        uint64_t key;     // the layout column's value
+        int32_t nameIndex;
+        uint8_t kind;  // 0 folder, 1 file, 2 "Files in" node
+    };
+    std::vector<TCollected> FCollected;
     std::vector<TNodeId> FChildren;
     std::vector<uint64_t> FAmounts;
     // The progress variant: records passed over in tiles below one pixel.
@@ -199,34 +206,45 @@ void TTreemapPainter::CountSkipped(TNodeId id) {
 }
 
 // The children with an amount, largest first: descending by the layout
-// column as the tree would sort them (ties by name, then by node).
+// column as the tree would sort them. Ties go by name, descending; siblings
+// of one kind (folders, files) were created and numbered in name order, so
+// their name indices decide without comparing the names themselves.
 void TTreemapPainter::CollectChildren(TNodeId folder) {
     FCollected.clear();
     const auto children = FNodes.Children(folder);
     constexpr size_t kAhead = 8;  // records are scattered: ask for them early
     for (size_t i = 0; i < std::min(kAhead, children.size()); ++i)
         __builtin_prefetch(FNodes.Node(children[i]).Record);
+    const bool bySize = FLayoutColumn == kTreeSize;
     for (size_t i = 0; i < children.size(); ++i) {
         if (i + kAhead < children.size())
             __builtin_prefetch(FNodes.Node(children[i + kAhead]).Record);
         const TNodeId child = children[i];
-        const TMFT_RECORD& r = *FNodes.Node(child).Record;
+        const TViewNode& node = FNodes.Node(child);
+        const TMFT_RECORD& r = *node.Record;
         const bool counted = FOptions.ShowAllocated
                                  ? r.SubFoldersTotSizeAlloc != 0 && !r.DoNotCountFlag
                                  : r.SubFoldersTotSize != 0;
-        if (counted) FCollected.emplace_back(child, Amount(r));
+        if (!counted) continue;
+        const uint8_t kind = node.IsGroup() ? 2 : (r.IsFolder() ? 0 : 1);
+        FCollected.push_back({child, Amount(r),
+                              bySize ? r.SubFoldersTotSize : r.SubFoldersTotSizeAlloc,
+                              r.SortNameIndex, kind});
     }
-    auto before = [this](const auto& a, const auto& b) {
-        const int order = FTree.CompareNodes(a.first, b.first, FLayoutColumn);
-        return order != 0 ? order > 0 : a.first > b.first;
+    auto before = [this](const TCollected& a, const TCollected& b) {
+        if (a.key != b.key) return a.key > b.key;
+        if (a.kind == b.kind && a.kind != 2 && a.nameIndex != b.nameIndex)
+            return a.nameIndex > b.nameIndex;
+        const int order = FTree.CompareNodes(a.id, b.id, FLayoutColumn);
+        return order != 0 ? order > 0 : a.id > b.id;
     };
     if (!std::is_sorted(FCollected.begin(), FCollected.end(), before))
         std::sort(FCollected.begin(), FCollected.end(), before);
     FChildren.clear();
     FAmounts.clear();
-    for (const auto& [child, amount] : FCollected) {
-        FChildren.push_back(child);
-        FAmounts.push_back(amount);
+    for (const TCollected& c : FCollected) {
+        FChildren.push_back(c.id);
+        FAmounts.push_back(c.amount);
     }
 }
 

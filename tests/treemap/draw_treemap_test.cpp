@@ -1,5 +1,9 @@
 #include "treemap/draw_treemap.h"
 
+#include <cmath>
+
+#include "treemap/treemap_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/name_sort.h"
@@ -90,6 +94,24 @@ TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
     EXPECT_FALSE(s.tree.SortDescending());
     EXPECT_NE(Pixel(byName.Image, 0, 0), 0u);
     EXPECT_EQ(byName.Image, bySize.Image);
+    // Equal files are laid out in the order the tree gives them sorted by
+    // allocation: the same tiles as a layout in that order.
+    s.tree.SetSort(kTreeAllocated, true);
+    const TNodeId group = s.tree.Nodes().Node(s.Node(u"/m/docs/a.txt")).Parent;
+    const auto files = s.tree.Children(group);
+    const std::vector<TNodeId> order(files.begin(), files.end());
+    std::vector<uint64_t> amounts;
+    for (const TNodeId f : order)
+        amounts.push_back(s.tree.Record(f).SubFoldersTotSizeAlloc);
+    const TTileRect& g = byName.Tiles.Tile(group);
+    const float x1 = std::nearbyint(g.x), x2 = std::nearbyint(g.x + g.width);
+    const float y1 = std::nearbyint(g.y), y2 = std::nearbyint(g.y + g.height);
+    TTreemapTiles expected;
+    LayoutChildren(expected, order, amounts, {x1, y1, x2 - x1, y2 - y1});
+    for (const TNodeId f : order) {
+        EXPECT_EQ(byName.Tiles.Tile(f).x, expected.Tile(f).x) << f;
+        EXPECT_EQ(byName.Tiles.Tile(f).y, expected.Tile(f).y) << f;
+    }
     ASSERT_EQ(byName.Tiles.Size(), bySize.Tiles.Size());
     for (TNodeId id = 0; id < byName.Tiles.Size(); ++id) {
         ASSERT_EQ(byName.Tiles.Has(id), bySize.Tiles.Has(id)) << id;
