@@ -143,7 +143,7 @@ void TfrmPlenovaMain::OnFilterApplied(const QString& error) {
     UpdateTreeActions();
     UpdateTreeSelectionTotals();
     RedrawTreemap(true, true);
-    if (FileViewActive()) StartFileListLoad();
+    if (FileViewActive()) RequestFileListLoad(0);  // after a drawing that may have started
     StartFolderMonitoring();
 }
 

@@ -294,7 +294,7 @@ void TfrmPlenovaMain::OnScanFinished() {
     }
     if (FResult && FileViewActive()) {
         cbFileSearch->setFocus();
-        StartFileListLoad();
+        RequestFileListLoad(0);  // after a drawing that may have started
     }
     if (!FStart.screenshot.empty() && FStartupScanned)
         QTimer::singleShot(100, this, [this] { TakeScreenshot(); });  // after the type lookups

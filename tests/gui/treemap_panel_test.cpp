@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -217,6 +219,15 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete")));
     QTest::mouseMove(&w.Treemap(), f.CentreOf(f.Node(f.data + "/top.bin")));
     EXPECT_EQ(w.Treemap().Hovered(), f.Node(f.data + "/top.bin"));
+
+    // Apply Filter on the File View page: the list loads once the drawing
+    // that follows the filter has ended.
+    f.Child<QTabWidget>("PageControl1").setCurrentIndex(1);
+    QSignalSpy shown(&w, &TfrmPlenovaMain::FileListShown);
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
+    shown.clear();
+    w.Action("actApplyFilter")->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
 }
 
 }  // namespace
