@@ -7,7 +7,8 @@
 # Filter in path mode); a folder of 100,000 files whose group node is opened;
 # a result file of 1,000,000 records with 10,000 extensions whose file types
 # are filled, sorted by type name, and whose 300,000 ".log" files are
-# selected. The window's
+# selected; the treemap panel (hover, click, zoom, redraws, outlines, image
+# export); and a dump of 2,000,000 records drawn without stalling the window. The window's
 # memory for a result is set beside the job's for the same target (the job
 # holds the same stores without a window). Last, on a virtual display, the
 # window against QDirStat's on the generated tree of 200,000 files: start
@@ -22,10 +23,11 @@ if [ ! -f "$dump" ]; then  # the micro-benchmark writes it
   PLENOVA_BENCH_DATA=$data "$build/bench/mft_pass_bench" --benchmark_filter=BM_MftReadOnly \
     --benchmark_min_time=0.01 >/dev/null
 fi
-wide="$data/wide-100k"
+wide="$data/wide-100k-v2"
 if [ ! -f "$wide/.complete" ]; then
   rm -rf "$wide" && mkdir -p "$wide"
-  (cd "$wide" && seq -f "f%06g" 1 100000 | xargs touch && touch .complete)
+  # One byte each: files of no size have no treemap tiles.
+  (cd "$wide" && seq -f "f%06g" 1 100000 | xargs truncate -s 1 && touch .complete)
 fi
 
 peak_kib() { { /usr/bin/time -v "$@" >/dev/null; } 2>&1 | awk '/Maximum resident/ {print $6}'; }
@@ -43,6 +45,9 @@ run "$wide" --wide
 types="$data/types-1M.csv"
 [ -f "$types" ] || python3 "$(dirname "$0")/window/make_types_csv.py" "$types"
 run "$types" --types
+# A dump of 2,000,000 records (made by the benchmark when missing): the scan,
+# the load and the treemap drawn on a worker.
+"$build/bench/window-bench" "$data/synthetic-2M.mft" --large 2000000 2>/dev/null
 
 tree="$data/tree-200000"
 [ -f "$tree/.tree-complete" ] || "$build/tools/make-tree" "$tree" 200000 >/dev/null

@@ -69,7 +69,8 @@ std::vector<QPoint> RandomPoints(const QRect& area, int count) {
 void MeasureHoverWithin(TfrmPlenovaMain& window, unsigned node, const char* what) {
     const TTreemapTiles& tiles = window.Treemap().Tiles();
     if (!tiles.Has(node)) {
-        std::printf("| hover within %s | (no tile) | < 5 ms |\n", what);
+        std::printf("| hover within %s | (no tile: node %u of %zu tiles, drawing %s) | < 5 ms |\n",
+                    what, node, tiles.Size(), window.Treemap().HasDrawing() ? "shown" : "none");
         return;
     }
     const TTileRect& t = tiles.Tile(node);

@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double stall = stalls.LongestMs();
     const auto treemapStart = TClock::now();
-    RunUntil([&] { return window.TreemapDrawings() > 0; });
+    // Files of no size at all give no treemap: do not wait for one then.
+    const auto waitFrom = TClock::now();
+    RunUntil([&] { return window.TreemapDrawings() > 0 || MsSince(waitFrom) > 20000; });
     const double treemapStall = stalls.LongestMs();
     const double treemapShown = Ms(TClock::now() - *scanEnd);
     (void)treemapStart;
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
                 group = model.index(row, 0, root);
         const double ms = Timed(window, [&] { view.expand(group); });
         std::printf("| expanding %d children | %.0f ms | < 150 ms |\n", model.rowCount(group), ms);
+        // The files are one byte each, and allocated nothing on some file
+        // systems: the areas go by size.
+        window.Action("actShowAllocatedSize")->setChecked(false);
         MeasureHoverWithin(window, TFolderTreeModel::NodeOf(group), "the folder of 100,000 files");
         return 0;
     }
