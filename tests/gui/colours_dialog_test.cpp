@@ -74,18 +74,8 @@ struct ColoursFixture : WindowFixture {
     ColoursFixture() { MakeDataTree(data); }
     // Opens "Colors..." and lets handle work the dialog, which it must close.
     void Colours(const std::function<void(TfrmColors&)>& handle) {
-        bool handled = false;
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto* dialog = qobject_cast<TfrmColors*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll->deleteLater();
-            handled = true;
-            handle(*dialog);
-        });
-        poll->start(10);
-        Trigger("actColors");
-        EXPECT_TRUE(handled);
+        EXPECT_TRUE(testing::WorkNextModal<TfrmColors>(
+            window.get(), [this] { Trigger("actColors"); }, handle));
     }
     std::string Stored(const char* key) {
         return config->Ini().Read(kMainSection, key).value_or("(none)");

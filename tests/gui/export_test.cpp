@@ -61,19 +61,12 @@ struct ExportFixture : WindowFixture {
     }
     // Triggers Export and lets handle act on its dialog, which it must close.
     void Export(const std::function<void(TfrmExportOptions&)>& handle) {
-        bool handled = false;
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto* dialog = qobject_cast<TfrmExportOptions*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll->deleteLater();
-            handled = true;
-            handle(*dialog);
-            if (dialog->isVisible()) dialog->reject();  // a failed check
-        });
-        poll->start(10);
-        Trigger("actExport");
-        EXPECT_TRUE(handled);
+        EXPECT_TRUE(testing::WorkNextModal<TfrmExportOptions>(
+            window.get(), [this] { Trigger("actExport"); },
+            [&](TfrmExportOptions& dialog) {
+                handle(dialog);
+                if (dialog.isVisible()) dialog.reject();  // a failed check
+            }));
     }
     static void ClickOK(TfrmExportOptions& dialog) { In<QPushButton>(dialog, "btnOK").click(); }
     bool WaitForMessage(const Messages& messages, const std::string& text) {

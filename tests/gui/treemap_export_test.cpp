@@ -42,19 +42,12 @@ struct ImageFixture : WindowFixture {
     // file dialog answers file.
     void Save(const std::function<void(TfrmExportTreemap&)>& fill, const std::string& file) {
         SetDialogAnswerer([file](const QString&) { return QString::fromStdString(file); });
-        bool handled = false;
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto* dialog = qobject_cast<TfrmExportTreemap*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll->deleteLater();
-            handled = true;
-            fill(*dialog);
-            In<QPushButton>(*dialog, "btnSave").click();
-        });
-        poll->start(10);
-        Trigger("actExportTreemap");
-        EXPECT_TRUE(handled);
+        EXPECT_TRUE(testing::WorkNextModal<TfrmExportTreemap>(
+            window.get(), [this] { Trigger("actExportTreemap"); },
+            [&](TfrmExportTreemap& dialog) {
+                fill(dialog);
+                In<QPushButton>(dialog, "btnSave").click();
+            }));
     }
     void SetSize(TfrmExportTreemap& d, const char* width, const char* height) {
         In<QLineEdit>(d, "edWidth").setText(QString::fromLatin1(width));

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +86,26 @@ inline std::string BigTree(const TempFolder& dir, int files) {
 
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
     return QTest::qWaitFor(done, milliseconds);
+}
+
+// Runs trigger; when a modal dialog of type Dialog opens, handle works it.
+// Returns whether the dialog came. handle leaves it open only on purpose
+// (the caller then closes it).
+template <class Dialog>
+bool WorkNextModal(QObject* owner, const std::function<void()>& trigger,
+                   const std::function<void(Dialog&)>& handle) {
+    bool handled = false;
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        handled = true;
+        handle(*dialog);
+    });
+    poll->start(10);
+    trigger();
+    return handled;
 }
 
 class WindowFixture {
