@@ -25,6 +25,7 @@
 namespace plenova {
 namespace {
 
+using testing::ChooseInNextMenu;
 using testing::MakeDataTree;
 using testing::MakeTree;
 using testing::WaitUntil;
@@ -201,16 +202,6 @@ TEST(FileView, SearchHistoryKeepsNineteenAndClears) {
 }
 
 // Chooses the entry called text of the context menu that opens next.
-void ChooseInNextMenu(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            if (action->text() == text) action->trigger();
-        menu->close();
-    });
-}
-
 // The types beside the tree: one row per extension and "(No Extension)";
 // the row menu's "Select" selects every file of the row's extension, with
 // the totals of the selection.

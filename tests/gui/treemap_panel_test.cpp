@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -76,6 +78,35 @@ TEST(TreemapPanel, ClicksSelectAndRevealCtrlToggles) {
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
     f.Click(top);  // a plain click starts again
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{top});
+}
+
+// Right-click: on a selected tile the selection stays and the item menu
+// opens; on another tile that tile alone is selected; beside the tiles the
+// options menu opens.
+TEST(TreemapPanel, RightClickSelectsByTheRuleAndOpensTheMenus) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    const TNodeId top = f.Node(f.data + "/top.bin");
+    f.Click(big);
+    f.Click(top, Qt::ControlModifier);
+    auto rightClick = [&](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.Treemap().mapToGlobal(at));
+        QApplication::sendEvent(&w.Treemap(), &event);
+    };
+    QString menu;
+    testing::ChooseInNextMenu({}, &menu);
+    rightClick(f.CentreOf(top));
+    EXPECT_EQ(menu, QStringLiteral("pmItems"));
+    EXPECT_EQ(f.Selected().size(), 2u);
+    const TNodeId x1 = f.Node(f.data + "/few/x1");
+    testing::ChooseInNextMenu({}, &menu);
+    rightClick(f.CentreOf(x1));
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{x1});
+    testing::ChooseInNextMenu(QStringLiteral("Show Folder and File Names on Treemap"), &menu);
+    rightClick(QPoint(1, 1));
+    EXPECT_EQ(menu, QStringLiteral("pmTreemap"));
+    EXPECT_FALSE(w.Action("actShowTreemapFilenames")->isChecked());
 }
 
 TEST(TreemapPanel, DoubleClicksZoomInAndOutAndTheCaptionFollows) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -86,6 +87,19 @@ inline std::string BigTree(const TempFolder& dir, int files) {
 
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
     return QTest::qWaitFor(done, milliseconds);
+}
+
+// Chooses the item with this text in the next popup menu (none: the menu
+// just closes); names, when given, receives the menu's object name.
+inline void ChooseInNextMenu(const QString& text, QString* names = nullptr) {
+    QTimer::singleShot(0, [text, names] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        if (names) *names = menu->objectName();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) action->trigger();
+        menu->close();
+    });
 }
 
 // Runs trigger; when a modal dialog of type Dialog opens, handle works it.
