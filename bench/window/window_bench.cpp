@@ -104,13 +104,11 @@ int main(int argc, char** argv) {
     while (!paints.FPainted)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double stall = stalls.LongestMs();
-    const auto treemapStart = TClock::now();
     // Files of no size at all give no treemap: do not wait for one then.
     const auto waitFrom = TClock::now();
     RunUntil([&] { return window.TreemapDrawings() > 0 || MsSince(waitFrom) > 20000; });
     const double treemapStall = stalls.LongestMs();
     const double treemapShown = Ms(TClock::now() - *scanEnd);
-    (void)treemapStart;
     const long rssLoaded = RssKiB();
     const size_t records = window.Result()->Session->Stores()[0]->FFileList.size();
 

@@ -236,6 +236,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TTreemapHit TreemapHitAt(QPoint pos) const;
     void OnTreemapPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void RevealInTree(TNodeId node, bool alone);
+    void SelectOnly(TNodeId node);
     void OnTreemapDoubleClicked(QPoint pos);
     void OnTreemapMoved(QPoint pos);
     void OnTreemapLeft();

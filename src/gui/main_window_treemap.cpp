@@ -385,6 +385,16 @@ void TfrmPlenovaMain::RevealInTree(TNodeId node, bool alone) {
     UpdateTreeSelectionTotals();
 }
 
+// The node alone selected and focused, in the tree and on the treemap.
+void TfrmPlenovaMain::SelectOnly(TNodeId node) {
+    TNodeTree& nodes = Tree()->Nodes();
+    nodes.ClearSelection();
+    nodes.SetSelected(node, true);
+    nodes.SetFocused(node);
+    FTreeSync->PushSelection();
+    UpdateTreeSelectionTotals();
+}
+
 void TfrmPlenovaMain::OnTreemapDoubleClicked(QPoint pos) {
     if (!Tree() || FBusy != TBusy::None || TreemapHitAt(pos).Node == kNoNode) return;
     // The press before it has selected the tile's node.
@@ -395,13 +405,8 @@ void TfrmPlenovaMain::OnTreemapDoubleClicked(QPoint pos) {
     }
     if (target == kNoNode || !Action("actZoom")->isEnabled()) return;
     ZoomTo(target);
-    TNodeTree& nodes = Tree()->Nodes();
-    nodes.ClearSelection();
-    nodes.SetSelected(target, true);
-    nodes.SetFocused(target);
-    FTreeSync->PushToView();
+    SelectOnly(target);
     vst->ShowNode(target);
-    UpdateTreeSelectionTotals();
 }
 
 void TfrmPlenovaMain::OnTreemapMoved(QPoint pos) {
@@ -458,15 +463,8 @@ void TfrmPlenovaMain::ShowTreemapHint() {
 void TfrmPlenovaMain::OnTreemapContextMenu(QPoint pos, QPoint globalPos) {
     const TTreemapHit hit = TreemapHitAt(pos);
     if (hit.Node != kNoNode && FBusy == TBusy::None) {
-        TNodeTree& nodes = Tree()->Nodes();
-        if (!nodes.Node(hit.Node).IsSelected()) nodes.ClearSelection();
-        if (nodes.SelectedCount() == 0) {
-            nodes.SetSelected(hit.Node, true);
-            nodes.SetFocused(hit.Node);
-            FTreeSync->PushSelection();
-            UpdateTreeSelectionTotals();
-            ShowTreemapSelection();
-        }
+        const TNodeTree& nodes = Tree()->Nodes();
+        if (!nodes.Node(hit.Node).IsSelected()) SelectOnly(hit.Node);
         ShowItemContextMenu(vst, vst->viewport()->mapFromGlobal(globalPos));
         return;
     }

@@ -45,8 +45,9 @@ void TfrmPlenovaMain::actExportTreemapExecute() {
     options.Gray = dialog.Gray();
     TShading shading;
     shading.GradientEnabled = FGradientEnabled;
-    // The worker reads a tree built whole here and colours of its own.
-    tree->BuildAll();
+    // The worker reads a tree built whole here (nothing is sorted, so the
+    // view may go on reading it) and colours of its own.
+    tree->BuildWhole();
     WriteLogLine("Save treemap image " + Utf16ToBytes(file));
     SetBusy(TBusy::Exporting, Tr("Exporting..."));
     FImageJob.Start([tree, colours = FColours, shading, options, file] {

@@ -22,16 +22,10 @@
 namespace plenova {
 namespace {
 
+using testing::In;
 using testing::MakeDataTree;
 using testing::WaitUntil;
 using testing::WindowFixture;
-
-template <class Widget>
-Widget& In(QWidget& dialog, const char* name) {
-    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return *widget;
-}
 
 TEST(ColorsDialog, PresetsPickerAndExtensionFields) {
     TTreemapColours colours;

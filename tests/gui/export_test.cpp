@@ -26,6 +26,7 @@
 namespace plenova {
 namespace {
 
+using testing::In;
 using testing::MakeDataTree;
 using testing::Messages;
 using testing::WaitUntil;
@@ -53,12 +54,6 @@ struct ExportFixture : WindowFixture {
     std::string data = dir.File("data");
     ExportFixture() { MakeDataTree(data); }
 
-    template <class Widget>
-    static Widget& In(QWidget& dialog, const char* name) {
-        auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
-    }
     // Triggers Export and lets handle act on its dialog, which it must close.
     void Export(const std::function<void(TfrmExportOptions&)>& handle) {
         EXPECT_TRUE(testing::WorkNextModal<TfrmExportOptions>(
@@ -94,37 +89,37 @@ TEST(Export, DialogDefaultsWarningAndTheStoredChoices) {
     const std::string target = f.dir.File("out/new/result.tsv");
     Messages messages(QMessageBox::Ok);
     f.Export([&](TfrmExportOptions& d) {
-        const QString name = ExportFixture::In<QLineEdit>(d, "edFilename").text();
+        const QString name = In<QLineEdit>(d, "edFilename").text();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(documents) +
                                        QStringLiteral("/Plenova_\\d{14}\\.csv$"))
                         .match(name)
                         .hasMatch())
             << name.toStdString();
-        EXPECT_TRUE(ExportFixture::In<QRadioButton>(d, "rbTreeView").isChecked());
-        EXPECT_FALSE(ExportFixture::In<QRadioButton>(d, "rbFileView").isEnabled());
-        auto& selectedOnly = ExportFixture::In<QCheckBox>(d, "cbSelectedOnly");
+        EXPECT_TRUE(In<QRadioButton>(d, "rbTreeView").isChecked());
+        EXPECT_FALSE(In<QRadioButton>(d, "rbFileView").isEnabled());
+        auto& selectedOnly = In<QCheckBox>(d, "cbSelectedOnly");
         EXPECT_FALSE(selectedOnly.isChecked());
         EXPECT_FALSE(selectedOnly.isEnabled());
-        EXPECT_TRUE(ExportFixture::In<QLabel>(d, "lblSelection").text().isEmpty());
+        EXPECT_TRUE(In<QLabel>(d, "lblSelection").text().isEmpty());
         const std::pair<const char*, bool> defaults[] = {
             {"cbExportFiles", true},         {"cbExportFolders", true},
             {"cbExportDriveSize", true},     {"cbExportDates", false},
             {"cbExportFolderSize", false},   {"cbSplitFileNames", false},
             {"cbPercentageofParent", false}, {"cbExportMFTNo", false}};
         for (const auto& [box, on] : defaults)
-            EXPECT_EQ(ExportFixture::In<QCheckBox>(d, box).isChecked(), on) << box;
-        EXPECT_EQ(ExportFixture::In<QSpinBox>(d, "seFolderDepth").value(), 0);
+            EXPECT_EQ(In<QCheckBox>(d, box).isChecked(), on) << box;
+        EXPECT_EQ(In<QSpinBox>(d, "seFolderDepth").value(), 0);
 
-        ExportFixture::In<QCheckBox>(d, "cbExportFiles").setChecked(false);
-        ExportFixture::In<QCheckBox>(d, "cbExportFolders").setChecked(false);
+        In<QCheckBox>(d, "cbExportFiles").setChecked(false);
+        In<QCheckBox>(d, "cbExportFolders").setChecked(false);
         ExportFixture::ClickOK(d);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0],
                   "Either one or both of \"Export Files\" and \"Export Folders\" must be "
                   "selected for the export to be valid.");
         EXPECT_TRUE(d.isVisible());
-        ExportFixture::In<QCheckBox>(d, "cbExportFiles").setChecked(true);
-        ExportFixture::In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(target));
+        In<QCheckBox>(d, "cbExportFiles").setChecked(true);
+        In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(target));
         ExportFixture::ClickOK(d);
         EXPECT_FALSE(d.isVisible());
     });
@@ -136,12 +131,12 @@ TEST(Export, DialogDefaultsWarningAndTheStoredChoices) {
         EXPECT_NE(line.find('\t'), std::string::npos) << line;
 
     f.Export([&](TfrmExportOptions& d) {
-        const QString name = ExportFixture::In<QLineEdit>(d, "edFilename").text();
+        const QString name = In<QLineEdit>(d, "edFilename").text();
         EXPECT_TRUE(name.startsWith(QString::fromStdString(f.dir.File("out/new/Plenova_"))))
             << name.toStdString();
         EXPECT_TRUE(name.endsWith(QStringLiteral(".tsv"))) << name.toStdString();
-        EXPECT_TRUE(ExportFixture::In<QCheckBox>(d, "cbExportFiles").isChecked());
-        EXPECT_FALSE(ExportFixture::In<QCheckBox>(d, "cbExportFolders").isChecked());
+        EXPECT_TRUE(In<QCheckBox>(d, "cbExportFiles").isChecked());
+        EXPECT_FALSE(In<QCheckBox>(d, "cbExportFolders").isChecked());
         d.reject();
     });
 }
@@ -156,12 +151,11 @@ TEST(Export, OverwriteAndSelectedOnly) {
     f.SelectInTree(f.data + "/few");
     auto exportTo = [&](bool selectedOnly) {
         f.Export([&](TfrmExportOptions& d) {
-            EXPECT_EQ(ExportFixture::In<QLabel>(d, "lblSelection").text().toStdString(),
-                      f.data + "/few\r\n");
-            auto& box = ExportFixture::In<QCheckBox>(d, "cbSelectedOnly");
+            EXPECT_EQ(In<QLabel>(d, "lblSelection").text().toStdString(), f.data + "/few\r\n");
+            auto& box = In<QCheckBox>(d, "cbSelectedOnly");
             EXPECT_TRUE(box.isChecked());
             box.setChecked(selectedOnly);
-            ExportFixture::In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(target));
+            In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(target));
             ExportFixture::ClickOK(d);
         });
     };
@@ -195,8 +189,7 @@ TEST(Export, AFailureShowsTheSystemText) {
     std::ofstream(blocker) << "x";
     Messages messages(QMessageBox::Ok);
     f.Export([&](TfrmExportOptions& d) {
-        ExportFixture::In<QLineEdit>(d, "edFilename")
-            .setText(QString::fromStdString(blocker + "/result.csv"));
+        In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(blocker + "/result.csv"));
         ExportFixture::ClickOK(d);
     });
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
@@ -218,8 +211,8 @@ TEST(Export, FileViewAndFileTypes) {
     {
         Messages messages(QMessageBox::Ok);
         f.Export([&](TfrmExportOptions& d) {
-            EXPECT_TRUE(ExportFixture::In<QRadioButton>(d, "rbFileView").isChecked());
-            ExportFixture::In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(files));
+            EXPECT_TRUE(In<QRadioButton>(d, "rbFileView").isChecked());
+            In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(files));
             ExportFixture::ClickOK(d);
         });
         ASSERT_TRUE(f.WaitForMessage(messages, "Export complete."));

@@ -20,6 +20,7 @@
 namespace plenova {
 namespace {
 
+using testing::In;
 using testing::MakeDataTree;
 using testing::Messages;
 using testing::WaitUntil;
@@ -32,12 +33,6 @@ struct ImageFixture : WindowFixture {
         SetDialogAnswerer([](const QString&) { return QString(); });
     }
 
-    template <class Widget>
-    static Widget& In(QWidget& dialog, const char* name) {
-        auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
-    }
     // Triggers the export; fill sets the dialog's fields before Save, the
     // file dialog answers file.
     void Save(const std::function<void(TfrmExportTreemap&)>& fill, const std::string& file) {
@@ -59,11 +54,11 @@ TEST(TreemapImageExport, PresetsFillTheNumbersTheyHold) {
     WindowFixture f;
     TfrmExportTreemap dialog(*(f.Open(), f.config), QStringLiteral("Show Free Space on Treemap"),
                              true);
-    auto& width = ImageFixture::In<QLineEdit>(dialog, "edWidth");
-    auto& height = ImageFixture::In<QLineEdit>(dialog, "edHeight");
+    auto& width = In<QLineEdit>(dialog, "edWidth");
+    auto& height = In<QLineEdit>(dialog, "edHeight");
     EXPECT_EQ(width.text(), QStringLiteral("1920"));
     EXPECT_EQ(height.text(), QStringLiteral("1080"));
-    EXPECT_TRUE(ImageFixture::In<QCheckBox>(dialog, "cbShowFreeSpace").isChecked());
+    EXPECT_TRUE(In<QCheckBox>(dialog, "cbShowFreeSpace").isChecked());
     EXPECT_EQ(TfrmExportTreemap::Presets().size(), 7);
     const struct {
         const char* preset;
@@ -96,7 +91,7 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
     f.Save(
         [&](TfrmExportTreemap& d) {
             f.SetSize(d, "320", "200");
-            ImageFixture::In<QCheckBox>(d, "cbShadesofGray").setChecked(true);
+            In<QCheckBox>(d, "cbShadesofGray").setChecked(true);
         },
         f.dir.File("out/map.jpg"));
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() > drawings; }));
@@ -116,9 +111,9 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
     // The size and gray are kept for next time.
     f.Save(
         [&](TfrmExportTreemap& d) {
-            EXPECT_EQ(ImageFixture::In<QLineEdit>(d, "edWidth").text(), QStringLiteral("320"));
-            EXPECT_TRUE(ImageFixture::In<QCheckBox>(d, "cbShadesofGray").isChecked());
-            ImageFixture::In<QCheckBox>(d, "cbShadesofGray").setChecked(false);
+            EXPECT_EQ(In<QLineEdit>(d, "edWidth").text(), QStringLiteral("320"));
+            EXPECT_TRUE(In<QCheckBox>(d, "cbShadesofGray").isChecked());
+            In<QCheckBox>(d, "cbShadesofGray").setChecked(false);
         },
         f.dir.File("out/colour"));
     const std::string colour = f.dir.File("out/colour.png");

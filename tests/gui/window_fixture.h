@@ -89,6 +89,14 @@ inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 3000
     return QTest::qWaitFor(done, milliseconds);
 }
 
+// A dialog's child control by object name.
+template <class Widget>
+Widget& In(QWidget& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return *widget;
+}
+
 // Chooses the item with this text in the next popup menu (none: the menu
 // just closes); names, when given, receives the menu's object name.
 inline void ChooseInNextMenu(const QString& text, QString* names = nullptr) {
