@@ -41,6 +41,7 @@
 #include "gui/select_multiple_dialog.h"
 #include "gui/status_strip.h"
 #include "gui/tree_view_sync.h"
+#include "gui/treemap_widget.h"
 #include "views/view_source.h"
 
 #ifndef PLENOVA_VERSION
@@ -152,12 +153,16 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
 void TfrmPlenovaMain::ReadSettings() {
     const TIniFile& ini = FConfig.Ini();
     FFontHeight = ini.ReadInteger(kMainSection, "fontheight4", 12);
+    const bool gradientBefore = FGradientEnabled;
     FGradientEnabled = FConfig.GradientEnabled();
     FFullScanNTFSIfPossible = FConfig.FullScanNTFSIfPossible();
     FFileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
     FShowMaxModifiedDate = FConfig.ShowMaxModifiedDate();
     FMonitorFileSystemForChanges = FConfig.MonitorFileSystemForChanges();
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
+    // Flat or shaded tiles: a drawn treemap is drawn again.
+    if (FGradientEnabled != gradientBefore && pbTreemap && pbTreemap->HasDrawing())
+        RedrawTreemap(false, true);
 }
 
 QAction* TfrmPlenovaMain::NewAction(const char* name, const char* caption,

@@ -196,6 +196,12 @@ TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
     EXPECT_EQ(w.TreemapDrawings(), before + 1);
     f.Trigger("actShowTreemapFilenames");
     EXPECT_EQ(w.TreemapDrawings(), before + 2);
+    // The settings read again: a changed gradient draws again, the same not.
+    f.config->Ini().WriteInteger(kMainSection, "GradientEnabled", 0);
+    w.ReadSettings();
+    EXPECT_EQ(w.TreemapDrawings(), before + 3);
+    w.ReadSettings();
+    EXPECT_EQ(w.TreemapDrawings(), before + 3);
 }
 
 TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
