@@ -26,7 +26,7 @@ const std::vector<TOptionDefinition>& OptionTable() {
     static const std::vector<TOptionDefinition> table = {
         {"debug", K::Exact1, "", 0, "General", "1 writes the diagnostic log"},
         {"export", K::Text, "", 0, "Jobs",
-         "scan, then write the result as CSV or TSV (%d date, %t time)"},
+         "scan, then write the result as CSV, TSV or ncdu JSON (*.json) (%d date, %t time)"},
         {"exportfiletypes", K::Text, "", 0, "Jobs",
          "scan, then write the file-type summary as CSV"},
         {"filter", K::Text, "", 0, "Filters",
@@ -183,8 +183,9 @@ std::string UsageText() {
         "usage: plenova [OPTION]... TARGET...\n"
         "\n"
         "Scans each TARGET -- a folder, a mount point, an NTFS block device or image\n"
-        "(read through its master file table), an MFT dump (*.mft) or a result file\n"
-        "(*.csv, *.tsv) -- and writes what the options ask for. Several targets are\n"
+        "(read through its master file table), an MFT dump (*.mft), a result file\n"
+        "(*.csv, *.tsv) or a JSON export of ncdu or gdu (recognised by its content,\n"
+        "gzip-compressed or not) -- and writes what the options ask for. Several targets are\n"
         "scanned together, one source each. Without a job the totals are printed.\n"
         "\n"
         "Jobs:\n"
@@ -192,6 +193,7 @@ std::string UsageText() {
         "  plenova /dev/sdb1 --exportfiletypes=types.csv --treemapimagefile=map.png\n"
         "  plenova old.mft --export=x.tsv\n"
         "  plenova scan.csv --summary\n"
+        "  plenova server-scan.json --export=again.json   (ncdu -o / gdu -o files)\n"
         "  plenova /dev/sdb1 --dumpmftfile=backup_%d_%t\n"
         "\n"
         "Options are written --name=value or --name (the value is then 1); /name=value\n"

@@ -26,6 +26,7 @@
 #include "resultfile/csv_export.h"
 #include "resultfile/export_file_name.h"
 #include "resultfile/file_type_export.h"
+#include "resultfile/ncdu_export.h"
 #include "treemap/draw_treemap.h"
 #include "views/extension_summary.h"
 #include "views/file_type_view.h"
@@ -281,7 +282,10 @@ void TJob::WriteExport() {
     const std::u16string name = OutputName("export");
     try {
         TFileList none;
-        ExportResultFile(name, TExportView::Tree, FTree, none, context);
+        if (IsNcduExportName(name))
+            ExportNcduJson(name, FTree, context, {PLENOVA_VERSION, std::time(nullptr)});
+        else
+            ExportResultFile(name, TExportView::Tree, FTree, none, context);
     } catch (const std::exception& e) {
         Error(std::string("cannot write the export: ") + e.what());
         FStatus = kExitFailure;

@@ -161,6 +161,7 @@ void TScanSession::FinishResults() {
             std::make_unique<TNTFS_FILES>(TSourceKind::Subtree, BytesToUtf16(t.path), folder);
         subtree->index = static_cast<int32_t>(i);
         subtree->ProcessMFTRecords();
+        subtree->FLinkedFiles = FStores[i]->FLinkedFiles;
         subtree->CalculateDirSizes(true, false, false, false, true);
         FStores[i] = std::move(subtree);
     }

@@ -10,6 +10,7 @@
 #include "engine/device/device_paths.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
+#include "engine/ncdu_format.h"
 
 namespace plenova {
 
@@ -88,7 +89,8 @@ std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullS
         target.source = TSourceKind::DumpFile;
         return target;
     }
-    if (EndsWithIgnoringCase(text, ".csv") || EndsWithIgnoringCase(text, ".tsv")) {
+    if (EndsWithIgnoringCase(text, ".csv") || EndsWithIgnoringCase(text, ".tsv") ||
+        IsNcduExportSource(text)) {
         target.kind = DT_CSVFILE;
         return target;
     }
@@ -102,7 +104,7 @@ std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullS
         reason = "cannot read " + text + ": run as root or join the disk group to read devices";
         return std::nullopt;
     }
-    reason = "not a folder, NTFS volume, MFT dump or result file: " + text;
+    reason = "not a folder, NTFS volume, MFT dump, result file or ncdu/gdu JSON export: " + text;
     return std::nullopt;
 }
 

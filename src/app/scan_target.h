@@ -24,7 +24,8 @@ struct TScanTarget {
 // Classifies a target: a folder (walked, or read through the MFT when it is
 // the mount point of an NTFS volume whose device can be read, or when the
 // full-volume option asks for it), an NTFS device or image, an ".mft" dump,
-// a ".csv"/".tsv" result file, a portable device path. nullopt with the
+// a ".csv"/".tsv" result file, a JSON export of ncdu or gdu (by content), a
+// portable device path. nullopt with the
 // reason when it is none.
 std::optional<TScanTarget> ResolveScanTarget(const std::string& text, bool fullScanNTFSIfPossible,
                                              std::string& reason);

@@ -41,6 +41,13 @@ inline constexpr uint16_t kRecordInUse = 0x1;
 inline constexpr uint16_t kRecordIsFolder = 0x2;
 inline constexpr uint64_t kRecordNumberMask = 0xFFFFFFFFFFFFull;  // low 48 bits
 
+// Marks in FileFlags of records from a folder walk or an imported scan (the
+// MFT reader never sets these bits).
+inline constexpr uint32_t kFileFlagUnreadable = 0x80000000;  // a folder that could not be listed
+// Not a regular file: a device, FIFO or socket, or a file whose kind the
+// scan did not say. Symbolic links carry their attribute instead.
+inline constexpr uint32_t kFileFlagNotRegular = 0x40000000;
+
 // One file or folder. Records live in their store's arena and never move; the
 // type is trivially copyable so that a zeroed record is a valid empty one.
 // Fields are ordered by size so that nothing is lost to padding (a store holds
@@ -63,7 +70,7 @@ struct TMFT_RECORD {
     PMFT_RECORD* ChildItems;  // Children: see Children() below
     PDUPFILES DupFiles;
     uint32_t DOSAttrib;
-    uint32_t FileFlags;
+    uint32_t FileFlags;  // kFileFlag... marks
     uint32_t TotDataRunClusters;
     int32_t NumDataRuns;
     int32_t NumAttrib;

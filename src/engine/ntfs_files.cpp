@@ -5,6 +5,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
+#include "engine/ncdu_format.h"
 #include "engine/walk/folder_walk.h"
 
 namespace plenova {
@@ -108,6 +109,8 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
     ErrorMEssage.clear();
     CSVHasFilesFlag = true;
     WasCSVFile = false;
+    WasNcduFile = false;
+    FLinkedFiles.clear();
     if (FMFTSource) {
         DoLoadFromMFTSource();
     } else if (FSlowMode) {
@@ -115,6 +118,13 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
         if (IsResultFile(FSource)) {
             WasCSVFile = true;
             ImportCSVSource();
+        } else if (IsNcduExportSource(Utf16ToBytes(FSource))) {
+            WriteLogLine("ProcessMFTRecordStart - ImportNcduFile");
+            try {
+                ImportNcduFile();
+            } catch (const std::exception& e) {
+                SetError(std::string_view(e.what()));
+            }
         } else {
             WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
             FUnreadableFolders = 0;

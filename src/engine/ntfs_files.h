@@ -34,7 +34,7 @@ using TNFTS_OnProgress =
 enum class TSourceKind {
     Volume,    // an NTFS block device or image file, read through its MFT
     DumpFile,  // an MFT dump file
-    Slow,      // a folder walk, a portable device or a CSV/TSV result file
+    Slow,      // a folder walk, a portable device, a CSV/TSV result file or a JSON export
     Subtree,   // a folder of another, already scanned store
 };
 
@@ -52,6 +52,13 @@ struct THardLink {
     std::unique_ptr<TMFT_DECODED_RECORD> Record;
 };
 using THardLinkList = std::vector<THardLink>;
+
+// A file's inode as its source reported it, for files with several names.
+struct TLinkedFile {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t links = 0;  // 0 when the source did not say how many
+};
 
 inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
@@ -235,6 +242,10 @@ class TNTFS_FILES {
     int32_t FMaxWalkWorkers = -1;
     // Folders the last walk could not read (permission denied, vanished).
     int64_t FUnreadableFolders = 0;
+    // Files with several names, by record number: what the source said of
+    // their inode, so that an export can tell other tools which names share
+    // one. Filled by the walk and the JSON import; only such files are kept.
+    std::unordered_map<uint64_t, TLinkedFile> FLinkedFiles;
 
     // --- MFT merging ---
     std::unordered_map<uint64_t, PMFT_RECORD> FExFileList;
@@ -263,6 +274,7 @@ class TNTFS_FILES {
     bool WasError = false;
     std::u16string ErrorMEssage;
     bool WasCSVFile = false;
+    bool WasNcduFile = false;  // read from a JSON export of ncdu or gdu
     bool CSVHasFilesFlag = true;
     TDiskSizeInfo CSVDinfo;
     bool FShowMaxModifiedDate = false;
@@ -289,6 +301,9 @@ class TNTFS_FILES {
     // be read.
     bool ImportResultFile(bool& hasFiles, int64_t& errorLine);
     void ImportCSVSource();
+    // Reads the JSON export FSource into the store (engine/ncdu_import.cpp).
+    // Throws with the byte offset when the file is not a valid export.
+    void ImportNcduFile();
     void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
                     bool FilterFullPath, bool foldersonly);
     // Finds the device named by the path's first component and leaves it

@@ -340,7 +340,8 @@ void SortTreeForExport(TFolderTree& tree, int sortby) {
 
 TDiskSizeInfo SourceCapacity(const TViewSource& source) {
     const TNTFS_FILES& store = *source.Store;
-    if (store.WasCSVFile) return store.CSVDinfo;
+    // A scan read from a file says nothing of the disk this file lies on.
+    if (store.WasCSVFile || store.WasNcduFile) return store.CSVDinfo;
     TDiskSizeInfo info;
     info.itempath = store.FSource;
     struct statvfs fs {};

@@ -30,10 +30,11 @@ inline std::u16string SourcePath(const std::vector<TViewSource>& sources, uint16
 
 // Whether the store's paths name files on this machine that can be opened,
 // dragged or worked on: a folder walk or a mounted volume, not a dump, a
-// result file or a portable device.
+// result file, a JSON export or a portable device.
 inline bool HasLocalPaths(const TNTFS_FILES& store) {
-    return store.FSourceKind != TSourceKind::DumpFile && !store.WasCSVFile && !store.FMTPDevice &&
-           store.FPathSeparator == u'/' && !store.FSource.empty() && store.FSource[0] == u'/';
+    return store.FSourceKind != TSourceKind::DumpFile && !store.WasCSVFile && !store.WasNcduFile &&
+           !store.FMTPDevice && store.FPathSeparator == u'/' && !store.FSource.empty() &&
+           store.FSource[0] == u'/';
 }
 
 // A record the store does not count (a further hard-link name) shows its own

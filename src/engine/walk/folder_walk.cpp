@@ -42,6 +42,7 @@ struct TEntry {
     bool mountRoot = false;  // the root of another mount (bind mounts included)
     uint32_t links = 1;
     uint32_t attributes = 0;
+    bool special = false;  // a device, FIFO or socket
     TDateTime modified = 0, accessed = 0, created = 0;
 };
 
@@ -57,6 +58,10 @@ uint32_t Attributes(const std::string& name, uint32_t mode, uint64_t size, uint6
     if (S_ISLNK(mode)) attributes |= kAttrSymlink;
     if (S_ISREG(mode) && allocated < size) attributes |= kAttrSparse;
     return attributes;
+}
+
+bool IsSpecial(uint32_t mode) {
+    return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);
 }
 
 TDateTime FromStatx(const struct statx_timestamp& t) {
@@ -78,6 +83,7 @@ bool StatEntry(int dirFd, TEntry& entry) {
     entry.inode = info.stx_ino;
     entry.links = info.stx_nlink;
     entry.attributes = Attributes(entry.name, info.stx_mode, info.stx_size, info.stx_blocks * 512);
+    entry.special = IsSpecial(info.stx_mode);
     entry.modified = FromStatx(info.stx_mtime);
     entry.accessed = FromStatx(info.stx_atime);
     entry.created = (info.stx_mask & STATX_BTIME) ? FromStatx(info.stx_btime) : 0;
@@ -137,6 +143,7 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
         entry.links = static_cast<uint32_t>(info.st_nlink);
         entry.attributes = Attributes(entry.name, info.st_mode, static_cast<uint64_t>(info.st_size),
                                       static_cast<uint64_t>(info.st_blocks) * 512);
+        entry.special = IsSpecial(info.st_mode);
         entry.modified =
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
         entry.accessed =
@@ -216,6 +223,7 @@ std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folde
     if (!listed) listed = ListSimple(Utf16ToBytes(FStore.GetRecordPath(folder)), FEntries);
     if (!listed) {
         ++FState.unreadableFolders;
+        folder->FileFlags |= kFileFlagUnreadable;
         return subfolders;
     }
     AddEntries(folder, FEntries, device, subfolders);
@@ -245,12 +253,18 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
         rec->ModifiedDate = e.modified;
         rec->LastAccessDate = e.accessed;
         rec->CreatedDate = e.created;
+        if (e.special) rec->FileFlags |= kFileFlagNotRegular;
         FStore.SetRecordName(rec, BytesToUtf16(e.name));
         // A further name of a file already counted: its size counts, its
         // allocation does not.
-        if (!e.folder && e.links > 1 &&
-            !FState.countedInodes.insert(InodeKey(e.device, e.inode)).second)
-            rec->DoNotCountFlag = true;
+        if (!e.folder && e.links > 1) {
+            if (!FState.countedInodes.insert(InodeKey(e.device, e.inode)).second)
+                rec->DoNotCountFlag = true;
+            // Kept with the device number as stat gives it, as other tools write it.
+            FStore.FLinkedFiles[rec->RecNo] = {
+                makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)),
+                e.inode, e.links};
+        }
         FStore.AddToFileList(rec);
         if (e.folder) {
             FStore.AddToDirList(rec);
@@ -338,6 +352,7 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
             if (childFd < 0) {
                 // Permission denied, vanished: the folder stays, empty.
                 ++FState.unreadableFolders;
+                sub.rec->FileFlags |= kFileFlagUnreadable;
                 FState.score.fetch_add(subScore);
                 ++FState.foldersProcessed;
                 continue;
