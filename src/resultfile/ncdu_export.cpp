@@ -168,6 +168,8 @@ void TNcduWriter::Info(const TViewNode& n, bool root) {
     if (r.IsFolder() && (r.FileFlags & kFileFlagUnreadable)) out.append(",\"read_error\":true");
     if (!r.IsFolder() && ((r.DOSAttrib & kAttrSymlink) || (r.FileFlags & kFileFlagNotRegular)))
         out.append(",\"notreg\":true");
+    // The one mode bit known for sure: a symbolic link stays one when read back.
+    if (!r.IsFolder() && (r.DOSAttrib & kAttrSymlink)) out.append(",\"mode\":41471");
     out.push_back('}');
 }
 
