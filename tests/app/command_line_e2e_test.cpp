@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "app/program_run.h"
 #include "ntfs/fixture.h"
 #include "resultfile/result_fixture.h"
 
@@ -23,86 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadBytes;
+using testing::RunPlenova;
+using testing::Summary;
 using testing::TempFolder;
+using testing::TRun;
+using testing::TRunAs;
+using testing::TTotals;
 using testing::WriteBytes;
-
-struct TRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// How the program is started beyond its arguments.
-struct TRunAs {
-    std::vector<std::string> environment;  // NAME=value entries added or replaced
-    bool unprivileged = false;             // as "nobody" when the tests run as root
-};
-
-// These runs have no display (as on a server): without a job option the
-// program prints the totals instead of opening its window.
-bool DisplayVariable(const std::string& name) {
-    return name == "DISPLAY=" || name == "WAYLAND_DISPLAY=" || name == "QT_QPA_PLATFORM=";
-}
-
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
-    std::vector<std::string> all = added;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        if (DisplayVariable(name)) continue;
-        if (std::none_of(added.begin(), added.end(),
-                         [&](const std::string& a) { return a.rfind(name, 0) == 0; }))
-            all.push_back(entry);
-    }
-    return all;
-}
-
-std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& t : texts)
-        pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Runs the program with args (no shell), capturing both streams.
-TRun RunPlenova(const std::vector<std::string>& args, const TempFolder& dir,
-                const TRunAs& as = {}) {
-    const std::string outPath = dir.File(".stdout"), errPath = dir.File(".stderr");
-    std::vector<std::string> all = {PLENOVA_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    all.push_back("--configfolder=" + dir.File(".config"));
-    std::vector<std::string> environment = ChildEnvironment(as.environment);
-    const std::vector<char*> argv = NullTerminated(all), envp = NullTerminated(environment);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const bool dropRoot = as.unprivileged && ::geteuid() == 0;
-    const pid_t pid = ::fork();
-    if (pid == 0) {  // only async-signal-safe calls from here on
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (dropRoot &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(126);
-        ::execve(PLENOVA_BINARY, argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    ::close(err);
-    TRun run;
-    if (pid > 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    run.out = ReadBytes(outPath);
-    run.err = ReadBytes(errPath);
-    return run;
-}
-
-struct TTotals {
-    uint64_t size = 0, allocated = 0;
-    int files = 0, folders = 0;
-};
 
 // What a walk must find, counted here independently: every entry but the
 // root; a further name of a counted inode adds its size, never its blocks;
@@ -124,20 +52,6 @@ TTotals Independent(const fs::path& root) {
             t.allocated += static_cast<uint64_t>(st.st_blocks) * 512;
     }
     return t;
-}
-
-// "size\tallocated\tN files\tM folders\tpath" lines of --summary=bytes.
-std::map<std::string, TTotals> Summary(const std::string& out) {
-    std::map<std::string, TTotals> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        TTotals t;
-        char path[4096] = {};
-        if (std::sscanf(line.c_str(), "%lu\t%lu\t%d files\t%d folders\t%4095[^\n]", &t.size,
-                        &t.allocated, &t.files, &t.folders, path) == 5)
-            lines[path] = t;
-    }
-    return lines;
 }
 
 void MakeTree(const fs::path& root) {

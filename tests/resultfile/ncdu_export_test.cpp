@@ -131,10 +131,13 @@ TEST(NcduExport, SharedRecordNumbersBecomeInodes) {
     TFolderTree tree;
     tree.LoadTree(stores);
     const std::string json = Export(tree, dir.File("c.json"));
-    const std::string ino = "\"ino\":" + std::to_string(first->RecNo) + ",\"hlnkc\":true,\"nlink\":2";
-    EXPECT_NE(json.find("{\"name\":\"one.dat\",\"asize\":100,\"dsize\":4096," + ino), std::string::npos)
+    const std::string ino =
+        "\"ino\":" + std::to_string(first->RecNo) + ",\"hlnkc\":true,\"nlink\":2";
+    EXPECT_NE(json.find("{\"name\":\"one.dat\",\"asize\":100,\"dsize\":4096," + ino),
+              std::string::npos)
         << json;
-    EXPECT_NE(json.find("{\"name\":\"two.dat\",\"asize\":100,\"dsize\":4096," + ino), std::string::npos);
+    EXPECT_NE(json.find("{\"name\":\"two.dat\",\"asize\":100,\"dsize\":4096," + ino),
+              std::string::npos);
     const auto back = ImportFile(dir.File("c.json"));
     EXPECT_EQ(back->MFTRoot->SubFoldersTotSizeAlloc, 4096u);
 }
@@ -157,9 +160,10 @@ TEST(NcduExport, FiltersKeepTheFoldersAboveWhatTheyWriteAndDepthStopsDescent) {
     TExportFilters filters;
     ParseFilter(u"*.txt", filters.include, filters.fullpath);
     Export(tree, dir.File("f.json"), {}, &filters);
-    std::map<std::string, std::string> expected = {
-        {"/a", "0/0 folder"}, {"/a/deep", "0/0 folder"}, {"/a/deep/keep.txt", "5/0"},
-        {"/top.txt", "3/0"}};
+    std::map<std::string, std::string> expected = {{"/a", "0/0 folder"},
+                                                   {"/a/deep", "0/0 folder"},
+                                                   {"/a/deep/keep.txt", "5/0"},
+                                                   {"/top.txt", "3/0"}};
     EXPECT_EQ(Items(*ImportFile(dir.File("f.json"))), expected);
 
     Export(tree, dir.File("d.json"), {.exportmaxdepth = 1});

@@ -109,7 +109,11 @@ TEST(NcduImport, BadFilesFailWithTheirOffset) {
     };
     const Case cases[] = {
         {"empty", "", "the file is empty at byte 0", "-"},
-        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "does not start with", "-"},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         "does not start with", "-"},
         {"major version", "[2,0,{},[{\"name\":\"/r\"}]]", "format version 2 (version 1 is read)",
          "2,0"},
         {"unterminated string", head + ",{\"name\":\"abc", "unterminated string", "\"abc"},
@@ -133,8 +137,9 @@ TEST(NcduImport, BadFilesFailWithTheirOffset) {
         ASSERT_TRUE(store->WasError);
         const std::string error = Utf16ToBytes(store->ErrorMEssage);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        const size_t offset =
-            c.marker == "-" ? 0 : c.marker.empty() ? c.bytes.size() : c.bytes.find(c.marker);
+        const size_t offset = c.marker == "-"    ? 0
+                              : c.marker.empty() ? c.bytes.size()
+                                                 : c.bytes.find(c.marker);
         EXPECT_NE(error.find("at byte " + std::to_string(offset)), std::string::npos) << error;
     }
     // Compressed data cut off is damaged, not a short export.
