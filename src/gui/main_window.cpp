@@ -26,6 +26,7 @@
 #include "app/elevation.h"
 #include "app/portable_devices.h"
 #include "engine/diagnostic_log.h"
+#include "engine/ncdu_format.h"
 #include "gui/detached_process.h"
 #include "gui/file_list_model.h"
 #include "gui/file_list_view.h"
@@ -561,7 +562,8 @@ void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-// Only a result file or a dump counts, and only the first one dropped.
+// Only a result file (CSV/TSV or a JSON export of ncdu or gdu) or a dump
+// counts, and only the first one dropped.
 void TfrmPlenovaMain::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls() && btnScan->isVisible() && btnScan->isEnabled())
         event->acceptProposedAction();
@@ -575,7 +577,8 @@ void TfrmPlenovaMain::dropEvent(QDropEvent* event) {
     TTargetKind kind;
     if (lower.endsWith(QStringLiteral(".mft")))
         kind = DT_MFTFILE;
-    else if (lower.endsWith(QStringLiteral(".csv")) || lower.endsWith(QStringLiteral(".tsv")))
+    else if (lower.endsWith(QStringLiteral(".csv")) || lower.endsWith(QStringLiteral(".tsv")) ||
+             IsNcduExportSource(file.toStdString()))
         kind = DT_CSVFILE;
     else
         return;

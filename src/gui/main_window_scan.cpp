@@ -63,6 +63,18 @@ QString AnyCase(const QString& extension) {
     return pattern;
 }
 
+// The result files a scan can read: CSV/TSV and the JSON exports of ncdu and
+// gdu; "All Files" for such an export saved without an extension, which is
+// recognised by its content.
+QString ResultFileFilter() {
+    const QString csv = AnyCase(QStringLiteral("csv")), tsv = AnyCase(QStringLiteral("tsv"));
+    return QStringLiteral(".CSV/.TSV (%1 %2);;.CSV (%1);;.TSV (%2);;").arg(csv, tsv) +
+           Tr("ncdu/gdu JSON") +
+           QStringLiteral(" (%1 %2);;")
+               .arg(AnyCase(QStringLiteral("json")), AnyCase(QStringLiteral("json.gz"))) +
+           Tr("All Files") + QStringLiteral(" (*)");
+}
+
 }  // namespace
 
 void TfrmPlenovaMain::actScanExecute(TInitiator initiator) {
@@ -96,8 +108,7 @@ std::optional<std::string> TfrmPlenovaMain::ChooseSource(TInitiator initiator,
             const QString filter =
                 mft ? Tr("MFT Dump") + QStringLiteral(" (") + AnyCase(QStringLiteral("mft")) +
                           QStringLiteral(");;") + Tr("All Files") + QStringLiteral(" (*)")
-                    : QStringLiteral(".CSV/.TSV (%1 %2);;.CSV (%1);;.TSV (%2)")
-                          .arg(AnyCase(QStringLiteral("csv")), AnyCase(QStringLiteral("tsv")));
+                    : ResultFileFilter();
             const QString file = ChooseFileToOpen(
                 this, mft ? Tr("Select MFT") : Tr("Select CSV file"),
                 Exists(FCurrentDrive)

@@ -314,6 +314,24 @@ TEST(MainWindow, DropsPicksAndRescans) {
     EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
     EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
 
+    // So does a JSON export of ncdu or gdu, known by its content whatever
+    // its name.
+    const std::string json = f.dir.File("scan-from-server");
+    const std::string jsonJob = std::string(PLENOVA_BINARY) + " '" + data + "' --export='" + json +
+                                ".json' --configfolder='" + f.dir.File("jobconfig") +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(("env -u DISPLAY -u QT_QPA_PLATFORM " + jsonJob).c_str()), 0);
+    fs::rename(json + ".json", json);
+    QMimeData jsonMime;
+    jsonMime.setUrls({QUrl::fromLocalFile(QString::fromStdString(json))});
+    QDropEvent jsonDrop(QPointF(20, 20), Qt::CopyAction, &jsonMime, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&w, &jsonDrop);
+    ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
+    EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
+    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], data);
+    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+
     // Picking "<Select Folder...>" asks for the folder and scans it.
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
     const int folderEntry = w.TargetList().findText(QStringLiteral("<Select Folder...>"));
