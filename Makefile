@@ -52,6 +52,7 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-micro.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-walk.sh $(BENCH_DIR)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-ncdu-json.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-mft.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-window.sh $(BENCH_DIR)
 

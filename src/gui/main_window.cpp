@@ -455,8 +455,9 @@ QWidget* TfrmPlenovaMain::CreateAboutPage() {
     layout->addWidget(lblVersion);
     layout->addWidget(NewLabel(page, "lblAboutText",
                                Tr("A disk-space analyser: scans folders, mounted file systems, "
-                                  "NTFS volumes through their master file table, MFT dumps and "
-                                  "CSV/TSV result files, and totals every folder.")));
+                                  "NTFS volumes through their master file table, MFT dumps, "
+                                  "CSV/TSV result files and the JSON exports of ncdu and gdu, "
+                                  "and totals every folder.")));
     layout->addWidget(
         NewLabel(page, "lblConfigFile",
                  Tr("Configuration file:") + u' ' + QString::fromStdString(FStart.configPath)));
