@@ -412,44 +412,108 @@ void TNcduReader::ReadInfo(TItem& item) {
     if (!item.hasName) FailAt("an item without a name", start);
 }
 
+enum class TKey {
+    Name,
+    Asize,
+    Dsize,
+    Dev,
+    Ino,
+    Nlink,
+    Hlnkc,
+    ReadError,
+    Notreg,
+    Excluded,
+    Mtime,
+    Mode,
+    Other
+};
+
+// Keys told apart by their length first: one comparison per field.
+TKey KeyOf(std::string_view k) {
+    auto is = [&](std::string_view name, TKey key) { return k == name ? key : TKey::Other; };
+    switch (k.size()) {
+        case 3:
+            return k[0] == 'd' ? is("dev", TKey::Dev) : is("ino", TKey::Ino);
+        case 4:
+            return k[0] == 'n' ? is("name", TKey::Name) : is("mode", TKey::Mode);
+        case 5:
+            switch (k[0]) {
+                case 'a':
+                    return is("asize", TKey::Asize);
+                case 'd':
+                    return is("dsize", TKey::Dsize);
+                case 'n':
+                    return is("nlink", TKey::Nlink);
+                case 'h':
+                    return is("hlnkc", TKey::Hlnkc);
+                case 'm':
+                    return is("mtime", TKey::Mtime);
+                default:
+                    return TKey::Other;
+            }
+        case 6:
+            return is("notreg", TKey::Notreg);
+        case 8:
+            return is("excluded", TKey::Excluded);
+        case 10:
+            return is("read_error", TKey::ReadError);
+        default:
+            return TKey::Other;
+    }
+}
+
 void TNcduReader::TakeField(TItem& item) {
-    const std::string& k = FKey;
-    if (k == "name") {
-        ReadString(item.name);
-        item.hasName = true;
-    } else if (k == "asize") {
-        item.asize = ReadUnsigned("size");
-    } else if (k == "dsize") {
-        item.dsize = ReadUnsigned("size");
-    } else if (k == "dev") {
-        item.dev = ReadUnsigned("device");
-        item.hasDev = true;
-    } else if (k == "ino") {
-        item.ino = ReadUnsigned("inode");
-        item.hasIno = true;
-    } else if (k == "nlink") {
-        item.nlink = ReadUnsigned("link count");
-    } else if (k == "hlnkc") {
-        item.hlnkc = ReadBool();
-    } else if (k == "read_error") {
-        item.readError = ReadBool();
-    } else if (k == "notreg") {
-        item.notreg = ReadBool();
-    } else if (k == "excluded") {
-        if (Peek() == '"')
-            ReadString(item.excluded);
-        else
-            item.excluded = ReadBool() ? "pattern" : "";  // older writers: a flag
-    } else if (k == "mtime") {
-        bool negative = false;
-        const uint64_t value = ReadWholeNumber(negative);
-        item.mtime = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
-        item.hasMtime = true;
-    } else if (k == "mode") {
-        item.mode = ReadUnsigned("mode");
-        item.hasMode = true;
-    } else {
-        SkipValue();
+    switch (KeyOf(FKey)) {
+        case TKey::Name:
+            ReadString(item.name);
+            item.hasName = true;
+            break;
+        case TKey::Asize:
+            item.asize = ReadUnsigned("size");
+            break;
+        case TKey::Dsize:
+            item.dsize = ReadUnsigned("size");
+            break;
+        case TKey::Dev:
+            item.dev = ReadUnsigned("device");
+            item.hasDev = true;
+            break;
+        case TKey::Ino:
+            item.ino = ReadUnsigned("inode");
+            item.hasIno = true;
+            break;
+        case TKey::Nlink:
+            item.nlink = ReadUnsigned("link count");
+            break;
+        case TKey::Hlnkc:
+            item.hlnkc = ReadBool();
+            break;
+        case TKey::ReadError:
+            item.readError = ReadBool();
+            break;
+        case TKey::Notreg:
+            item.notreg = ReadBool();
+            break;
+        case TKey::Excluded:
+            if (Peek() == '"')
+                ReadString(item.excluded);
+            else
+                item.excluded = ReadBool() ? "pattern" : "";  // older writers: a flag
+            break;
+        case TKey::Mtime: {
+            bool negative = false;
+            const uint64_t value = ReadWholeNumber(negative);
+            item.mtime = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+            item.hasMtime = true;
+            break;
+        }
+        case TKey::Mode:
+            item.mode = ReadUnsigned("mode");
+            item.hasMode = true;
+            break;
+        case TKey::Other:
+            SkipValue();
+            break;
     }
 }
 
