@@ -122,11 +122,15 @@ void TNcduWriter::Info(const TViewNode& n, bool root) {
     const TNTFS_FILES& store = *FSources[n.Source].Store;
     std::string& out = FWriter->Buffer();
     FBytes.clear();
-    if (root && r.ParentMFTRec) {
-        // A folder shown as a source of its own: named with its path.
+    if (root) {
+        // The root is named with its path ("/srv", "C:", "C:/Users/ann" for
+        // a folder shown as a source of its own): the readers join the names
+        // below it with "/", so a drive root keeps no separator of its own.
         store.GetRecordPath(&r, FPath, false, false);
         for (char16_t& c : FPath)
             if (c == u'\\') c = u'/';
+        while (FPath.size() > 1 && FPath.back() == u'/')
+            FPath.pop_back();
         AppendUtf16AsBytes(FPath, FBytes);
     } else {
         AppendUtf16AsBytes(r.Name(), FBytes);
@@ -148,9 +152,10 @@ void TNcduWriter::Info(const TViewNode& n, bool root) {
         out.append(",\"dev\":");
         AppendUnsigned(out, FRootDevice);
     }
-    if (r.ModifiedDate != 0) {
+    // The readers take only times from 1970 on (NTFS's zero date is 1601).
+    if (const double unix = DateTimeToUnixTime(r.ModifiedDate); r.ModifiedDate != 0 && unix >= 0) {
         out.append(",\"mtime\":");
-        AppendNumber(out, static_cast<int64_t>(std::floor(DateTimeToUnixTime(r.ModifiedDate))));
+        AppendNumber(out, static_cast<int64_t>(std::floor(unix)));
     }
     if (link) {
         if (link->device != FRootDevice) {

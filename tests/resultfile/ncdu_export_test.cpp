@@ -83,6 +83,7 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     b.store->FLinkedFiles[link->RecNo] = {2049, 77, 2};
     b.File(root, u"symlink", 6)->DOSAttrib = 0x400;
     b.File(root, u"fifo", 0)->FileFlags |= kFileFlagNotRegular;
+    b.File(root, u"old", 1)->ModifiedDate = UnixTimeToDateTime(-100);  // ncdu refuses it
     b.File(root, BytesToUtf16("odd \"\\\n\x01\xff.bin"), 1, 512);
     Finish(*b.store);
     const auto written = Items(*b.store);
@@ -105,7 +106,7 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     EXPECT_NE(json.find("{\"name\":\"symlink\",\"asize\":6,\"notreg\":true,\"mode\":41471}"),
               std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"odd \\\"\\\\\\n\\u0001\xff.bin\""), std::string::npos);
-    EXPECT_EQ(json.find("SubFolders"), std::string::npos);
+    EXPECT_NE(json.find("{\"name\":\"old\",\"asize\":1}"), std::string::npos);
 
     const auto back = ImportFile(dir.File("scan.json"));
     ASSERT_FALSE(back->WasError) << Utf16ToBytes(back->ErrorMEssage);
@@ -131,6 +132,7 @@ TEST(NcduExport, SharedRecordNumbersBecomeInodes) {
     TFolderTree tree;
     tree.LoadTree(stores);
     const std::string json = Export(tree, dir.File("c.json"));
+    EXPECT_NE(json.find("\n[{\"name\":\"C:\"}"), std::string::npos);  // no "\\": readers add "/"
     const std::string ino =
         "\"ino\":" + std::to_string(first->RecNo) + ",\"hlnkc\":true,\"nlink\":2";
     EXPECT_NE(json.find("{\"name\":\"one.dat\",\"asize\":100,\"dsize\":4096," + ino),
