@@ -133,14 +133,7 @@ class TCsvExporter {
 
   private:
     bool PassesFilters(const TMFT_RECORD& r, uint16_t source) {
-        const TExportFilters& f = *FContext.filters;
-        if (f.include.empty() && f.exclude.empty()) return true;
-        TMatchContext& context = FMatch[source];
-        if (!f.include.empty() &&
-            !MatchRecord(r, f.include, f.fullpath, TSizeTerms::Evaluated, context))
-            return false;
-        return f.exclude.empty() ||
-               !MatchRecord(r, f.exclude, f.fullpath, TSizeTerms::Evaluated, context);
+        return PassesExportFilters(*FContext.filters, r, FMatch[source]);
     }
 
     void WriteRow(const TViewNode& n) {
@@ -316,6 +309,15 @@ class TCsvExporter {
 
 }  // namespace
 
+bool PassesExportFilters(const TExportFilters& f, const TMFT_RECORD& r, TMatchContext& context) {
+    if (f.include.empty() && f.exclude.empty()) return true;
+    if (!f.include.empty() &&
+        !MatchRecord(r, f.include, f.fullpath, TSizeTerms::Evaluated, context))
+        return false;
+    return f.exclude.empty() ||
+           !MatchRecord(r, f.exclude, f.fullpath, TSizeTerms::Evaluated, context);
+}
+
 void LocaleDateSeparators(const QLocale& locale, QString& date, QString& time) {
     date = FirstSeparator(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
     time = FirstSeparator(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
@@ -377,9 +379,8 @@ std::vector<std::u16string> ExportResultFile(const std::u16string& fileName, TEx
         written.push_back(name);
     };
 
-    const auto items = context.selectedOnly
-                           ? CollectSelection(nodes, sources, {.SkipNested = true})
-                           : std::vector<TSelectionItem>{};
+    const auto items = context.selectedOnly ? CollectSelection(nodes, sources, {.SkipNested = true})
+                                            : std::vector<TSelectionItem>{};
     if (!items.empty()) {
         writeFile(fileName, [&] {
             for (const TSelectionItem& item : items) {

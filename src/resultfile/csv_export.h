@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/disk_size_info.h"
+#include "filter/filter_match.h"
 #include "filter/filter_types.h"
 #include "views/file_list.h"
 #include "views/folder_tree.h"
@@ -34,6 +35,10 @@ struct TExportFilters {
     TFilters_AND exclude;
     bool fullpath = false;
 };
+
+// Whether the filters let a record's row be written.
+bool PassesExportFilters(const TExportFilters& filters, const TMFT_RECORD& r,
+                         TMatchContext& context);
 
 struct TExportContext {
     TExportSettings settings;

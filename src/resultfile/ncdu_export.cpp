@@ -104,15 +104,7 @@ class TNcduWriter {
 };
 
 bool TNcduWriter::Passes(const TMFT_RECORD& r, uint16_t source) {
-    if (!FContext.filters) return true;
-    const TExportFilters& f = *FContext.filters;
-    if (f.include.empty() && f.exclude.empty()) return true;
-    TMatchContext& context = FMatch[source];
-    if (!f.include.empty() &&
-        !MatchRecord(r, f.include, f.fullpath, TSizeTerms::Evaluated, context))
-        return false;
-    return f.exclude.empty() ||
-           !MatchRecord(r, f.exclude, f.fullpath, TSizeTerms::Evaluated, context);
+    return !FContext.filters || PassesExportFilters(*FContext.filters, r, FMatch[source]);
 }
 
 // The info object of one item: only what it has (the format's defaults are

@@ -26,7 +26,17 @@ void Finish(TNTFS_FILES& store) {
     SetNameSortIndex(store.MFTRoot, index);
 }
 
-// Loading a tree takes the records' child lists: one tree per set of stores.
+// A store loaded into a tree as a scan loads it. Loading takes the records'
+// child lists: one tree per set of stores.
+struct TLoaded {
+    explicit TLoaded(std::unique_ptr<TNTFS_FILES> store) {
+        stores.push_back(std::move(store));
+        tree.LoadTree(stores);
+    }
+    TNTFS_FILES_ARRAY stores;
+    TFolderTree tree;
+};
+
 std::string Export(const TFolderTree& tree, const std::string& path,
                    const TExportSettings& settings = {}, const TExportFilters* filters = nullptr) {
     TExportContext context;
@@ -89,10 +99,8 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     const auto written = Items(*b.store);
 
     TempFolder dir;
-    TNTFS_FILES_ARRAY stores;
-    stores.push_back(std::move(b.store));
-    TFolderTree tree;
-    tree.LoadTree(stores);
+    const TLoaded loaded(std::move(b.store));
+    const TFolderTree& tree = loaded.tree;
     const std::string json = Export(tree, dir.File("scan.json"));
     EXPECT_EQ(json.rfind("[1,2,{\"progname\":\"plenova\",\"progver\":\"9.9\",\"timestamp\":1234},\n"
                          "[{\"name\":\"/srv/data\",\"dev\":2049,\"mtime\":1700000000}",
@@ -112,7 +120,8 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     ASSERT_FALSE(back->WasError) << Utf16ToBytes(back->ErrorMEssage);
     EXPECT_EQ(back->MFTRoot->Name(), u"/srv/data");
     EXPECT_EQ(Items(*back), written);
-    EXPECT_EQ(back->MFTRoot->SubFoldersTotSizeAlloc, stores[0]->MFTRoot->SubFoldersTotSizeAlloc);
+    EXPECT_EQ(back->MFTRoot->SubFoldersTotSizeAlloc,
+              loaded.stores[0]->MFTRoot->SubFoldersTotSizeAlloc);
 }
 
 // Stores read through an MFT or from result files name further names of a
@@ -127,10 +136,8 @@ TEST(NcduExport, SharedRecordNumbersBecomeInodes) {
     b.store->FPathSeparator = u'\\';
     Finish(*b.store);
     TempFolder dir;
-    TNTFS_FILES_ARRAY stores;
-    stores.push_back(std::move(b.store));
-    TFolderTree tree;
-    tree.LoadTree(stores);
+    const TLoaded loaded(std::move(b.store));
+    const TFolderTree& tree = loaded.tree;
     const std::string json = Export(tree, dir.File("c.json"));
     EXPECT_NE(json.find("\n[{\"name\":\"C:\"}"), std::string::npos);  // no "\\": readers add "/"
     const std::string ino =
@@ -154,10 +161,8 @@ TEST(NcduExport, FiltersKeepTheFoldersAboveWhatTheyWriteAndDepthStopsDescent) {
     b.File(root, u"top.txt", 3);
     Finish(*b.store);
     TempFolder dir;
-    TNTFS_FILES_ARRAY stores;
-    stores.push_back(std::move(b.store));
-    TFolderTree tree;
-    tree.LoadTree(stores);
+    const TLoaded loaded(std::move(b.store));
+    const TFolderTree& tree = loaded.tree;
 
     TExportFilters filters;
     ParseFilter(u"*.txt", filters.include, filters.fullpath);
@@ -182,10 +187,8 @@ TEST(NcduExport, AHundredThousandLevelChainRoundTrips) {
     b.File(folder, u"bottom.txt", 42, 4096);
     Finish(*b.store);
     TempFolder dir;
-    TNTFS_FILES_ARRAY stores;
-    stores.push_back(std::move(b.store));
-    TFolderTree tree;
-    tree.LoadTree(stores);
+    const TLoaded loaded(std::move(b.store));
+    const TFolderTree& tree = loaded.tree;
     Export(tree, dir.File("chain.json"));
     const auto back = ImportFile(dir.File("chain.json"));
     ASSERT_FALSE(back->WasError) << Utf16ToBytes(back->ErrorMEssage);
