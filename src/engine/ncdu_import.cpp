@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/diagnostic_log.h"
+#include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ncdu_format.h"
 #include "engine/ntfs_files.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr int64_t kItemsPerCheck = 8192;  // cancellation and progress
 constexpr uint64_t kFirstRecNo = 24;      // as a walk numbers its records
-
-constexpr uint32_t kAttrReadOnly = 0x1;
-constexpr uint32_t kAttrHidden = 0x2;
-constexpr uint32_t kAttrDirectory = 0x10;
-constexpr uint32_t kAttrSparse = 0x200;
-constexpr uint32_t kAttrSymlink = 0x400;
 
 class TFormatError : public std::runtime_error {
   public:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ncdu_format.h"
 #include "filter/filter_match.h"
@@ -15,8 +16,6 @@
 namespace plenova {
 
 namespace {
-
-constexpr uint32_t kAttrSymlink = 0x400;
 
 void AppendNumber(std::string& out, int64_t value) {
     char digits[24];

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/diagnostic_log.h"
+#include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
@@ -27,12 +28,6 @@ constexpr size_t kListingBuffer = 64 * 1024;
 // their subtrees are walked and reopen through ".." afterwards, so a tree of
 // any depth needs a bounded number of open descriptors.
 constexpr size_t kMaxOpenDepth = 256;
-
-constexpr uint32_t kAttrReadOnly = 0x1;
-constexpr uint32_t kAttrHidden = 0x2;
-constexpr uint32_t kAttrDirectory = 0x10;
-constexpr uint32_t kAttrSparse = 0x200;
-constexpr uint32_t kAttrSymlink = 0x400;
 
 // One directory entry as listed, before it becomes a record.
 struct TEntry {
