@@ -90,6 +90,11 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
     fs::permissions(dir.path, fs::perms::all);  // the unprivileged runs write here
     const fs::path tree = dir.path / "tree";
     MakeTree(tree);
+    // Readable again at the end, whatever fails, so that the folder can go.
+    struct TUnlock {
+        fs::path folder;
+        ~TUnlock() { ::chmod(folder.c_str(), 0755); }
+    } unlockAtEnd{tree / "locked"};
     const TRunAs as{{"HOME=" + dir.path.string()}, true};
     if (::geteuid() == 0 && RunProgram("true", {}, dir, as).status != 0)
         GTEST_SKIP() << "cannot run as nobody: the unreadable folder would be read";
@@ -146,7 +151,6 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
         EXPECT_TRUE(std::regex_search(gdu.out, std::regex("H +[0-9]+ a-link\n")))
             << file << ": " << gdu.out;
     }
-    ::chmod((tree / "locked").c_str(), 0755);
 }
 
 TEST(NcduInterchange, ABadExportFailsTheJob) {
