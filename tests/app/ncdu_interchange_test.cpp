@@ -126,6 +126,15 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
     EXPECT_EQ(walkTotals.files, 7);  // a.txt, a-link, big.bin, the odd names, link, fifo
     EXPECT_EQ(RowsWithoutDates(ReadBytes(dir.File("a.csv"))),
               RowsWithoutDates(ReadBytes(dir.File("walk.csv"))));
+    // The same export compressed on its way, as "ncdu -o- | gzip" makes it.
+    ASSERT_EQ(RunProgram("sh", {"-c", "ncdu -e -o- \"$0\" | gzip > \"$1\"", tree.string(),
+                                dir.File("A.gz")},
+                         dir, as)
+                  .status,
+              0);
+    const auto gzipped = Summary(RunPlenova({dir.File("A.gz"), "--summary=bytes"}, dir).out);
+    EXPECT_EQ(gzipped.at(dir.File("A.gz")).allocated, walkTotals.allocated);
+    EXPECT_EQ(gzipped.at(dir.File("A.gz")).files, walkTotals.files);
 
     // (b) our export read by ncdu without complaint; its export of it holds
     // the same items with the same sizes, names with the same bytes.

@@ -173,7 +173,7 @@ TEST(NcduExport, FiltersKeepTheFoldersAboveWhatTheyWriteAndDepthStopsDescent) {
                                                    {"/top.txt", "3/0"}};
     EXPECT_EQ(Items(*ImportFile(dir.File("f.json"))), expected);
 
-    Export(tree, dir.File("d.json"), {.exportmaxdepth = 1});
+    Export(tree, dir.File("d.json"), {.exportmaxdepth = 1, .exportlimit = 1});  // no limit
     expected = {{"/a", "0/0 folder"}, {"/nothing", "0/0 folder"}, {"/top.txt", "3/0"}};
     EXPECT_EQ(Items(*ImportFile(dir.File("d.json"))), expected);
 }
