@@ -176,9 +176,14 @@ void TfrmExportOptions::Prepare(const QString& fileName, bool treeView,
 
 void TfrmExportOptions::Browse() {
     const QString current = edFilename->text();
-    const int filterIndex = current.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive) ? 1 : 0;
-    const QString file = ChooseFileToSave(
-        this, Tr("Export"), QStringLiteral(".csv (*.csv);;.tsv (*.tsv)"), current, filterIndex);
+    const int filterIndex = current.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive)    ? 1
+                            : current.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? 2
+                                                                                             : 0;
+    // ".json" writes the whole scan for ncdu and gdu.
+    const QString file = ChooseFileToSave(this, Tr("Export"),
+                                          QStringLiteral(".csv (*.csv);;.tsv (*.tsv);;.json (") +
+                                              Tr("ncdu/gdu JSON") + QStringLiteral(") (*.json)"),
+                                          current, filterIndex);
     if (!file.isEmpty()) edFilename->setText(file);
 }
 

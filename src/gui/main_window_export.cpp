@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/diagnostic_log.h"
@@ -22,6 +23,7 @@
 #include "gui/message_dialog.h"
 #include "resultfile/clipboard_outline.h"
 #include "resultfile/file_type_export.h"
+#include "resultfile/ncdu_export.h"
 #include "views/selection.h"
 
 namespace plenova {
@@ -97,8 +99,14 @@ void TfrmPlenovaMain::actExportExecute() {
     const TExportView view = fileList ? TExportView::FileList : TExportView::Tree;
     FExportJob.Start([this, file, view, tree, context] {
         static const TFileList kNoFiles;
-        ExportResultFile(file.toStdU16String(), view, *tree,
-                         view == TExportView::FileList ? FFileList : kNoFiles, context);
+        // A ".json" name asks for the format of ncdu and gdu: always the
+        // whole tree of every source, as those tools read whole scans.
+        if (IsNcduExportName(file.toStdU16String()))
+            ExportNcduJson(file.toStdU16String(), *tree, context,
+                           {PLENOVA_VERSION, std::time(nullptr)});
+        else
+            ExportResultFile(file.toStdU16String(), view, *tree,
+                             view == TExportView::FileList ? FFileList : kNoFiles, context);
     });
 }
 

@@ -180,6 +180,31 @@ TEST(Export, OverwriteAndSelectedOnly) {
     }
 }
 
+// A ".json" name writes the whole scan in the format of ncdu and gdu, which
+// reads back with the same totals; the selection does not limit it.
+TEST(Export, JsonNameWritesTheScanForNcdu) {
+    ExportFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    f.SelectInTree(f.data + "/few");
+    const std::string target = f.dir.File("scan.json");
+    Messages messages;
+    f.Export([&](TfrmExportOptions& d) {
+        In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(target));
+        ExportFixture::ClickOK(d);
+    });
+    ASSERT_TRUE(f.WaitForMessage(messages, "Export complete."));
+    const std::string json = ReadFile(target);
+    EXPECT_EQ(json.rfind("[1,2,{\"progname\":\"plenova\"", 0), 0u) << json;
+    EXPECT_NE(json.find("[{\"name\":\"" + f.data + "\""), std::string::npos) << json;
+    TNTFS_FILES back(TSourceKind::Slow, std::u16string(target.begin(), target.end()));
+    back.ProcessMFTRecords();
+    ASSERT_FALSE(back.WasError);
+    back.CalculateDirSizes(true, false, true, false, false);
+    const TMFT_RECORD& scanned = w.Result()->Session->rootmftmulti();
+    EXPECT_EQ(back.MFTRoot->SubFoldersTotSize, scanned.SubFoldersTotSize);
+    EXPECT_EQ(back.MFTRoot->SubFoldersNumFiles, scanned.SubFoldersNumFiles);
+}
+
 // A file that cannot be created is named with the system's words, and the
 // window is usable again afterwards.
 TEST(Export, AFailureShowsTheSystemText) {
