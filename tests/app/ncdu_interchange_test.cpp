@@ -127,11 +127,12 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
     EXPECT_EQ(RowsWithoutDates(ReadBytes(dir.File("a.csv"))),
               RowsWithoutDates(ReadBytes(dir.File("walk.csv"))));
     // The same export compressed on its way, as "ncdu -o- | gzip" makes it.
-    ASSERT_EQ(RunProgram("sh", {"-c", "ncdu -e -o- \"$0\" | gzip > \"$1\"", tree.string(),
-                                dir.File("A.gz")},
-                         dir, as)
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunProgram("sh",
+                   {"-c", "ncdu -e -o- \"$0\" | gzip > \"$1\"", tree.string(), dir.File("A.gz")},
+                   dir, as)
+            .status,
+        0);
     const auto gzipped = Summary(RunPlenova({dir.File("A.gz"), "--summary=bytes"}, dir).out);
     EXPECT_EQ(gzipped.at(dir.File("A.gz")).allocated, walkTotals.allocated);
     EXPECT_EQ(gzipped.at(dir.File("A.gz")).files, walkTotals.files);
@@ -142,7 +143,15 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
     const std::string ours = ReadBytes(dir.File("B.json"));
     EXPECT_NE(ours.find("\"name\":\"" + kOddBytes + "\""), std::string::npos);
     EXPECT_NE(ours.find("\"name\":\"q\\\"b\\\\c\\nn\""), std::string::npos);
-    EXPECT_NE(ours.find("[{\"name\":\"locked\",\"mtime\":"), std::string::npos);
+    // What the walk marks: the unreadable folder, the FIFO, both names of the file.
+    EXPECT_TRUE(std::regex_search(
+        ours, std::regex("\\[\\{\"name\":\"locked\"[^}]*\"read_error\":true\\}\\]")))
+        << ours;
+    EXPECT_TRUE(std::regex_search(ours, std::regex("\"name\":\"fifo\"[^}]*\"notreg\":true")));
+    for (const char* name : {"a.txt", "a-link"})
+        EXPECT_TRUE(std::regex_search(ours, std::regex(std::string("\"name\":\"") + name +
+                                                       "\"[^}]*\"hlnkc\":true,\"nlink\":2")))
+            << name;
     const TRun again =
         RunProgram("ncdu", {"-e", "-f", dir.File("B.json"), "-o", dir.File("C.json")}, dir, as);
     ASSERT_EQ(again.status, 0) << again.err;
