@@ -26,7 +26,7 @@ const std::vector<TOptionDefinition>& OptionTable() {
     static const std::vector<TOptionDefinition> table = {
         {"debug", K::Exact1, "", 0, "General", "1 writes the diagnostic log"},
         {"export", K::Text, "", 0, "Jobs",
-         "scan, then write the result as CSV, TSV or ncdu JSON (*.json) (%d date, %t time)"},
+         "scan, then write CSV, TSV or ncdu/gdu JSON (*.json) (%d date, %t time)"},
         {"exportfiletypes", K::Text, "", 0, "Jobs",
          "scan, then write the file-type summary as CSV"},
         {"filter", K::Text, "", 0, "Filters",
@@ -184,9 +184,10 @@ std::string UsageText() {
         "\n"
         "Scans each TARGET -- a folder, a mount point, an NTFS block device or image\n"
         "(read through its master file table), an MFT dump (*.mft), a result file\n"
-        "(*.csv, *.tsv) or a JSON export of ncdu or gdu (recognised by its content,\n"
-        "gzip-compressed or not) -- and writes what the options ask for. Several targets are\n"
-        "scanned together, one source each. Without a job the totals are printed.\n"
+        "(*.csv, *.tsv) or a JSON export of ncdu or gdu (known by its content,\n"
+        "gzip-compressed or not) -- and writes what the options ask for. Several\n"
+        "targets are scanned together, one source each. Without a job the totals are\n"
+        "printed.\n"
         "\n"
         "Jobs:\n"
         "  plenova /data --export=/tmp/data_%d.csv\n"
