@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/counted_inodes.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
@@ -51,10 +51,6 @@ struct TOpenFolder {
     PMFT_RECORD rec;
     uint64_t device;
 };
-
-uint64_t InodeKey(uint64_t device, uint64_t inode) {
-    return (device * 0x9E3779B97F4A7C15ull) ^ inode;
-}
 
 bool IsBlank(int c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -122,7 +118,7 @@ class TNcduReader {
     TItem FItem;
     std::string FKey;
     std::u16string FName;
-    std::unordered_set<uint64_t> FCountedInodes;
+    TCountedInodes FCountedInodes;
     uint64_t FNextRecNo = kFirstRecNo;
     int64_t FFiles = 0, FFolders = 0, FSinceCheck = 0, FUnreadable = 0;
 };
@@ -568,7 +564,7 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
     // their size, as in a walk.
     const uint64_t device = item.hasDev ? item.dev : parent ? parent->device : 0;
     if (!folder && item.hasIno && (item.hlnkc || item.nlink > 1)) {
-        if (!FCountedInodes.insert(InodeKey(device, item.ino)).second) rec->DoNotCountFlag = true;
+        if (!FCountedInodes.FirstName(device, item.ino)) rec->DoNotCountFlag = true;
         FStore.FLinkedFiles[rec->RecNo] = {
             device, item.ino, static_cast<uint32_t>(std::min<uint64_t>(item.nlink, UINT32_MAX))};
     }

@@ -151,6 +151,20 @@ TEST(NcduImport, BadFilesFailWithTheirOffset) {
     EXPECT_NE(Utf16ToBytes(cut->ErrorMEssage).find("gzip"), std::string::npos);
 }
 
+// Files count apart unless device and inode both match; these two pairs
+// would meet under a hash of the pair.
+TEST(NcduImport, LinkedFilesOfDifferentInodesCountApart) {
+    TempFolder dir;
+    WriteBytes(dir.File("links.json"),
+               "[1,2,{},[{\"name\":\"/r\"},"
+               "{\"name\":\"a\",\"dsize\":4096,\"dev\":1,\"ino\":5,\"nlink\":2},"
+               "{\"name\":\"b\",\"dsize\":4096,\"dev\":2,\"ino\":11698534113733411898,"
+               "\"nlink\":2}]]");
+    const auto store = ImportFile(dir.File("links.json"));
+    ASSERT_FALSE(store->WasError) << Utf16ToBytes(store->ErrorMEssage);
+    EXPECT_EQ(store->MFTRoot->SubFoldersTotSizeAlloc, 8192u);
+}
+
 TEST(NcduImport, CancellingStopsTheRead) {
     std::string json = "[1,2,{},[{\"name\":\"/r\"}";
     for (int i = 0; i < 50000; ++i)

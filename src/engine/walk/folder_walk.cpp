@@ -149,10 +149,6 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
     return true;
 }
 
-uint64_t InodeKey(uint64_t device, uint64_t inode) {
-    return (device * 0x9E3779B97F4A7C15ull) ^ inode;
-}
-
 // A walk over one subtree on one thread: depth first, with a stack of open
 // folders instead of recursion, so depth costs memory, never stack.
 class TSubtreeWalk {
@@ -253,8 +249,7 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
         // A further name of a file already counted: its size counts, its
         // allocation does not.
         if (!e.folder && e.links > 1) {
-            if (!FState.countedInodes.insert(InodeKey(e.device, e.inode)).second)
-                rec->DoNotCountFlag = true;
+            if (!FState.countedInodes.FirstName(e.device, e.inode)) rec->DoNotCountFlag = true;
             // Kept with the device number as stat gives it, as other tools write it.
             FStore.FLinkedFiles[rec->RecNo] = {
                 makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)),

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
 
+#include "engine/counted_inodes.h"
 #include "engine/ntfs_files.h"
 #include "filter/filter_match.h"
 #include "filter/filter_types.h"
@@ -33,7 +33,7 @@ struct TWalkState {
     bool fullPath = false;
     bool forceSimple = false;
     // Inodes with several links already counted: (device, inode).
-    std::unordered_set<uint64_t> countedInodes;
+    TCountedInodes countedInodes;
     std::thread::id scanThread;
 };
 
