@@ -91,6 +91,8 @@ class TJob {
     TDateTime FLocalStart = 0;
     std::u16string FInclude, FExclude;
     bool FFullPath = true;
+    // The filters parsed once for every output.
+    TExportFilters FFilters;
     TScanSession FSession;
     TFolderTree FTree;
     TSizeFormat FFormat;
@@ -125,6 +127,9 @@ int TJob::Run() {
     FInclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filter"))));
     FExclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filterexclude"))));
     FFullPath = FCl.Flag("filterfullpath");
+    FFilters.fullpath = FFullPath;
+    ParseFilter(FInclude, FFilters.include, FFilters.fullpath);
+    ParseFilter(FExclude, FFilters.exclude, FFilters.fullpath);
 
     if (FCl.Positional().empty()) {
         Error("no target given (see --help)");
@@ -271,11 +276,7 @@ void TJob::WriteExport() {
     s.exportdrivecapacity = FCl.Integer("exportdrivecapacity") != 0;
     s.exportmaxdepth = FCl.Integer("exportmaxdepth");
     s.exportlimit = FCl.Integer("exportlimit");
-    TExportFilters filters;
-    filters.fullpath = FFullPath;
-    ParseFilter(FInclude, filters.include, filters.fullpath);
-    ParseFilter(FExclude, filters.exclude, filters.fullpath);
-    context.filters = &filters;
+    context.filters = &FFilters;
     context.TreeDecimals = FConfig.DecimalPlaces();
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
     context.capacity = [this](const TViewSource& source) { return CapacityOf(source); };
@@ -293,12 +294,8 @@ void TJob::WriteExport() {
 }
 
 void TJob::WriteFileTypes() {
-    TFilters_AND include, exclude;
-    bool fullpath = FFullPath;
-    ParseFilter(FInclude, include, fullpath);
-    ParseFilter(FExclude, exclude, fullpath);
-    const TExtensionSummary summary =
-        BuildExtensionSummary(FSession.Stores(), include, exclude, fullpath);
+    const TExtensionSummary summary = BuildExtensionSummary(FSession.Stores(), FFilters.include,
+                                                            FFilters.exclude, FFilters.fullpath);
     TFileAssociationDetails fass;
     TFileTypeView view;
     view.Load(summary, fass);
@@ -327,12 +324,9 @@ void TJob::WriteTreemap() {
     }
     TTreemapColours colours;
     FConfig.LoadTreemapColours(colours);
-    TFilters_AND include, exclude;
-    bool fullpath = FFullPath;
-    ParseFilter(FInclude, include, fullpath);
-    ParseFilter(FExclude, exclude, fullpath);
-    colours.SetTop12(
-        BuildExtensionSummary(FSession.Stores(), include, exclude, fullpath).ExtSizesTop12);
+    colours.SetTop12(BuildExtensionSummary(FSession.Stores(), FFilters.include, FFilters.exclude,
+                                           FFilters.fullpath)
+                         .ExtSizesTop12);
     TShading shading;
     shading.GradientEnabled = FConfig.GradientEnabled();
     TTreemapOptions options;
