@@ -44,3 +44,9 @@ for r, kib in zip(runs, rss):
 print(f"| plenova walking the tree itself | | | | | {rss[-1]/1024:.1f} MiB |")
 PY
 rm -f "$out"
+
+# ncdu reading the file into its browser, which the table above cannot time.
+echo
+echo "| reader | median | min–max | peak RSS |"
+echo "|---|---|---|---|"
+python3 "$(dirname "$0")/ncdu_browser_time.py" "$json" 5
