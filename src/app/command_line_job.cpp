@@ -75,12 +75,6 @@ class TJob {
     std::u16string OutputName(const std::string& option) const {
         return ExpandFileNameTemplate(BytesToUtf16(FCl.Text(option)), FLocalStart);
     }
-    TDiskSizeInfo CapacityOf(const TViewSource& source) const {
-        for (size_t i = 0; i < FSession.Stores().size(); ++i)
-            if (FSession.Stores()[i].get() == source.Store && i < FSession.ds().size())
-                return FSession.ds()[i];
-        return SourceCapacity(source);
-    }
 
     // Text in the treemap needs a GUI application; it ends with the job.
     std::unique_ptr<QGuiApplication> FApp;
@@ -279,7 +273,7 @@ void TJob::WriteExport() {
     context.filters = &FFilters;
     context.TreeDecimals = FConfig.DecimalPlaces();
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
-    context.capacity = [this](const TViewSource& source) { return CapacityOf(source); };
+    context.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
     const std::u16string name = OutputName("export");
     try {
         TFileList none;
@@ -337,7 +331,7 @@ void TJob::WriteTreemap() {
     options.ShowAllocated = FCl.Flag("treemapimageshowallocated");
     options.ShowNames = FConfig.ShowTreemapFilenames();
     options.Format = FFormat;
-    options.Capacity = [this](const TViewSource& source) { return CapacityOf(source); };
+    options.Capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
     FTree.SetSort(kTreeAllocated, true);
     if (options.Width <= 0 || options.Height <= 0) {
         Error("the treemap image needs a width and a height above 0");

@@ -13,6 +13,7 @@
 #include "engine/mft/volume_source.h"
 #include "engine/name_sort.h"
 #include "filter/filter_parse.h"
+#include "resultfile/csv_export.h"
 #include "views/node_lookup.h"
 
 namespace plenova {
@@ -190,6 +191,12 @@ void TScanSession::FinishResults() {
         }
         FDs.push_back(info);
     }
+}
+
+TDiskSizeInfo TScanSession::CapacityOf(const TViewSource& source) const {
+    for (size_t i = 0; i < FStores.size() && i < FDs.size(); ++i)
+        if (FStores[i].get() == source.Store) return FDs[i];
+    return SourceCapacity(source);
 }
 
 std::string TScanSession::StatusText() const {

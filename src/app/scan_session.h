@@ -17,6 +17,7 @@
 #include "app/scan_target.h"
 #include "engine/progress_throttle.h"
 #include "engine/scan_thread.h"
+#include "views/view_source.h"
 
 namespace plenova {
 
@@ -69,6 +70,9 @@ class TScanSession {
     const TNTFS_FILES_ARRAY& Stores() const { return FStores; }
     const std::vector<TScanFailure>& Failures() const { return FFailures; }
     const std::vector<TDiskSizeInfo>& ds() const { return FDs; }
+    // Total and free space of a view's source: what the scan measured for
+    // its store, else what the source's file system says now.
+    TDiskSizeInfo CapacityOf(const TViewSource& source) const;
     // Sums of all roots' subtree totals.
     const TMFT_RECORD& rootmftmulti() const { return FRootMulti; }
     bool Cancelled() const { return FCancelled; }

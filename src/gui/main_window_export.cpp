@@ -90,7 +90,9 @@ void TfrmPlenovaMain::actExportExecute() {
     context.translate = [](const QString& text) { return TrText(text); };
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
     const TScanResult* result = FResult.get();
-    context.capacity = [result](const TViewSource& source) { return result->CapacityOf(source); };
+    context.capacity = [result](const TViewSource& source) {
+        return result->Session->CapacityOf(source);
+    };
     WriteLogLine("Export " + file.toStdString());
     // The job reads the tree while the window paints it: every node it
     // reads is built now, and nothing may change the views until it ends.

@@ -171,7 +171,9 @@ TTreemapOptions TfrmPlenovaMain::TreemapOptions() const {
     options.Drives = FTreeModel->Drives();
     options.LabelFontPixels = static_cast<int>(0.8 * QFontMetrics(lblStatus->font()).height());
     const TScanResult* result = FResult.get();
-    options.Capacity = [result](const TViewSource& source) { return result->CapacityOf(source); };
+    options.Capacity = [result](const TViewSource& source) {
+        return result->Session->CapacityOf(source);
+    };
     return options;
 }
 
@@ -435,7 +437,7 @@ void TfrmPlenovaMain::OnTreemapMoved(QPoint pos) {
         const TViewSource& source = Tree()->Sources()[size_t(hit.FreeSpace)];
         const QString text = Tr("Space Free:") + QStringLiteral(" [") +
                              ToQString(source.Store->FSource) + QStringLiteral("] ") +
-                             FormatSize(FResult->CapacityOf(source).freespace, FFormat);
+                             FormatSize(FResult->Session->CapacityOf(source).freespace, FFormat);
         sbTree->SetPanelText(1, text);
         if (text == FLastPBHint) return;
         FLastPBHint = text;

@@ -1,16 +1,8 @@
 #include "gui/scan_controller.h"
 
 #include "engine/diagnostic_log.h"
-#include "resultfile/csv_export.h"
 
 namespace plenova {
-
-TDiskSizeInfo TScanResult::CapacityOf(const TViewSource& source) const {
-    const auto& stores = Session->Stores();
-    for (size_t i = 0; i < stores.size(); ++i)
-        if (stores[i].get() == source.Store && i < Session->ds().size()) return Session->ds()[i];
-    return SourceCapacity(source);
-}
 
 TScanController::TScanController(QObject* parent) : QObject(parent) {
     FPoll.setInterval(100);

@@ -32,9 +32,6 @@ struct TScanResult {
         Tree.reset();
         Session.reset();
     }
-    // Total and free space of a source: what the scan measured, else what
-    // the source's file system says now.
-    TDiskSizeInfo CapacityOf(const TViewSource& source) const;
 };
 
 class TScanController : public QObject {
