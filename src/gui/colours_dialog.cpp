@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "gui/colours.h"
+#include "gui/dialog_buttons.h"
 #include "gui/gui_text.h"
 #include "gui/theme.h"
 #include "views/hls_colour.h"
@@ -83,20 +84,14 @@ TfrmColors::TfrmColors(const TTreemapColours& colours, int theme, bool classic, 
     themeRow->addWidget(themeLabel);
     themeRow->addWidget(cbUITheme);
     themeRow->addStretch(1);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TDialogButtons buttons = NewDialogButtons(this, Tr("OK"), "btnOK");
+    connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(colorBy);
     layout->addLayout(columns, 1);
     layout->addLayout(themeRow);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     UpdateExtensionFields();
     SelectColour(0);
 }
@@ -218,6 +213,10 @@ void TfrmColors::ShowColour(int index) {
     seSat->setValue(hls.Saturation);
     seLum->setValue(hls.Luminance);
     FLoadingPicker = false;
+    ShowSample(colour);
+}
+
+void TfrmColors::ShowSample(uint32_t colour) {
     QPalette sample = lblSample->palette();
     sample.setColor(QPalette::Window, FromBgr(colour));
     lblSample->setPalette(sample);
@@ -230,9 +229,7 @@ void TfrmColors::PickerChanged() {
     const uint32_t colour = ColorHLSToRGB({seHue->value(), seLum->value(), seSat->value()});
     FColours.tm_pallete[size_t(index)] = colour;
     lbColors->item(index)->setIcon(Swatch(colour));
-    QPalette sample = lblSample->palette();
-    sample.setColor(QPalette::Window, FromBgr(colour));
-    lblSample->setPalette(sample);
+    ShowSample(colour);
 }
 
 void TfrmColors::PreviewTheme() {

@@ -42,6 +42,7 @@ class TfrmColors : public QDialog {
     QWidget* CreatePalette();
     QWidget* CreateExtensions();
     void ShowColour(int index);
+    void ShowSample(uint32_t colour);
     void PickerChanged();
     void SetPalette(const TTM_PALLETE& palette);
     void UpdateExtensionFields();

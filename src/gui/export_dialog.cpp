@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "gui/dialog_buttons.h"
 #include "gui/file_dialogs.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
@@ -80,14 +81,8 @@ TfrmExportOptions::TfrmExportOptions(TConfiguration& config, const TCommandLine&
     seFolderDepth->setRange(0, 100000);
     depthLabel->setBuddy(seFolderDepth);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { TryAccept(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TDialogButtons buttons = NewDialogButtons(this, Tr("OK"), "btnOK");
+    connect(buttons.accept, &QPushButton::clicked, this, [this] { TryAccept(); });
 
     auto* file = new QHBoxLayout;
     file->addWidget(edFilename, 1);
@@ -104,7 +99,7 @@ TfrmExportOptions::TfrmExportOptions(TConfiguration& config, const TCommandLine&
           cbSplitFileNames, cbPercentageofParent, cbExportMFTNo})
         layout->addWidget(box);
     layout->addLayout(depth);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     LoadState();
 }
 

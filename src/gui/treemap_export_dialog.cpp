@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/dialog_buttons.h"
 #include "gui/gui_text.h"
 
 namespace plenova {
@@ -62,19 +63,13 @@ TfrmExportTreemap::TfrmExportTreemap(TConfiguration& config, const QString& free
     form->addRow(Tr("Height:"), edHeight);
     size->addLayout(form, 1);
     size->addWidget(Button1, 0, Qt::AlignBottom);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton(Tr("Save"), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setDefault(true);
-    QPushButton* cancel = buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TDialogButtons buttons = NewDialogButtons(this, Tr("Save"), "btnSave");
+    connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(size);
     layout->addWidget(cbShadesofGray);
     layout->addWidget(cbShowFreeSpace);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 void TfrmExportTreemap::ShowPresetMenu() {
