@@ -214,11 +214,10 @@ class TfrmPlenovaMain : public QMainWindow {
     void actExportFileTypesExecute();
     void actExportVisibleExecute();
 
-    // main_window_types.cpp
-    // --- the treemap panel (main_window_treemap.cpp) ---
+    // --- the treemap panel (main_window_treemap.cpp; the image export in
+    // main_window_treemap_export.cpp) ---
     QWidget* CreateTreemapPanel(QWidget* parent);
     void ConnectTreemap();
-    void ApplyTreemapState();
     void OnShowTreemapToggled(bool shown);
     TTreemapOptions TreemapOptions() const;
     bool CanDrawTreemap() const;
@@ -246,6 +245,7 @@ class TfrmPlenovaMain : public QMainWindow {
     void actColorsExecute();
     void OnTreemapImageSaved(const QString& error);
 
+    // main_window_types.cpp
     QWidget* CreateFileTypeList(QWidget* parent);
     void ConnectFileTypes();
     void ShowFileTypeSort();
@@ -303,6 +303,7 @@ class TfrmPlenovaMain : public QMainWindow {
     void ApplyRestoredState();
     void ApplyFileViewState();
     void ApplyFileTypesState();
+    void ApplyTreemapState();
     TWindowState CurrentWindowState();
     void SaveSettings();
     void actResetConfigExecute();

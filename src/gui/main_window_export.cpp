@@ -33,8 +33,6 @@ namespace {
 QString TimeStamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
-
-// An existing file is written over only when the user says so.
 }  // namespace
 
 QString TfrmPlenovaMain::ExportFolder() const {
@@ -122,8 +120,6 @@ void TfrmPlenovaMain::OnExportFinished(const QString& error) {
     MessageDlg(this, Tr("Export complete."), TMsgDlgType::Information);
 }
 
-// While an export runs the lists and what changes them stand still; the
-// window still paints and answers.
 // While a worker reads the tree (an export, a treemap drawing) the views
 // hold still: the pages, the filter panel and the top panel are disabled
 // and the status says what runs; afterwards the status comes back.

@@ -27,6 +27,7 @@
 #include "gui/tree_view_sync.h"
 #include "gui/treemap_widget.h"
 #include "treemap/treemap_hit_test.h"
+#include "views/view_source.h"
 
 namespace plenova {
 
@@ -225,7 +226,13 @@ void TfrmPlenovaMain::ShowTreemapSelection() {
 }
 
 void TfrmPlenovaMain::ShowTreemapDrawing(TTreemapResult drawing) {
-    if (!drawing.Drawn) return;
+    if (!drawing.Drawn) {
+        // The old image went into the attempt: its tiles go with it.
+        pbTreemap->ClearDrawing();
+        lblTreemapCaption->clear();
+        FActiveTreemap = false;
+        return;
+    }
     lblTreemapCaption->setText(drawing.Caption);
     pbTreemap->SetDrawing(std::move(drawing));
     ShowTreemapSelection();
@@ -422,13 +429,11 @@ void TfrmPlenovaMain::OnTreemapMoved(QPoint pos) {
         if (path == FLastPBHint) return;
         FLastPBHint = path;
         const TMFT_RECORD& r = tree.Record(hit.Node);
-        const bool folder = r.IsFolder() || tree.Nodes().Node(hit.Node).IsGroup();
-        const uint64_t size = folder ? r.SubFoldersTotSize : r.FileSize;
-        const uint64_t allocated = folder ? r.SubFoldersTotSizeAlloc : r.AllocSize;
-        QString allocatedText = FormatSize(allocated, FFormat);
+        QString allocatedText = FormatSize(DisplayedAllocated(r), FFormat);
         if (r.DoNotCountFlag) allocatedText = u'(' + allocatedText + u')';
-        FHintText = path + u'\n' + Tr("Size") + QStringLiteral(": ") + FormatSize(size, FFormat) +
-                    u'\n' + Tr("Allocated") + QStringLiteral(": ") + allocatedText;
+        FHintText = path + u'\n' + Tr("Size") + QStringLiteral(": ") +
+                    FormatSize(DisplayedSize(r), FFormat) + u'\n' + Tr("Allocated") +
+                    QStringLiteral(": ") + allocatedText;
         timMapHint.start();
         return;
     }

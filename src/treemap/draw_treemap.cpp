@@ -510,19 +510,19 @@ void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
     // An image beyond the machine's memory is refused before it is asked
     // for: where the system promises any allocation, filling it would end
     // the program instead.
+    const auto notEnoughMemory = [&] {
+        return std::runtime_error("not enough memory for an image of " +
+                                  std::to_string(options.Width) + " x " +
+                                  std::to_string(options.Height) + " pixels");
+    };
     const double bytes = double(options.Width) * double(options.Height) * 3;
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0 && bytes > double(pages) * double(pageSize))
-        throw std::runtime_error("not enough memory for an image of " +
-                                 std::to_string(options.Width) + " x " +
-                                 std::to_string(options.Height) + " pixels");
+        throw notEnoughMemory();
     options.OnScreen = false;
     shading.FastDraw = false;
     const TTreemapResult result = DrawTreemap(tree, colours, shading, options);
-    if (result.Image.isNull())
-        throw std::runtime_error("not enough memory for an image of " +
-                                 std::to_string(options.Width) + " x " +
-                                 std::to_string(options.Height) + " pixels");
+    if (result.Image.isNull()) throw notEnoughMemory();
     if (!result.Drawn) throw std::runtime_error("nothing to draw");
     const QByteArray png = EncodePng(result.Image);
     const std::string path = Utf16ToBytes(fileName);
