@@ -45,6 +45,16 @@ struct TItem {
     int64_t mtime = 0;
     bool hasMode = false;
     uint64_t mode = 0;
+
+    // Back to an item that says nothing, keeping the strings' buffers.
+    void Reset() {
+        std::string keptName = std::move(name), keptExcluded = std::move(excluded);
+        *this = {};
+        name = std::move(keptName);
+        name.clear();
+        excluded = std::move(keptExcluded);
+        excluded.clear();
+    }
 };
 
 struct TOpenFolder {
@@ -103,6 +113,10 @@ class TNcduReader {
     // --- items ---
     void ReadInfo(TItem& item);
     void TakeField(TItem& item);
+    // An item's device: its own "dev", else its folder's.
+    uint64_t DeviceOf(const TItem& item) const {
+        return item.hasDev ? item.dev : FOpen.empty() ? 0 : FOpen.back().device;
+    }
     PMFT_RECORD AddRecord(TItem& item, bool folder);
     void OpenFolder();
     void ReportProgress();
@@ -377,12 +391,7 @@ void TNcduReader::ReadInfo(TItem& item) {
     const uint64_t start = Offset();
     if (SkipBlanks() != '{') Fail("expected an item's info object");
     ++FPos;
-    item.name.clear();
-    item.hasName = item.hasDev = item.hasIno = item.hlnkc = item.readError = item.notreg = false;
-    item.hasMtime = item.hasMode = false;
-    item.asize = item.dsize = item.dev = item.ino = item.nlink = item.mode = 0;
-    item.mtime = 0;
-    item.excluded.clear();
+    item.Reset();
     if (SkipBlanks() == '}') {
         ++FPos;
     } else {
@@ -562,7 +571,7 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
     if (!folder && special) rec->FileFlags |= kFileFlagNotRegular;
     // Names of one inode: the first counts its allocation, the others only
     // their size, as in a walk.
-    const uint64_t device = item.hasDev ? item.dev : parent ? parent->device : 0;
+    const uint64_t device = DeviceOf(item);
     if (!folder && item.hasIno && (item.hlnkc || item.nlink > 1)) {
         if (!FCountedInodes.FirstName(device, item.ino)) rec->DoNotCountFlag = true;
         FStore.FLinkedFiles[rec->RecNo] = {
@@ -580,9 +589,8 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
 
 void TNcduReader::OpenFolder() {
     ReadInfo(FItem);
-    const uint64_t device = FItem.hasDev ? FItem.dev : FOpen.empty() ? 0 : FOpen.back().device;
-    PMFT_RECORD rec = AddRecord(FItem, true);
-    FOpen.push_back({rec, device});
+    const uint64_t device = DeviceOf(FItem);
+    FOpen.push_back({AddRecord(FItem, true), device});
 }
 
 void TNcduReader::ReportProgress() {

@@ -221,11 +221,9 @@ void TNcduWriter::WriteSource(TResultWriter& writer, TNodeId top, const TNcduExp
     FWriter = &writer;
     const TViewNode& root = FNodes.Node(top);
     FLinks = std::make_unique<TLinkTable>(*FSources[root.Source].Store);
-    FRootDevice = 0;
-    for (const auto& [number, link] : FSources[root.Source].Store->FLinkedFiles) {
-        FRootDevice = link.device;
-        break;
-    }
+    // Any linked file's device names the root's: a walk stays on one.
+    const auto& links = FSources[root.Source].Store->FLinkedFiles;
+    FRootDevice = links.empty() ? 0 : links.begin()->second.device;
     std::string& out = writer.Buffer();
     out.append("[");
     AppendNumber(out, kNcduMajorVersion);
