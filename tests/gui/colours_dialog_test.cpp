@@ -23,9 +23,7 @@ namespace plenova {
 namespace {
 
 using testing::In;
-using testing::MakeDataTree;
 using testing::WaitUntil;
-using testing::WindowFixture;
 
 TEST(ColorsDialog, PresetsPickerAndExtensionFields) {
     TTreemapColours colours;
@@ -63,9 +61,7 @@ TEST(ColorsDialog, PresetsPickerAndExtensionFields) {
     EXPECT_FALSE(dialog.Colours().bColorBySize);
 }
 
-struct ColoursFixture : WindowFixture {
-    std::string data = dir.File("data");
-    ColoursFixture() { MakeDataTree(data); }
+struct ColoursFixture : testing::DataTreeFixture {
     // Opens "Colors..." and lets handle work the dialog, which it must close.
     void Colours(const std::function<void(TfrmColors&)>& handle) {
         EXPECT_TRUE(testing::WorkNextModal<TfrmColors>(

@@ -27,10 +27,8 @@ namespace plenova {
 namespace {
 
 using testing::In;
-using testing::MakeDataTree;
 using testing::Messages;
 using testing::WaitUntil;
-using testing::WindowFixture;
 
 namespace fs = std::filesystem;
 
@@ -50,10 +48,7 @@ std::vector<std::string> DataLines(const std::string& path) {
     return lines;
 }
 
-struct ExportFixture : WindowFixture {
-    std::string data = dir.File("data");
-    ExportFixture() { MakeDataTree(data); }
-
+struct ExportFixture : testing::DataTreeFixture {
     // Triggers Export and lets handle act on its dialog, which it must close.
     void Export(const std::function<void(TfrmExportOptions&)>& handle) {
         EXPECT_TRUE(testing::WorkNextModal<TfrmExportOptions>(

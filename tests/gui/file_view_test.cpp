@@ -26,18 +26,12 @@ namespace plenova {
 namespace {
 
 using testing::ChooseInNextMenu;
-using testing::MakeDataTree;
 using testing::MakeTree;
 using testing::WaitUntil;
-using testing::WindowFixture;
 
 using Names = std::vector<std::string>;
 
-struct FileViewFixture : WindowFixture {
-    std::string data = dir.File("data");
-
-    FileViewFixture() { MakeDataTree(data); }
-
+struct FileViewFixture : testing::DataTreeFixture {
     TfrmPlenovaMain& OpenFileView() {
         TfrmPlenovaMain& w = OpenScanned({data});
         QSignalSpy loads(&w, &TfrmPlenovaMain::FileListShown);

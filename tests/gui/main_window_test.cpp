@@ -324,8 +324,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     fs::rename(json + ".json", json);
     QMimeData jsonMime;
     jsonMime.setUrls({QUrl::fromLocalFile(QString::fromStdString(json))});
-    QDropEvent jsonDrop(QPointF(20, 20), Qt::CopyAction, &jsonMime, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDropEvent jsonDrop(QPointF(20, 20), Qt::CopyAction, &jsonMime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &jsonDrop);
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));

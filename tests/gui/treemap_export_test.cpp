@@ -21,14 +21,11 @@ namespace plenova {
 namespace {
 
 using testing::In;
-using testing::MakeDataTree;
 using testing::Messages;
 using testing::WaitUntil;
 using testing::WindowFixture;
 
-struct ImageFixture : WindowFixture {
-    std::string data = dir.File("data");
-    ImageFixture() { MakeDataTree(data); }
+struct ImageFixture : testing::DataTreeFixture {
     ~ImageFixture() {
         SetDialogAnswerer([](const QString&) { return QString(); });
     }

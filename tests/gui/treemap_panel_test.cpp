@@ -23,15 +23,9 @@
 namespace plenova {
 namespace {
 
-using testing::MakeDataTree;
 using testing::WaitUntil;
-using testing::WindowFixture;
 
-struct TreemapFixture : WindowFixture {
-    std::string data = dir.File("data");
-
-    TreemapFixture() { MakeDataTree(data); }
-
+struct TreemapFixture : testing::DataTreeFixture {
     TfrmPlenovaMain& OpenDrawn() {
         TfrmPlenovaMain& w = OpenScanned({data});
         EXPECT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));

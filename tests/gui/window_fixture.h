@@ -186,4 +186,10 @@ class WindowFixture {
     std::unique_ptr<TfrmPlenovaMain> window;
 };
 
+// A window with the usual data tree (MakeDataTree) in dir/data.
+struct DataTreeFixture : WindowFixture {
+    std::string data = dir.File("data");
+    DataTreeFixture() { MakeDataTree(data); }
+};
+
 }  // namespace plenova::testing
