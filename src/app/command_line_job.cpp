@@ -146,7 +146,14 @@ int TJob::Run() {
     const bool job = !FCl.Text("export").empty() || !FCl.Text("exportfiletypes").empty() ||
                      !FCl.Text("treemapimagefile").empty();
     FSession.SetNameOrder(job);  // totals alone need no tree
-    std::signal(SIGINT, OnInterrupt);
+    // An interrupt during the scan cancels it; afterwards the handler that
+    // was there before (the one that removes an export's temporary file on
+    // the way out, or the default) takes interrupts again.
+    struct sigaction interrupt {
+    }, before{};
+    interrupt.sa_handler = OnInterrupt;
+    ::sigemptyset(&interrupt.sa_mask);
+    ::sigaction(SIGINT, &interrupt, &before);
     FSession.Start(targets, {FInclude, FExclude, FFullPath, FConfig.FullScanNTFSIfPossible(),
                              FConfig.ShowMaxModifiedDate()});
     const auto started = std::chrono::steady_clock::now();
@@ -159,7 +166,7 @@ int TJob::Run() {
         if (throttle.ShouldShow(p.percent, now))
             ShowProgress(p, std::chrono::duration<double>(now - started).count(), false);
     });
-    std::signal(SIGINT, SIG_DFL);
+    ::sigaction(SIGINT, &before, nullptr);
     if (FProgressShown) std::fprintf(FErr, "\r\033[K");
     WriteLogLine(FSession.StatusText());
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/invoking_user.h"
+#include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 
 namespace plenova {
@@ -93,7 +94,15 @@ TConfigLocationInputs ProcessConfigInputs(const std::string& configfolder) {
 
 TConfiguration TConfiguration::Load(const TConfigLocation& location) {
     StripUtf8Bom(location.path);
-    return TConfiguration(TIniFile(location.path), location.portable);
+    TConfiguration config(TIniFile(location.path), location.portable);
+    if (!config.NotSavedReason().empty())
+        WriteLogLine("Settings will not be saved: " + config.NotSavedReason());
+    return config;
+}
+
+std::string TConfiguration::NotSavedReason() const {
+    if (FIni.ReadError().empty()) return {};
+    return FIni.Path() + " could not be read (" + FIni.ReadError() + ")";
 }
 
 int TConfiguration::DecimalPlaces() const {
@@ -248,7 +257,9 @@ std::vector<std::string> TConfiguration::CustomFolders() const {
 }
 
 void TConfiguration::Flush() {
-    if (FReadOnly) return;
+    // A file that could not be read keeps what it holds: it is never
+    // replaced by the defaults this run started with.
+    if (FReadOnly || !FIni.ReadError().empty()) return;
     FIni.Save();
     // Written as root for a user (pkexec): the file stays that user's.
     HandToInvokingUser(FIni.Path());

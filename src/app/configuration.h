@@ -82,8 +82,12 @@ class TConfiguration {
                        const std::vector<std::string>& exclude);
     std::vector<std::string> CustomFolders() const;
 
-    // Writes the file unless the store was reset; throws std::system_error.
+    // Writes the file unless the store was reset or the file could not be
+    // read; throws std::system_error.
     void Flush();
+    // Why nothing will be saved this run: "FILE could not be read (why)",
+    // the defaults being in use; empty when the settings are saved.
+    std::string NotSavedReason() const;
     bool ReadOnly() const { return FReadOnly; }
     // "Reset Configuration to default values": deletes the file and keeps
     // this store from writing it again. Returns the error text, empty when

@@ -1,10 +1,14 @@
 #include "app/ini_file.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include "app/command_line.h"
 #include "resultfile/result_writer.h"
@@ -25,9 +29,36 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The file's bytes; a missing file reads as empty. Any other failure (a
+// folder or a pipe under the name, no permission, an I/O error) leaves the
+// reason in error.
+std::string ReadFile(const std::string& path, std::string& error) {
+    error.clear();
+    // Not blocking: a pipe under the name must not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) error = std::strerror(errno);
+        return {};
+    }
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    } else {
+        char chunk[1 << 16];
+        while (true) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = std::strerror(errno);
+            if (got <= 0) break;
+            text.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (!error.empty()) text.clear();
+    return text;
 }
 
 int HexDigit(char c) {
@@ -42,7 +73,7 @@ constexpr std::string_view kUtf8Prefix = "{UTF8}:";
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
-    Parse(ReadFile(FPath));
+    Parse(ReadFile(FPath, FReadError));
 }
 
 void TIniFile::Parse(std::string_view text) {
@@ -157,19 +188,26 @@ std::string TIniFile::Text() const {
 }
 
 void TIniFile::Save() const {
+    if (!FReadError.empty())
+        throw std::runtime_error(FPath + ": not written, it could not be read (" + FReadError +
+                                 ")");
     CreateParentFolders(FPath);
-    TResultWriter writer(FPath);
-    writer.Write(Text());
+    WriteSettingsFile(FPath, Text());
+}
+
+void WriteSettingsFile(const std::string& path, std::string_view text) {
+    // New files are private: they hold search histories and folder names.
+    TResultWriter writer(path, {.newFileMode = 0600});
+    writer.Write(text);
     writer.Commit();
 }
 
 void StripUtf8Bom(const std::string& path) {
-    std::string text = ReadFile(path);
+    std::string error;
+    const std::string text = ReadFile(path, error);
     if (text.size() <= 2 || text.compare(0, 3, "\xEF\xBB\xBF") != 0) return;
     try {
-        TResultWriter writer(path);
-        writer.Write(std::string_view(text).substr(3));
-        writer.Commit();
+        WriteSettingsFile(path, std::string_view(text).substr(3));
     } catch (const std::exception&) {
         // Left as it is: the reader copes with the mark as part of a line.
     }

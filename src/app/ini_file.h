@@ -13,7 +13,9 @@ namespace plenova {
 class TIniFile {
   public:
     TIniFile() = default;
-    // Loads path; a missing or unreadable file gives an empty store.
+    // Loads path. A missing file gives an empty store; a file that cannot be
+    // read (a folder, no permission, an I/O error) gives an empty store that
+    // says why and is never saved over that file.
     explicit TIniFile(std::string path);
     void Parse(std::string_view text);
 
@@ -39,10 +41,12 @@ class TIniFile {
     void EraseSection(std::string_view section);
 
     std::string Text() const;
-    // Writes the file through a temporary file and a rename; throws
-    // std::system_error.
+    // Writes the file (see WriteSettingsFile); throws std::system_error, or
+    // std::runtime_error for a file that could not be read.
     void Save() const;
     const std::string& Path() const { return FPath; }
+    // Why the file could not be read; empty when it was read or is missing.
+    const std::string& ReadError() const { return FReadError; }
 
   private:
     struct TLine {
@@ -59,8 +63,13 @@ class TIniFile {
     const TSection* FindSection(std::string_view name) const;
 
     std::string FPath;
+    std::string FReadError;
     std::vector<TSection> FSections;
 };
+
+// Replaces the settings file at path (a link is followed, the file's mode
+// kept, a new file made private); throws std::system_error.
+void WriteSettingsFile(const std::string& path, std::string_view text);
 
 // Removes a UTF-8 byte-order mark from the start of the file; errors are
 // ignored.

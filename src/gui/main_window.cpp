@@ -538,11 +538,7 @@ void TfrmPlenovaMain::SaveHistories() {
     FState.includeHistory = cbFilterInclude->History();
     FState.excludeHistory = cbFilterExclude->History();
     FConfig.SaveHistories(FState.searchHistory, FState.includeHistory, FState.excludeHistory);
-    try {
-        if (!FConfig.ReadOnly()) FConfig.Flush();
-    } catch (const std::exception& e) {
-        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
-    }
+    FlushConfiguration();
 }
 
 void TfrmPlenovaMain::showEvent(QShowEvent* event) {
@@ -552,10 +548,25 @@ void TfrmPlenovaMain::showEvent(QShowEvent* event) {
         FStartupRun = true;
         UpdateDriveLabels();
         timStartActivate.start();
+        if (const std::string reason = FConfig.NotSavedReason(); !reason.empty())
+            QTimer::singleShot(0, this, Guarded([this, reason] {
+                                   MessageDlg(this,
+                                              Tr("Settings will not be saved:") + u' ' +
+                                                  QString::fromLocal8Bit(reason),
+                                              TMsgDlgType::Warning);
+                               }));
     }
 }
 
 void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
+    // A file being written is finished first: the window stays, says so,
+    // and closes when the writing ends.
+    if (FExportJob.Running() || FImageJob.Running() || FDumpThread.joinable()) {
+        FCloseWhenWritten = true;
+        lblStatus->setText(Tr("Plenova closes once the file being written is complete..."));
+        event->ignore();
+        return;
+    }
     FClosing = true;
     FScan.Cancel();
     timStartActivate.stop();

@@ -306,6 +306,9 @@ class TfrmPlenovaMain : public QMainWindow {
     void ApplyTreemapState();
     TWindowState CurrentWindowState();
     void SaveSettings();
+    // Writes the settings file; a failure is logged and said (status line,
+    // or a message while closing).
+    void FlushConfiguration();
     void actResetConfigExecute();
 
     // main_window_dump.cpp
@@ -320,6 +323,7 @@ class TfrmPlenovaMain : public QMainWindow {
     int FExitCode = 0;
     bool FClosing = false;
     bool FSaveOnClose = true;
+    bool FCloseWhenWritten = false;  // a close asked for while a file was written
 
     // Settings the views read.
     int FFontHeight = 12;

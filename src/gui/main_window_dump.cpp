@@ -98,6 +98,7 @@ void TfrmPlenovaMain::DumpFinished() {
     if (!result.information.empty())
         MessageDlg(this, Tr("MFT data dumped to file") + u' ' + QString::fromStdString(FDumpTarget),
                    TMsgDlgType::Information);
+    if (FCloseWhenWritten) close();
 }
 
 }  // namespace plenova

@@ -115,9 +115,10 @@ void TfrmPlenovaMain::OnExportFinished(const QString& error) {
     if (!error.isEmpty()) {
         WriteLogLine("Export failed: " + error.toStdString());
         MessageDlg(this, error, TMsgDlgType::Error);
-        return;
+    } else if (!FCloseWhenWritten) {
+        MessageDlg(this, Tr("Export complete."), TMsgDlgType::Information);
     }
-    MessageDlg(this, Tr("Export complete."), TMsgDlgType::Information);
+    if (FCloseWhenWritten) close();
 }
 
 // While a worker reads the tree (an export, a treemap drawing) the views

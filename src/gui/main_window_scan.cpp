@@ -187,6 +187,7 @@ std::optional<TfrmPlenovaMain::TRequest> TfrmPlenovaMain::ResolveMultiple(TIniti
     if (initiator == TInitiator::ScanButton) {
         FSelectMultiple->LoadList(FTargets);
         if (FSelectMultiple->exec() != QDialog::Accepted) return std::nullopt;
+        FlushConfiguration();  // the dialog keeps the user's folders
         RefreshTargetListKeepSelection();
     }
     const std::vector<TTargetEntry> checked = FSelectMultiple->CheckedEntries();

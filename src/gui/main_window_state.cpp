@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -254,10 +255,21 @@ void TfrmPlenovaMain::SaveSettings() {
     if (FConfig.ReadOnly()) return;
     SaveWindowState(FConfig, CurrentWindowState());
     FConfig.Ini().WriteInteger(kMainSection, "fontheight4", FFontHeight);
+    FlushConfiguration();
+}
+
+void TfrmPlenovaMain::FlushConfiguration() {
     try {
         FConfig.Flush();
     } catch (const std::exception& e) {
-        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
+        const QString text =
+            Tr("Settings could not be saved:") + u' ' + QString::fromLocal8Bit(e.what());
+        WriteLogLine(text.toStdString());
+        // While closing the status line is gone with the window: a message says it.
+        if (FClosing)
+            MessageDlg(this, text, TMsgDlgType::Warning);
+        else
+            lblStatus->setText(text);
     }
 }
 

@@ -497,11 +497,7 @@ void TfrmPlenovaMain::actColorsExecute() {
     RedrawTreemap(false, true);
     vstExt->viewport()->update();
     vst->viewport()->update();
-    try {
-        if (!FConfig.ReadOnly()) FConfig.Flush();
-    } catch (const std::exception& e) {
-        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
-    }
+    FlushConfiguration();
 }
 
 }  // namespace plenova

@@ -61,6 +61,7 @@ void TfrmPlenovaMain::OnTreemapImageSaved(const QString& error) {
         WriteLogLine("Exception Message: " + error.toStdString());
         MessageDlg(this, Tr("Error") + QStringLiteral(": ") + error, TMsgDlgType::Error);
     }
+    if (FCloseWhenWritten) return void(close());
     RedrawTreemap(false, true);
 }
 

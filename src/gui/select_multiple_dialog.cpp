@@ -169,11 +169,6 @@ void TfrmSelectMultiple::SaveUserFolders() {
         if (entry.kind == DT_USERFOLDER)
             ini.Write(kCustomFoldersSection, "CustomFolder" + std::to_string(++count), entry.path);
     ini.WriteInteger(kCustomFoldersSection, "NumCustomFolders", count);
-    try {
-        FConfig.Flush();
-    } catch (const std::exception& e) {
-        WriteLogLine(std::string("Cannot save the configuration: ") + e.what());
-    }
 }
 
 }  // namespace plenova

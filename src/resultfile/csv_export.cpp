@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "engine/file_name_encoding.h"
 #include "engine/local_time.h"
@@ -367,42 +368,33 @@ std::vector<std::u16string> ExportResultFile(const std::u16string& fileName, TEx
     const std::vector<TViewSource>& sources = fromTree ? tree.Sources() : files.Sources();
     const char separator = ResultFileSeparator(fileName);
     TCsvExporter exporter(context, nodes, sources, tree.SortColumn() == kTreeAllocated);
-    std::vector<std::u16string> written;
-
-    auto writeFile = [&](const std::u16string& name, const auto& rows) {
-        const std::string path = Utf16ToBytes(name);
-        CreateParentFolders(path);
-        TResultWriter writer(path);
-        exporter.Begin(writer, separator);
-        rows();
-        writer.Commit();
-        written.push_back(name);
-    };
 
     const auto items = context.selectedOnly ? CollectSelection(nodes, sources, {.SkipNested = true})
                                             : std::vector<TSelectionItem>{};
-    if (!items.empty()) {
-        writeFile(fileName, [&] {
-            for (const TSelectionItem& item : items) {
-                if (item.Node == kNoNode) continue;
-                if (nodes.Node(item.Node).Record->IsFolder())
-                    exporter.Subtree(item.Node, false);
-                else
-                    exporter.RecordRow(item.Node);
-            }
-        });
-    } else if (fromTree) {
-        const auto tops = tree.TopLevelNodes();
-        for (size_t i = 0; i < tops.size(); ++i)
-            writeFile(i == 0 ? fileName : NumberedFileName(fileName, static_cast<int>(i)),
-                      [&] { exporter.Subtree(tops[i], false); });
-    } else {
-        writeFile(fileName, [&] {
+    // One part per source of the tree; a selection or the file list is one.
+    const bool bySource = fromTree && items.empty();
+    const std::span<const TNodeId> tops =
+        bySource ? tree.TopLevelNodes() : std::span<const TNodeId>();
+    auto rows = [&](size_t part) {
+        if (bySource) return exporter.Subtree(tops[part], false);
+        if (items.empty()) {
             if (nodes.Node(kRootNode).ChildCount > 0)
                 exporter.Subtree(nodes.ChildAt(kRootNode, 0), true);
-        });
-    }
-    return written;
+            return;
+        }
+        for (const TSelectionItem& item : items) {
+            if (item.Node == kNoNode) continue;
+            if (nodes.Node(item.Node).Record->IsFolder())
+                exporter.Subtree(item.Node, false);
+            else
+                exporter.RecordRow(item.Node);
+        }
+    };
+    return WriteParts(fileName, bySource ? tops.size() : 1,
+                      [&](TResultWriter& writer, size_t part) {
+                          exporter.Begin(writer, separator);
+                          rows(part);
+                      });
 }
 
 }  // namespace plenova

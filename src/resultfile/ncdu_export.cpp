@@ -308,19 +308,11 @@ std::vector<std::u16string> ExportNcduJson(const std::u16string& fileName, const
                                            const TNcduExportHeader& header) {
     tree.BuildAll();  // a lazily loaded tree is written whole
     TNcduWriter exporter(context, tree.Nodes(), tree.Sources());
-    std::vector<std::u16string> written;
     const auto tops = tree.TopLevelNodes();
-    for (size_t i = 0; i < tops.size(); ++i) {
-        const std::u16string name =
-            i == 0 ? fileName : NumberedFileName(fileName, static_cast<int>(i));
-        const std::string path = Utf16ToBytes(name);
-        CreateParentFolders(path);
-        TResultWriter writer(path);
-        exporter.WriteSource(writer, tops[i], header);
-        writer.Commit();
-        written.push_back(name);
-    }
-    return written;
+    // Several sources into one stream follow one another, each a document.
+    return WriteParts(fileName, tops.size(), [&](TResultWriter& writer, size_t part) {
+        exporter.WriteSource(writer, tops[part], header);
+    });
 }
 
 }  // namespace plenova

@@ -492,6 +492,7 @@ QByteArray EncodePng(const QImage& image) {
 }
 
 std::u16string PngFileName(std::u16string name) {
+    if (IsStreamName(Utf16ToBytes(name))) return name;
     const size_t slash = name.find_last_of(u'/');
     const size_t dot = name.rfind(u'.');
     const bool hasExtension =

@@ -14,6 +14,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
+#include "platform/output_file.h"
 
 namespace plenova {
 
@@ -131,7 +132,7 @@ std::string ExpandDumpFileName(const std::string& value, const std::tm& start) {
     std::strftime(date, sizeof date, "%Y%m%d", &start);
     std::strftime(time, sizeof time, "%H%M%S", &start);
     std::string name = ReplaceIgnoringCase(ReplaceIgnoringCase(value, "%d", date), "%t", time);
-    if (std::filesystem::path(name).extension().empty()) name += ".mft";
+    if (!IsStreamName(name) && std::filesystem::path(name).extension().empty()) name += ".mft";
     return name;
 }
 
@@ -164,31 +165,13 @@ TDumpResult DumpMFTFile(const TDumpRequest& request) {
     }
 
     result.status = "Dumping MFT file, please wait...";
-    std::string temporary =
-        (target.has_parent_path() ? target.parent_path().string() + "/" : std::string()) + "." +
-        target.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        result.error = "Cannot create " + request.target + ": " + std::strerror(errno);
-        return result;
-    }
-    bool open = true;
     try {
+        TOutputFile output(request.target);
         TNTFS_FILES store(TSourceKind::Volume, BytesToUtf16(request.source));
         store.OnProgress = request.onProgress;
-        store.SaveFileToStream(*store.GetMFTRecord(), fd, true);
-        ::fchmod(fd, 0644);  // mkstemp creates the file private
-        const bool synced = ::fsync(fd) == 0;
-        open = false;
-        if (::close(fd) != 0 || !synced)
-            throw std::runtime_error(std::string("Cannot write the dump file: ") +
-                                     std::strerror(errno));
-        if (::rename(temporary.c_str(), request.target.c_str()) != 0)
-            throw std::runtime_error("Cannot replace " + request.target + ": " +
-                                     std::strerror(errno));
+        store.SaveFileToStream(*store.GetMFTRecord(), output.Fd(), true);
+        output.Commit();
     } catch (const std::exception& e) {
-        if (open) ::close(fd);
-        ::unlink(temporary.c_str());
         result.error = e.what();
         return result;
     }
