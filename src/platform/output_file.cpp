@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -166,9 +167,11 @@ void TOutputFile::OpenInPlace(const std::string& path, mode_t type) {
 void TOutputFile::OpenBeside(const std::string& path, const struct stat* existing,
                              mode_t newFileMode) {
     RemoveTemporaryFilesOnSignals();
-    std::random_device seed;
-    std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^
-                           static_cast<uint64_t>(::getpid()));
+    // Names only need to differ between writers (O_EXCL settles a clash):
+    // the clock and the process, no device to read.
+    std::mt19937_64 random(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(::getpid()) << 32) ^ reinterpret_cast<uintptr_t>(this));
     const std::string folder = FolderOf(path), name = NameOf(path);
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
         FTemporary = folder + "/." + name + "." + std::to_string(random() % 1000000000) + ".tmp";
