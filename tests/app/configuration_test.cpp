@@ -1,11 +1,17 @@
 #include "app/configuration.h"
 #include "app/window_state.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "app/invoking_user.h"
 
@@ -176,6 +182,152 @@ TEST(Configuration, SavedAsRootForAUserStaysTheUsers) {
     }
     ::unsetenv("PKEXEC_UID");
     EXPECT_FALSE(InvokingUser());
+}
+
+// Runs work in a child process, as "nobody" when asked and the tests run as
+// root (root reads any file), and returns what it reports.
+std::string InChild(bool asNobody, const std::function<std::string()>& work) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        std::string text;
+        if (asNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            text = "cannot become nobody";
+        else
+            text = work();
+        [[maybe_unused]] const ssize_t ignored = ::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(got));
+    ::close(report[0]);
+    ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+// Loads the configuration at path, changes it and saves it as the window
+// does at close: "reason: ...; saved: ..." (the error, or "yes").
+std::string StartAndClose(const std::string& path) {
+    TConfiguration config = TConfiguration::Load({path, true, {}});
+    std::string report = "reason: " + config.NotSavedReason() + "; maxfiles " +
+                         std::to_string(config.MaxFiles()) + "; saved: ";
+    config.Ini().WriteInteger(kMainSection, "decimalplaces", 3);
+    config.Ini().Write("padding", "text", std::string(20000, 'x'));
+    try {
+        config.Flush();
+        report += "yes";
+    } catch (const std::exception& e) {
+        report += e.what();
+    }
+    return report;
+}
+
+mode_t ModeOf(const std::string& path, bool follow = true) {
+    struct stat info {};
+    if ((follow ? ::stat : ::lstat)(path.c_str(), &info) != 0) return 0;
+    return info.st_mode;
+}
+
+bool HasTemporaryFile(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.') return true;
+    return false;
+}
+
+constexpr std::string_view kUsersSettings = "[frmPlenovaMain]\nmaxfiles=100\n";
+
+// A configuration the program cannot read is never written over; one it
+// can read is written through links, keeps its mode, and a failed save
+// says why and leaves the file as it was.
+TEST(Configuration, SavingNeverHarmsTheFile) {
+    {
+        SCOPED_TRACE("a folder under the name");
+        TempFolder dir;
+        const std::string path = dir.File("Plenova3.ini");
+        std::filesystem::create_directories(path);
+        WriteBytes(path + "/kept", "kept");
+        const std::string report = InChild(false, [&] { return StartAndClose(path); });
+        EXPECT_EQ(report, "reason: " + path +
+                              " could not be read (Is a directory); maxfiles "
+                              "1000; saved: yes");
+        EXPECT_EQ(ReadBytes(path + "/kept"), "kept");
+    }
+    {
+        SCOPED_TRACE("a file of mode 000");
+        TempFolder dir;
+        const std::string path = dir.File("Plenova3.ini");
+        ::chmod(dir.path.c_str(), 0777);
+        WriteBytes(path, kUsersSettings);
+        ::chmod(path.c_str(), 0);
+        const std::string report = InChild(true, [&] { return StartAndClose(path); });
+        EXPECT_EQ(report, "reason: " + path +
+                              " could not be read (Permission denied); maxfiles "
+                              "1000; saved: yes");
+        EXPECT_EQ(ReadBytes(path), kUsersSettings);
+        EXPECT_EQ(ModeOf(path), S_IFREG | 0);
+        EXPECT_FALSE(HasTemporaryFile(dir.path));
+    }
+    {
+        SCOPED_TRACE("a symbolic link to a file of mode 0640");
+        TempFolder dir;
+        const std::string path = dir.File("Plenova3.ini"), real = dir.File("dotfiles.ini");
+        WriteBytes(real, kUsersSettings);
+        ::chmod(real.c_str(), 0640);
+        ASSERT_EQ(::symlink("dotfiles.ini", path.c_str()), 0);
+        EXPECT_EQ(InChild(false, [&] { return StartAndClose(path); }),
+                  "reason: ; maxfiles 100; saved: yes");
+        EXPECT_TRUE(S_ISLNK(ModeOf(path, false)));
+        EXPECT_NE(ReadBytes(real).find("decimalplaces=3"), std::string::npos);
+        EXPECT_EQ(ModeOf(real), S_IFREG | 0640);
+    }
+    {
+        SCOPED_TRACE("no file yet");
+        TempFolder dir;
+        const std::string path = dir.File("Plenova3.ini");
+        EXPECT_EQ(InChild(false, [&] { return StartAndClose(path); }),
+                  "reason: ; maxfiles 1000; saved: yes");
+        EXPECT_EQ(ModeOf(path), S_IFREG | 0600) << "search histories are private";
+    }
+    {
+        SCOPED_TRACE("a folder that cannot be written");
+        TempFolder dir;
+        const std::string path = dir.File("Plenova3.ini");
+        WriteBytes(path, kUsersSettings);
+        ::chmod(dir.path.c_str(), 0555);
+        const std::string report = InChild(true, [&] { return StartAndClose(path); });
+        EXPECT_EQ(report, "reason: ; maxfiles 100; saved: " + path + ": cannot create a file in " +
+                              dir.path.string() + ": Permission denied");
+        EXPECT_EQ(ReadBytes(path), kUsersSettings);
+        ::chmod(dir.path.c_str(), 0755);
+    }
+    if (::geteuid() != 0) return;
+    {
+        SCOPED_TRACE("a full file system");
+        TempFolder dir;
+        const std::string folder = dir.File("full"), path = folder + "/Plenova3.ini";
+        std::filesystem::create_directories(folder);
+        // A tmpfs of one page in a mount namespace of the child: the file
+        // fills it, its replacement finds no room.
+        const std::string report = InChild(false, [&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0)
+                return "no mount namespace";
+            WriteBytes(path, kUsersSettings);
+            const std::string saved = StartAndClose(path);
+            return saved + "; after: " + ReadBytes(path) +
+                   (HasTemporaryFile(folder) ? "; a temporary file stays" : "");
+        });
+        if (report == "no mount namespace") GTEST_SKIP() << report;
+        EXPECT_EQ(report, "reason: ; maxfiles 100; saved: " + path +
+                              ": No space left on device; after: " + std::string(kUsersSettings));
+    }
 }
 
 TEST(WindowState, StoredPropertiesRoundTrip) {

@@ -1,6 +1,7 @@
 // Exports from the window: the Export dialog and its file, the file types
 // and the clipboard outline.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "gui/export_dialog.h"
 #include "gui/file_dialogs.h"
@@ -218,6 +221,36 @@ TEST(Export, AFailureShowsTheSystemText) {
     EXPECT_TRUE(w.Action("actScan")->isEnabled());
     EXPECT_TRUE(w.Action("actExport")->isEnabled());
     EXPECT_TRUE(w.TreeView().isEnabled());
+}
+
+// Closing the window while an export is written (here: to a FIFO that
+// waits for its reader) finishes the export first, says so, then closes.
+TEST(Export, CloseDuringAnExportFinishesItFirst) {
+    ExportFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    const std::string fifo = f.dir.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Messages yes(QMessageBox::Yes);  // "File already exists - overwrite?"
+    f.Export([&](TfrmExportOptions& d) {
+        In<QLineEdit>(d, "edFilename").setText(QString::fromStdString(fifo));
+        ExportFixture::ClickOK(d);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return w.StatusText() == QStringLiteral("Exporting..."); }));
+    w.close();
+    QTest::qWait(100);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.StatusText(),
+              QStringLiteral("Plenova closes once the file being written is complete..."));
+    std::string received;
+    std::thread reader([&] { received = ReadFile(fifo); });
+    EXPECT_TRUE(WaitUntil([&] { return !w.isVisible(); }));
+    reader.join();
+    EXPECT_EQ(received.rfind("\xEF\xBB\xBF"
+                             "File Name,",
+                             0),
+              0u)
+        << received;
+    EXPECT_EQ(std::count(yes.shown.begin(), yes.shown.end(), "Export complete."), 0);
 }
 
 // The File View page exports its rows; the file types go to their own CSV.

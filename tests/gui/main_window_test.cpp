@@ -15,6 +15,7 @@
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
 #include "gui/folder_tree_view.h"
+#include "gui/history_combo.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/window_fixture.h"
@@ -424,6 +425,42 @@ TEST(MainWindow, ResetConfigurationDeletesTheFileAndRestarts) {
     f.Close();
     EXPECT_FALSE(fs::exists(f.ConfigPath())) << "nothing is written after a reset";
     (void)w;
+}
+
+// Settings that could not be read are said once and never written over;
+// a save that fails is said in the status line, or at close in a message.
+TEST(MainWindow, SettingsThatCannotBeReadOrWrittenAreSaid) {
+    WindowFixture f;
+    fs::create_directories(f.ConfigPath());  // a folder under the file's name
+    {
+        Messages seen;
+        f.Open();
+        ASSERT_TRUE(WaitUntil([&] { return !seen.shown.empty(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(seen.shown,
+                  std::vector<std::string>{"Settings will not be saved: " + f.ConfigPath() +
+                                           " could not be read (Is a directory)"});
+        f.Close();
+        EXPECT_EQ(seen.shown.size(), 1u);
+    }
+    EXPECT_TRUE(fs::is_directory(f.ConfigPath()));
+    fs::remove_all(f.ConfigPath());
+
+    // The folder turns into a file while the window is open: nothing can be
+    // created in it any more.
+    TfrmPlenovaMain& w = f.Open();
+    fs::remove_all(f.configFolder);
+    testing::WriteBytes(f.configFolder, "not a folder");
+    auto& search = f.Child<THistoryCombo>("cbFileSearch");
+    search.SetText(QStringLiteral("term"));
+    search.CommitText();
+    const std::string failure =
+        "Settings could not be saved: " + f.ConfigPath() + ": Not a directory";
+    EXPECT_EQ(w.StatusText().toStdString(), failure);
+    Messages atClose;
+    f.Close();
+    EXPECT_EQ(atClose.shown, std::vector<std::string>{failure});
+    EXPECT_EQ(testing::ReadBytes(f.configFolder), "not a folder");
 }
 
 TEST(MainWindow, DumpMFTFileOfAnNtfsVolume) {
