@@ -19,9 +19,11 @@
 #include "app/elevation.h"
 #include "app/scan_session.h"
 #include "engine/diagnostic_log.h"
+#include "engine/failure_text.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/mft_dump.h"
 #include "engine/mft/volume_source.h"
+#include "engine/result_file_format.h"
 #include "filter/filter_parse.h"
 #include "resultfile/csv_export.h"
 #include "resultfile/export_file_name.h"
@@ -172,6 +174,9 @@ int TJob::Run() {
 
     for (const TScanFailure& failure : FSession.Failures())
         Error(failure.message + " [" + failure.source + "]");
+    for (const auto& store : FSession.Stores())
+        if (store->FSkippedRows > 0)
+            Error(Utf16ToBytes(store->FSource) + ": " + SkippedRowsText(store->FSkippedRows));
     if (!FSession.Failures().empty()) return kExitFailure;
     if (FSession.Cancelled()) {
         Error("scan canceled");
@@ -289,7 +294,7 @@ void TJob::WriteExport() {
         else
             ExportResultFile(name, TExportView::Tree, FTree, none, context);
     } catch (const std::exception& e) {
-        Error(std::string("cannot write the export: ") + e.what());
+        Error("cannot write the export: " + FailureText(e, "write the export"));
         FStatus = kExitFailure;
     }
 }
@@ -304,7 +309,7 @@ void TJob::WriteFileTypes() {
     try {
         ExportFileTypes(OutputName("exportfiletypes"), view, fass);
     } catch (const std::exception& e) {
-        Error(std::string("cannot write the file types: ") + e.what());
+        Error("cannot write the file types: " + FailureText(e, "write the file types"));
         FStatus = kExitFailure;
     }
 }
@@ -349,7 +354,7 @@ void TJob::WriteTreemap() {
         SaveTreemapImage(BytesToUtf16(FCl.Text("treemapimagefile")), FLocalStart, FTree, colours,
                          shading, options);
     } catch (const std::exception& e) {
-        Error(std::string("cannot write the treemap image: ") + e.what());
+        Error("cannot write the treemap image: " + FailureText(e, "draw the treemap image"));
         FStatus = kExitFailure;
     }
 }
@@ -414,7 +419,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, const TJobStreams&
         return kExitSuccess;
     }
     TJob job(cl, streams);
-    const int status = job.Run();
+    int status = kExitFailure;
+    try {
+        status = job.Run();
+    } catch (const std::exception& e) {
+        // What no step caught ends the job with its reason, never an abort.
+        const std::string text = FailureText(e, "finish the job");
+        WriteLogLine("Exception Message: " + text);
+        std::fprintf(streams.err, "plenova: %s\n", text.c_str());
+    }
     WriteLogLine("Terminating");
     return status;
 }

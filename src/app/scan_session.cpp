@@ -12,6 +12,7 @@
 #include "engine/file_name_encoding.h"
 #include "engine/mft/volume_source.h"
 #include "engine/name_sort.h"
+#include "engine/saturating.h"
 #include "filter/filter_parse.h"
 #include "resultfile/csv_export.h"
 #include "views/node_lookup.h"
@@ -184,8 +185,8 @@ void TScanSession::FinishResults() {
                                : GetDiskSizeInfo(FTargets[i].path);
         if (const TMFT_RECORD* root = store.MFTRoot) {
             info.usedspace = root->SubFoldersTotSizeAlloc;
-            FRootMulti.SubFoldersTotSize += root->SubFoldersTotSize;
-            FRootMulti.SubFoldersTotSizeAlloc += root->SubFoldersTotSizeAlloc;
+            AddSaturating(FRootMulti.SubFoldersTotSize, root->SubFoldersTotSize);
+            AddSaturating(FRootMulti.SubFoldersTotSizeAlloc, root->SubFoldersTotSizeAlloc);
             FRootMulti.SubFoldersNumFiles += root->SubFoldersNumFiles;
             FRootMulti.SubFoldersNumDirs += root->SubFoldersNumDirs;
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -28,6 +29,19 @@ constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kMaxRowContinuation = 1 << 16;
 constexpr int64_t kProgressLines = 500;
 constexpr uint64_t kFirstRecNo = kRootRecNo;
+// No row is longer than this, however deep its path: a file without line
+// breaks is refused before it fills the memory.
+constexpr size_t kMaxRowBytes = size_t{64} << 20;
+// No name is longer than a path can be: 4,096 bytes for Linux paths,
+// 32,767 UTF-16 units for Windows-style ones.
+constexpr size_t kMaxLinuxNameBytes = 4096;
+constexpr size_t kMaxWindowsNameUnits = 32767;
+
+class TRowError : public std::runtime_error {
+  public:
+    TRowError(const std::string& what, uint64_t offset)
+        : std::runtime_error(what + " at byte " + std::to_string(offset)) {}
+};
 
 // Rows of a result file, read in large chunks. A row is one line, unless
 // its path field is still open at the line break; the line end (LF or
@@ -39,6 +53,7 @@ class TRowReader {
     // False at the end of the file. lines receives the line breaks the row
     // spans plus one.
     bool Next(std::string_view& row, int64_t& lines) {
+        FRowStart = FAbsolute + FPos;
         const size_t lineEnd = FindLineEnd(0);
         if (FPos == FEnd) return false;
         size_t rowEnd = lineEnd;
@@ -55,6 +70,8 @@ class TRowReader {
     }
 
     int64_t BytesConsumed() const { return static_cast<int64_t>(FAbsolute + FPos); }
+    // File offset of the row Next gave last.
+    uint64_t RowStart() const { return FRowStart; }
 
   private:
     // Quotes come in pairs in every complete row; only a line with an odd
@@ -127,6 +144,7 @@ class TRowReader {
             if (lf)
                 return static_cast<size_t>(static_cast<const char*>(lf) - (FBuffer.data() + FPos));
             from = FEnd - FPos;
+            if (from > kMaxRowBytes) throw TRowError("row too long", FAbsolute + FPos);
             if (!Fill(from + kReadChunk)) return FEnd - FPos;
         }
     }
@@ -177,6 +195,7 @@ class TRowReader {
     std::string FBuffer;
     size_t FPos = 0, FEnd = 0;
     uint64_t FAbsolute = 0;  // file offset of FBuffer[0]
+    uint64_t FRowStart = 0;
     uint64_t FNoContinuationBefore = 0;
     bool FEof = false;
 };
@@ -206,6 +225,7 @@ class TResultFileImport {
   private:
     void TakeTitles(std::string_view line);
     void TakeRow(const TResultRow& row, int64_t lineNumber, bool& hasFiles, int64_t& errorLine);
+    void CheckNameLengths(std::string_view path, uint64_t offset) const;
     std::optional<TDateTime> ReadDate(std::string_view field);
     void ReadCapacity(const TResultRow& row);
     std::u16string IndexKey(std::u16string_view path) const;
@@ -254,6 +274,7 @@ void TResultFileImport::Run(int fd, uint64_t fileSize, bool& hasFiles, int64_t& 
                                                      "DRIVECAPACITY") != std::string::npos))
             TakeTitles(line);
         if (!first && ParseResultRow(line, FSeparator, row)) {
+            CheckNameLengths(row.path, reader.RowStart());
             TakeRow(row, rowLine, hasFiles, errorLine);
         }
         first = false;
@@ -263,6 +284,25 @@ void TResultFileImport::Run(int fd, uint64_t fileSize, bool& hasFiles, int64_t& 
         }
     }
     report();
+}
+
+void TResultFileImport::CheckNameLengths(std::string_view path, uint64_t offset) const {
+    if (path.size() <= kMaxLinuxNameBytes) return;  // no name in it can be longer
+    const char separator = FPathSeparatorKnown   ? static_cast<char>(FPathSeparator)
+                           : path.front() == '/' ? '/'
+                                                 : '\\';
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(separator, start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view name = path.substr(start, end - start);
+        const bool tooLong = separator == '/'
+                                 ? name.size() > kMaxLinuxNameBytes
+                                 : name.size() > kMaxWindowsNameUnits &&
+                                       BytesToUtf16(name).size() > kMaxWindowsNameUnits;
+        if (tooLong) throw TRowError("name too long", offset);
+        start = end + 1;
+    }
 }
 
 void TResultFileImport::TakeTitles(std::string_view line) {
@@ -301,6 +341,12 @@ void TResultFileImport::TakeRow(const TResultRow& row, int64_t lineNumber, bool&
     auto field = [&](size_t i) {
         return i < row.fields.size() ? row.fields[i] : std::string_view();
     };
+    // A row without a path has no place in the tree; were it kept, the
+    // file types would count what the tree does not.
+    if (row.path.empty()) {
+        ++FStore.FSkippedRows;
+        return;
+    }
     FPath.clear();
     AppendBytesAsUtf16(row.path, FPath);
     if (!FPathSeparatorKnown) {
@@ -338,6 +384,10 @@ void TResultFileImport::TakeRow(const TResultRow& row, int64_t lineNumber, bool&
             parent = CreateFolder(parentPath);
             FCachedRecord = nullptr;
         }
+    }
+    if (!parent && !folder && !ownRoot) {
+        ++FStore.FSkippedRows;  // a file outside every folder: no place either
+        return;
     }
     const size_t cut = FPath.rfind(FPathSeparator);
     std::u16string_view name = ownRoot || cut == std::u16string::npos || FPath.size() == 1

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/ntfs_files.h"
+#include "engine/saturating.h"
 
 namespace plenova {
 
@@ -61,8 +62,8 @@ void AddToParent(TMFT_RECORD& rec, int32_t e) {
         return;
     }
     ++parent->ThisFolderNumFiles;
-    parent->ThisFolderTotSize += rec.FileSize;
-    if (!rec.DoNotCountFlag) parent->ThisFolderTotSizeAlloc += rec.AllocSize;
+    AddSaturating(parent->ThisFolderTotSize, rec.FileSize);
+    if (!rec.DoNotCountFlag) AddSaturating(parent->ThisFolderTotSizeAlloc, rec.AllocSize);
 }
 
 bool Counted(const TMFT_RECORD& rec, bool honourFilter) {
@@ -156,15 +157,16 @@ void TNTFS_FILES::PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders
         if (!f || !f->IsFolder()) continue;
         f->SubFoldersNumFiles += f->ThisFolderNumFiles;
         f->SubFoldersNumDirs += f->ThisFolderNumDirs;
-        f->SubFoldersTotSize += f->ThisFolderTotSize;
-        f->SubFoldersTotSizeAlloc += f->ThisFolderTotSizeAlloc;
+        AddSaturating(f->SubFoldersTotSize, f->ThisFolderTotSize);
+        AddSaturating(f->SubFoldersTotSizeAlloc, f->ThisFolderTotSizeAlloc);
         PMFT_RECORD parent = f->ParentMFTRec;
         if (!parent) continue;
         parent->SubFoldersNumFiles += f->SubFoldersNumFiles;
         parent->SubFoldersNumDirs += f->SubFoldersNumDirs;
-        parent->SubFoldersTotSize += f->SubFoldersTotSize - (seedSizes ? f->FileSize : 0);
-        parent->SubFoldersTotSizeAlloc +=
-            f->SubFoldersTotSizeAlloc - (seedSizes ? f->AllocSize : 0);
+        AddSaturating(parent->SubFoldersTotSize,
+                      SaturatedLess(f->SubFoldersTotSize, seedSizes ? f->FileSize : 0));
+        AddSaturating(parent->SubFoldersTotSizeAlloc,
+                      SaturatedLess(f->SubFoldersTotSizeAlloc, seedSizes ? f->AllocSize : 0));
     }
 }
 
@@ -222,20 +224,20 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
         TSums total = frame.sums;
         total.files += f->ThisFolderNumFiles;
         total.dirs += f->ThisFolderNumDirs;
-        total.size += f->ThisFolderTotSize;
-        total.alloc += f->ThisFolderTotSizeAlloc;
+        AddSaturating(total.size, f->ThisFolderTotSize);
+        AddSaturating(total.alloc, f->ThisFolderTotSizeAlloc);
         f->SubFoldersNumFiles += static_cast<int32_t>(total.files);
         f->SubFoldersNumDirs += static_cast<int32_t>(total.dirs);
-        f->SubFoldersTotSize += total.size;
-        f->SubFoldersTotSizeAlloc += total.alloc;
+        AddSaturating(f->SubFoldersTotSize, total.size);
+        AddSaturating(f->SubFoldersTotSizeAlloc, total.alloc);
         if (total.hasLatest && total.latest > f->ModifiedDate) f->ModifiedDate = total.latest;
         stack.pop_back();
         if (stack.empty()) return;
         TSums& up = stack.back().sums;
         up.files += total.files;
         up.dirs += total.dirs;
-        up.size += total.size;
-        up.alloc += total.alloc;
+        AddSaturating(up.size, total.size);
+        AddSaturating(up.alloc, total.alloc);
         if (total.hasLatest && (!up.hasLatest || total.latest > up.latest)) {
             up.latest = total.latest;
             up.hasLatest = true;

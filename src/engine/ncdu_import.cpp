@@ -25,6 +25,15 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr int64_t kItemsPerCheck = 8192;  // cancellation and progress
 constexpr uint64_t kFirstRecNo = 24;      // as a walk numbers its records
+// No name is longer than a path can be: a longer one is a hostile file
+// (a gigabyte of name in a few megabytes of gzip), refused before it fills
+// the memory. Keys and other kept texts are held to the same bound; texts
+// that are skipped are never held.
+constexpr size_t kMaxNameBytes = 4096;
+// Values of keys this reader does not know are skipped; no writer nests
+// them deeply, and a hostile file must not grow the skipping stack without
+// end.
+constexpr size_t kMaxSkippedNesting = 1024;
 
 class TFormatError : public std::runtime_error {
   public:
@@ -99,7 +108,9 @@ class TNcduReader {
     void Expect(char wanted, const char* what);
 
     // --- values ---
-    void ReadString(std::string& out);
+    // A string into out (nullptr: skipped, not held); what names it when
+    // it is longer than kMaxNameBytes ("name too long at byte N").
+    void ReadString(std::string* out, const char* what = "text");
     void ReadEscape(std::string& out);
     uint32_t ReadHex4();
     // A whole number, with its sign; fractions and exponents are refused.
@@ -131,6 +142,7 @@ class TNcduReader {
     std::vector<TOpenFolder> FOpen;
     TItem FItem;
     std::string FKey;
+    std::string FSkipped;  // escapes of a skipped string, dropped as they come
     std::u16string FName;
     TCountedInodes FCountedInodes;
     uint64_t FNextRecNo = kFirstRecNo;
@@ -156,10 +168,11 @@ void TNcduReader::Expect(char wanted, const char* what) {
 
 // Names are bytes: everything between the quotes is kept as it is (invalid
 // UTF-8 included), escapes are decoded.
-void TNcduReader::ReadString(std::string& out) {
+void TNcduReader::ReadString(std::string* out, const char* what) {
     const uint64_t start = Offset();
     if (Next() != '"') Fail("expected a string");
-    out.clear();
+    std::string& text = out ? *out : FSkipped;
+    text.clear();
     while (true) {
         if (FPos == FEnd && !Refill()) FailAt("unterminated string", start);
         const char* at = FBuffer.data() + FPos;
@@ -168,8 +181,9 @@ void TNcduReader::ReadString(std::string& out) {
         while (stop < end && *stop != '"' && *stop != '\\' &&
                static_cast<unsigned char>(*stop) >= 0x20)
             ++stop;
-        out.append(at, stop);
+        if (out) text.append(at, stop);
         FPos += static_cast<size_t>(stop - at);
+        if (text.size() > kMaxNameBytes) FailAt(std::string(what) + " too long", start);
         if (stop == end) continue;
         if (*stop == '"') {
             ++FPos;
@@ -177,7 +191,8 @@ void TNcduReader::ReadString(std::string& out) {
         }
         if (*stop == '\\') {
             ++FPos;
-            ReadEscape(out);
+            ReadEscape(text);
+            if (!out) text.clear();
             continue;
         }
         Fail("control character inside a string");
@@ -342,10 +357,9 @@ void TNcduReader::SkipLiteral() {
 // additions), objects and arrays included, with their nesting on a stack.
 void TNcduReader::SkipValue() {
     std::vector<char> closers;
-    std::string ignored;
     auto key = [&] {
         SkipBlanks();
-        ReadString(ignored);
+        ReadString(nullptr);
         Expect(':', "\":\"");
     };
     while (true) {
@@ -355,13 +369,14 @@ void TNcduReader::SkipValue() {
             ++FPos;
             const char closer = c == '{' ? '}' : ']';
             if (SkipBlanks() != closer) {
+                if (closers.size() == kMaxSkippedNesting) Fail("a value nested too deeply");
                 closers.push_back(closer);
                 if (closer == '}') key();
                 continue;
             }
             ++FPos;  // empty
         } else if (c == '"') {
-            ReadString(ignored);
+            ReadString(nullptr);
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             SkipNumber();
         } else if (c < 0) {
@@ -397,7 +412,7 @@ void TNcduReader::ReadInfo(TItem& item) {
     } else {
         while (true) {
             SkipBlanks();
-            ReadString(FKey);
+            ReadString(&FKey, "key");
             Expect(':', "\":\"");
             SkipBlanks();
             TakeField(item);
@@ -465,7 +480,7 @@ TKey KeyOf(std::string_view k) {
 void TNcduReader::TakeField(TItem& item) {
     switch (KeyOf(FKey)) {
         case TKey::Name:
-            ReadString(item.name);
+            ReadString(&item.name, "name");
             item.hasName = true;
             break;
         case TKey::Asize:
@@ -496,7 +511,7 @@ void TNcduReader::TakeField(TItem& item) {
             break;
         case TKey::Excluded:
             if (Peek() == '"')
-                ReadString(item.excluded);
+                ReadString(&item.excluded);
             else
                 item.excluded = ReadBool() ? "pattern" : "";  // older writers: a flag
             break;

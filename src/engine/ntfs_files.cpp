@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include "engine/diagnostic_log.h"
+#include "engine/failure_text.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ncdu_format.h"
+#include "engine/result_file_format.h"
 #include "engine/walk/folder_walk.h"
 
 namespace plenova {
@@ -110,6 +112,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
     CSVHasFilesFlag = true;
     WasCSVFile = false;
     WasNcduFile = false;
+    FSkippedRows = 0;
     FLinkedFiles.clear();
     if (FMFTSource) {
         DoLoadFromMFTSource();
@@ -123,7 +126,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
             try {
                 ImportNcduFile();
             } catch (const std::exception& e) {
-                SetError(std::string_view(e.what()));
+                SetError(std::string_view(FailureText(e, "read " + Utf16ToBytes(FSource))));
             }
         } else {
             WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
@@ -143,8 +146,9 @@ void TNTFS_FILES::ImportCSVSource() {
         if (!ImportResultFile(CSVHasFilesFlag, errorLine))
             SetError("Failed to import CSV file (line " + std::to_string(errorLine) + ")");
     } catch (const std::exception& e) {
-        SetError(std::string_view(e.what()));
+        SetError(std::string_view(FailureText(e, "read " + Utf16ToBytes(FSource))));
     }
+    if (FSkippedRows > 0) WriteLogLine(SkippedRowsText(FSkippedRows));
 }
 
 int32_t TNTFS_FILES::SearchDirRec(uint64_t recno) const {

@@ -242,6 +242,9 @@ class TNTFS_FILES {
     int32_t FMaxWalkWorkers = -1;
     // Folders the last walk could not read (permission denied, vanished).
     int64_t FUnreadableFolders = 0;
+    // Rows of a result file left out because they have no place in the
+    // tree (no path, or a file outside every folder).
+    int64_t FSkippedRows = 0;
     // Files with several names, by record number: what the source said of
     // their inode, so that an export can tell other tools which names share
     // one. Filled by the walk and the JSON import; only such files are kept.

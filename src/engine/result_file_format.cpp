@@ -11,6 +11,10 @@ char ResultFileSeparator(std::u16string_view fileName) {
     return tsv ? '\t' : ',';
 }
 
+std::string SkippedRowsText(int64_t rows) {
+    return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " without a path skipped";
+}
+
 size_t ClosingQuote(std::string_view row) {
     for (size_t i = 1; i < row.size(); ++i) {
         if (row[i] != '"') continue;

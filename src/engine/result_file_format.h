@@ -40,6 +40,10 @@ size_t ClosingQuote(std::string_view row);
 // Appends bytes as a quoted field: a double quote inside is written doubled.
 void AppendQuoted(std::string& out, std::string_view bytes);
 
+// "3 rows without a path skipped": what the import says of the rows it
+// left out.
+std::string SkippedRowsText(int64_t rows);
+
 // A plain non-negative decimal; 0 for anything else (empty, signs, letters,
 // overflow).
 uint64_t ParseResultNumber(std::string_view field);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/failure_text.h"
+#include "engine/file_name_encoding.h"
 #include "filter/filter_parse.h"
 
 namespace plenova {
@@ -38,7 +40,7 @@ void TMFTThread::Execute() {
         _m.FilterResults(FilterInclude, FilterExclude, false, MatchEntirePath, foldersOnly);
         _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, foldersOnly, foldersOnly);
     } catch (const std::exception& e) {
-        _m.SetError(std::string_view(e.what()));
+        _m.SetError(std::string_view(FailureText(e, "read " + Utf16ToBytes(_m.FSource))));
     }
     FTerminated.store(true, std::memory_order_release);
     if (FFinished) FFinished();

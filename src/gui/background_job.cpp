@@ -1,5 +1,7 @@
 #include "gui/background_job.h"
 
+#include "engine/failure_text.h"
+
 namespace plenova {
 
 bool TBackgroundJob::Start(std::function<void()> work) {
@@ -10,7 +12,7 @@ bool TBackgroundJob::Start(std::function<void()> work) {
         try {
             work();
         } catch (const std::exception& e) {
-            FError = QString::fromUtf8(e.what());
+            FError = QString::fromStdString(FailureText(e, "finish this step"));
         }
         QMetaObject::invokeMethod(
             this, [this, generation] { Done(generation); }, Qt::QueuedConnection);

@@ -3,15 +3,17 @@
 #include <QApplication>
 
 #include "engine/diagnostic_log.h"
+#include "engine/failure_text.h"
 #include "gui/message_dialog.h"
 
 namespace plenova {
 
 void ReportEscapedException(const std::exception& error, bool outOfMemory) {
-    WriteLogLine(std::string("Exception Message: ") + error.what());
+    const std::string text = FailureText(error, "finish this step");
+    WriteLogLine("Exception Message: " + text);
     if (outOfMemory)
         MessageDlg(QApplication::activeWindow(),
-                   QStringLiteral("Exception: ") + QString::fromUtf8(error.what()),
+                   QStringLiteral("Exception: ") + QString::fromStdString(text),
                    TMsgDlgType::Error);
 }
 

@@ -360,6 +360,14 @@ QString TfrmPlenovaMain::ScanStatusText(const TScanResult& result) const {
         text += QStringLiteral("  (%1 %2)")
                     .arg(CountText(double(unreadable), FFormat.locale),
                          Tr("folders could not be read"));
+    int64_t skipped = 0;
+    for (const auto& store : session.Stores())
+        skipped += store->FSkippedRows;
+    if (skipped > 0)
+        text += QStringLiteral("  (%1 %2)")
+                    .arg(CountText(double(skipped), FFormat.locale),
+                         skipped == 1 ? Tr("row without a path skipped")
+                                      : Tr("rows without a path skipped"));
     return text + FRequestErrors;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/saturating.h"
 #include "filter/filter_match.h"
 #include "views/size_format.h"
 
@@ -34,8 +35,8 @@ TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
     uint64_t wholeSize = 0, wholeAllocated = 0;
     for (const auto& store : stores) {
         if (store->MFTRoot) {
-            wholeSize += store->MFTRoot->SubFoldersTotSize;
-            wholeAllocated += store->MFTRoot->SubFoldersTotSizeAlloc;
+            AddSaturating(wholeSize, store->MFTRoot->SubFoldersTotSize);
+            AddSaturating(wholeAllocated, store->MFTRoot->SubFoldersTotSizeAlloc);
         }
         TMatchContext context;
         context.separator = store->FPathSeparator;
@@ -55,8 +56,8 @@ TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
                 if (found->second == totals.size()) totals.push_back({key});
             }
             TExtensionTotal& t = totals[found->second];
-            t.Size += r->FileSize;
-            if (!r->DoNotCountFlag) t.Allocated += r->AllocSize;
+            AddSaturating(t.Size, r->FileSize);
+            if (!r->DoNotCountFlag) AddSaturating(t.Allocated, r->AllocSize);
             ++t.Files;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/saturating.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
 
@@ -122,8 +123,8 @@ void TFileList::LoadFileList(TNTFS_FILES_ARRAY& stores, const std::vector<TViewS
                          contexts[static_cast<size_t>(m)]))
             continue;
         rows.emplace_back(r, static_cast<uint16_t>(m));
-        TotFilesSize += r->FileSize;
-        TotFilesAlloc += r->AllocSize;
+        AddSaturating(TotFilesSize, r->FileSize);
+        AddSaturating(TotFilesAlloc, r->AllocSize);
         if (options.Limit > 0 && static_cast<int64_t>(rows.size()) >= options.Limit) break;
     }
     TotFilesNum = static_cast<int64_t>(rows.size());
@@ -249,8 +250,8 @@ QString TFileList::SelectionTotalsText(const TSizeFormat& format) const {
         const TMFT_RECORD& r = Record(id);
         if (r.Deleted) continue;
         ++count;
-        size += r.SubFoldersTotSize;
-        allocated += r.SubFoldersTotSizeAlloc;
+        AddSaturating(size, r.SubFoldersTotSize);
+        AddSaturating(allocated, r.SubFoldersTotSizeAlloc);
     }
     return count == 0 ? QString() : SelectedFilesText(count, size, allocated, format);
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/name_fold.h"
+#include "engine/saturating.h"
 #include "views/extension_summary.h"
 
 namespace plenova {
@@ -372,8 +373,8 @@ TSelectionTotals TFolderTree::SelectionTotals() const {
     TSelectionTotals totals;
     auto add = [&](const TMFT_RECORD& r) {
         totals.Files += r.IsFolder() ? r.SubFoldersNumFiles : 1;
-        totals.Size += r.SubFoldersTotSize;
-        totals.Allocated += r.SubFoldersTotSizeAlloc;
+        AddSaturating(totals.Size, r.SubFoldersTotSize);
+        AddSaturating(totals.Allocated, r.SubFoldersTotSizeAlloc);
         ++totals.Items;
     };
     if (FNodes.SelectedCount() == 0) return totals;

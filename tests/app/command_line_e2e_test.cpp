@@ -312,6 +312,62 @@ TEST(CommandLineJob, FolderOfAMountedNtfsVolumeReadWholeThroughItsMft) {
     EXPECT_NE(ReadBytes(dir.File("docs.csv")).find("\"" + folder + "/"), std::string::npos);
 }
 
+// Result files made to break the totals or the memory: sizes that would
+// wrap past 2^64 stop at the largest value in every total, rows without a
+// place are skipped and said, and running out of memory is said in words.
+TEST(CommandLineJob, HostileResultFiles) {
+    TempFolder dir;
+    const std::string huge = "9223372036854775808";  // 2^63: two of them wrap to 0
+    WriteBytes(dir.File("huge.json"),
+               "[1,2,{},[{\"name\":\"/r\"},{\"name\":\"a.bin\",\"asize\":" + huge + ",\"dsize\":" +
+                   huge + "},{\"name\":\"b.bin\",\"asize\":" + huge + ",\"dsize\":" + huge + "}]]");
+    WriteBytes(dir.File("huge.csv"),
+               "File Name,Size,Allocated,Modified,Attributes,Files,Folders\n"
+               "\"/r/\",0,0,2024/01/01 00:00:00,16,2,0\n"
+               "\"/r/a.bin\"," +
+                   huge + "," + huge +
+                   ",2024/01/01 00:00:00,0\n"
+                   "\"/r/b.bin\"," +
+                   huge + "," + huge +
+                   ",2024/01/01 00:00:00,0\n"
+                   "\"\",5,0,2024/01/01 00:00:00,0\n\"c.bin\",5,0,2024/01/01 00:00:00,0\n");
+    const std::string largest = "18446744073709551615";
+    for (const char* file : {"huge.json", "huge.csv"}) {
+        SCOPED_TRACE(file);
+        const TRun totals = RunPlenova({dir.File(file), "--summary=bytes"}, dir);
+        ASSERT_EQ(totals.status, 0) << totals.err;
+        const TTotals t = Summary(totals.out).begin()->second;
+        EXPECT_EQ(t.size, UINT64_MAX);
+        EXPECT_EQ(t.allocated, UINT64_MAX);
+        EXPECT_EQ(t.files, 2);
+        const TRun types = RunPlenova({dir.File(file), "--exportfiletypes=-"}, dir);
+        EXPECT_NE(types.out.find("\".bin\",\""), std::string::npos) << types.out;
+        EXPECT_NE(types.out.find("," + largest + "," + largest + ",2\r\n"), std::string::npos)
+            << types.out;
+        EXPECT_EQ(totals.err.find("rows without a path skipped") != std::string::npos,
+                  std::string(file) == "huge.csv")
+            << totals.err;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a limit on the address space leaves the sanitizer no room";
+#endif
+    std::string items = "[1,2,{},[{\"name\":\"/r\"}";
+    for (int i = 0; i < 300000; ++i)
+        items += ",{\"name\":\"f" + std::to_string(i) + "\",\"asize\":100,\"dsize\":4096}";
+    WriteBytes(dir.File("many.json"), items + "]]");
+    const TRun starved =
+        testing::RunProgram("prlimit",
+                            {"--as=100000000", PLENOVA_BINARY, dir.File("many.json"), "--summary",
+                             "--configfolder=" + dir.File(".config")},
+                            dir);
+    EXPECT_EQ(starved.status, 1);
+    EXPECT_NE(starved.err.find("not enough memory to read " + dir.File("many.json") + " ("),
+              std::string::npos)
+        << starved.err;
+    EXPECT_EQ(starved.err.find("bad_alloc"), std::string::npos) << starved.err;
+}
+
 }  // namespace
 }  // namespace plenova
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
+#include "engine/file_name_encoding.h"
 #include "engine/result_file_format.h"
 #include "resultfile/result_fixture.h"
+#include "views/extension_summary.h"
 
 namespace plenova {
 namespace {
@@ -163,8 +166,8 @@ TEST(CsvImport, Failures) {
         // Missing fields leave no date.
         {"\"C:\\\",0,0,2024/01/01 00:00:00,16,0,0\r\n\"C:\\a\"\r\n",
          u"Failed to import CSV file (line 3)", 2},
-        // No folder: a placeholder root.
-        {"\"README.\",1,0,2024/01/01 00:00:00,0,0,0\r\n", u"Failed to import CSV file (line 0)", 2},
+        // No folder: a placeholder root, the file without a place left out.
+        {"\"README.\",1,0,2024/01/01 00:00:00,0,0,0\r\n", u"Failed to import CSV file (line 0)", 1},
         {"", u"Failed to import CSV file (line 0)", 1},
     };
     for (const auto& c : cases) {
@@ -207,6 +210,61 @@ TEST(CsvImport, HostileInputEndsCleanly) {
         const auto s = Import(dir, noise);
         EXPECT_NE(s->MFTRoot, nullptr);
     }
+}
+
+// Rows with no place in the tree (no path, or a file outside every folder)
+// are left out and counted, so that the tree and the file types agree.
+TEST(CsvImport, RowsWithoutAPlaceAreSkippedAndCounted) {
+    TempFolder dir;
+    auto store = Import(dir,
+                        "\"/r/\",0,0,2024/01/01 00:00:00,16,0,0\r\n"
+                        "\"\",500,4096,2024/01/01 00:00:00,0,0,0\r\n"
+                        "\"/r/a.txt\",10,4096,2024/01/01 00:00:00,0,0,0\r\n"
+                        "\"\",500,4096,2024/01/01 00:00:00,0,0,0\r\n"
+                        "\"b.txt\",500,4096,2024/01/01 00:00:00,0,0,0\r\n");
+    ASSERT_FALSE(store->WasError);
+    EXPECT_EQ(store->FSkippedRows, 3);
+    EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, 10u);
+    TNTFS_FILES_ARRAY stores;
+    stores.push_back(std::move(store));
+    uint64_t typed = 0;
+    for (const TExtensionTotal& t : BuildExtensionSummary(stores).ExtSizes)
+        typed += t.Size;
+    EXPECT_EQ(typed, 10u);
+    EXPECT_EQ(SkippedRowsText(3), "3 rows without a path skipped");
+    EXPECT_EQ(SkippedRowsText(1), "1 row without a path skipped");
+}
+
+// Longer than a path can be: a name beyond 4,096 bytes (Linux paths) or
+// 32,767 UTF-16 units (Windows-style paths), a row beyond 64 MiB without a
+// line break; refused with where they start, before they are held.
+TEST(CsvImport, OverlongNamesAndRowsAreRefused) {
+    TempFolder dir;
+    const std::string root = "\"/r/\",0,0,2024/01/01 00:00:00,16,0,0\r\n";
+    const std::string longRow =
+        "\"/r/" + std::string(4097, 'n') + "\",1,0,2024/01/01 00:00:00,0\r\n";
+    const auto linuxStyle = Import(dir, root + longRow);
+    EXPECT_EQ(Utf16ToBytes(linuxStyle->ErrorMEssage),
+              "name too long at byte " + std::to_string(kTitles.size() + root.size()));
+    // Deep but with short names: fine.
+    std::string deep = "\"/r";
+    for (int i = 0; i < 3000; ++i)
+        deep += "/folder";
+    EXPECT_FALSE(Import(dir, root + deep + "/f\",1,0,2024/01/01 00:00:00,0\r\n")->WasError);
+    const std::string windowsRoot = "\"C:\\\",0,0,2024/01/01 00:00:00,16,0,0\r\n";
+    EXPECT_FALSE(Import(dir, windowsRoot + "\"C:\\" + std::string(32767, 'w') +
+                                 "\",1,0,2024/01/01 00:00:00,0\r\n")
+                     ->WasError);
+    EXPECT_EQ(Utf16ToBytes(Import(dir, windowsRoot + "\"C:\\" + std::string(32768, 'w') +
+                                           "\",1,0,2024/01/01 00:00:00,0\r\n")
+                               ->ErrorMEssage),
+              "name too long at byte " + std::to_string(kTitles.size() + windowsRoot.size()));
+    // 65 MiB without a line break, held as a file with a hole.
+    const std::string path = dir.File("holes.csv");
+    WriteBytes(path, std::string(kTitles) + root);
+    std::filesystem::resize_file(path, size_t{65} << 20);
+    EXPECT_EQ(Utf16ToBytes(ImportFile(path)->ErrorMEssage),
+              "row too long at byte " + std::to_string(kTitles.size() + root.size()));
 }
 
 TEST(ResultFileFormat, DatesNumbersAndSeparators) {

@@ -127,6 +127,14 @@ TEST(NcduImport, BadFilesFailWithTheirOffset) {
         {"missing comma", head + " {\"name\":\"a\"}]]", "expected \",\" or \"]\"", "{\"name\":\"a"},
         {"text after the end", head + "]] x", "more text after the end", "x"},
         {"fraction", head + ",{\"name\":\"a\",\"asize\":1.5}]]", "expected a whole number", ".5"},
+        // Longer than a path can be: refused before it is held.
+        {"name too long", head + ",{\"name\":\"" + std::string(4097, 'n') + "\"}]]",
+         "name too long", "\"nnn"},
+        {"key too long", head + ",{\"" + std::string(4097, 'k') + "\":1,\"name\":\"a\"}]]",
+         "key too long", "\"kkk"},
+        {"unknown value nested too deeply",
+         head + ",{\"name\":\"a\",\"x\":" + std::string(1025, '[') + "X",
+         "a value nested too deeply", "X"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -141,6 +149,21 @@ TEST(NcduImport, BadFilesFailWithTheirOffset) {
                               : c.marker.empty() ? c.bytes.size()
                                                  : c.bytes.find(c.marker);
         EXPECT_NE(error.find("at byte " + std::to_string(offset)), std::string::npos) << error;
+    }
+    // A name of 32 MiB in 32 KiB of gzip fails where it starts, without
+    // being read whole.
+    {
+        std::string bomb = head + ",{\"name\":\"";
+        const size_t start = bomb.size() - 1;
+        bomb.append(size_t{32} << 20, 'a');
+        WriteGzip(dir.File("bomb.json.gz"), bomb + "\"}]]");
+        bomb = {};
+        const auto store = ImportFile(dir.File("bomb.json.gz"));
+        ASSERT_TRUE(store->WasError);
+        EXPECT_NE(Utf16ToBytes(store->ErrorMEssage)
+                      .find("name too long at byte " + std::to_string(start)),
+                  std::string::npos)
+            << Utf16ToBytes(store->ErrorMEssage);
     }
     // Compressed data cut off is damaged, not a short export.
     WriteGzip(dir.File("whole.gz"), kExport);

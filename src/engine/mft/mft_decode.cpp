@@ -8,6 +8,7 @@
 #include "engine/mft/raw_record.h"
 #include "engine/name_fold.h"
 #include "engine/ntfs_files.h"
+#include "engine/saturating.h"
 
 namespace plenova {
 
@@ -304,7 +305,7 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
         target.IndexMe = true;
         if (PMFT_RECORD base = FindBaseRecord(baseNumber)) {
             base->TotDataRunClusters += target.TotDataRunClusters;
-            base->AllocSize += target.AllocSize;
+            AddSaturating(base->AllocSize, target.AllocSize);
         }
     } else if (target.NumAttrib > 0) {
         // Clusters of extension records read before this base record. Each
@@ -320,7 +321,7 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
             counted.push_back(number);
             if (auto it = FIndexFileList.find(number); it != FIndexFileList.end()) {
                 target.TotDataRunClusters += it->second->TotDataRunClusters;
-                target.AllocSize += it->second->AllocSize;
+                AddSaturating(target.AllocSize, it->second->AllocSize);
             }
         }
     }
