@@ -196,6 +196,13 @@ std::string UsageText() {
         "  plenova scan.csv --summary\n"
         "  plenova server-scan.json --export=again.json   (ncdu -o / gdu -o files)\n"
         "  plenova /dev/sdb1 --dumpmftfile=backup_%d_%t\n"
+        "  plenova /srv --export=-.json | gzip > srv.json.gz\n"
+        "\n"
+        "Outputs: a file is replaced only once it is complete (a link is followed to\n"
+        "its file, whose mode and owner stay). \"-\" is standard output, in CSV, or in\n"
+        "the format of the extension after it (\"-.tsv\", \"-.json\"); /dev/stdout,\n"
+        "pipes and devices are written where they are, several sources one after\n"
+        "another. A file called \"-.csv\" is written as ./-.csv.\n"
         "\n"
         "Options are written --name=value or --name (the value is then 1); /name=value\n"
         "works too for the names below.\n";
