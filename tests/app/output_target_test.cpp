@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,35 @@ mode_t ModeOf(const std::string& path, bool follow = true) {
     struct stat info {};
     if ((follow ? ::stat : ::lstat)(path.c_str(), &info) != 0) return 0;
     return info.st_mode;
+}
+
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+std::string AccessList(const std::string& path) {
+    char bytes[256];
+    const ssize_t size = ::getxattr(path.c_str(), kAccessListName, bytes, sizeof bytes);
+    return size > 0 ? std::string(bytes, static_cast<size_t>(size)) : std::string();
+}
+
+// An access list that lets one more user read the file (the kernel's
+// format: version 2, then tag, permissions and id per entry, in tag order);
+// empty where the file system has none.
+std::string GiveAccessList(const std::string& path) {
+    std::string list;
+    auto add32 = [&](uint32_t v) { list.append(reinterpret_cast<const char*>(&v), 4); };
+    auto entry = [&](uint16_t tag, uint16_t permissions, uint32_t id) {
+        list.append(reinterpret_cast<const char*>(&tag), 2);
+        list.append(reinterpret_cast<const char*>(&permissions), 2);
+        add32(id);
+    };
+    add32(2);
+    entry(0x01, 6, UINT32_MAX);  // the owner: read, write
+    entry(0x02, 4, 65533);       // one more user: read
+    entry(0x04, 0, UINT32_MAX);  // the group: nothing
+    entry(0x10, 4, UINT32_MAX);  // the mask
+    entry(0x20, 0, UINT32_MAX);  // others: nothing
+    if (::setxattr(path.c_str(), kAccessListName, list.data(), list.size(), 0) != 0) return {};
+    return AccessList(path);
 }
 
 // Temporary files an output could have left anywhere below folder.
@@ -175,16 +205,23 @@ void CheckEveryTarget(bool asNobody) {
         SCOPED_TRACE(format.name);
         const std::string ext = format.extension;
         {
-            SCOPED_TRACE("a regular file of mode 0600");
+            SCOPED_TRACE("a regular file of mode 0600, another user's, with an access list");
             TOutputRun run(asNobody);
             const std::string out = run.work + "/out" + ext;
             WriteBytes(out, "old");
             ::chmod(out.c_str(), 0600);
-            run.Own(out);
+            // Root replaces a file of nobody's: the file stays nobody's.
+            const bool owned = ::chown(out.c_str(), kNobody, kNobody) == 0;
+            const std::string acl = GiveAccessList(out);
+            const mode_t mode = ModeOf(out);
             const auto r = run.Run(format, out);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_TRUE(StartsWith(ReadBytes(out), format.magic));
-            EXPECT_EQ(ModeOf(out), S_IFREG | 0600);
+            EXPECT_EQ(ModeOf(out), mode);
+            EXPECT_EQ(AccessList(out), acl);
+            struct stat info {};
+            ::stat(out.c_str(), &info);
+            if (owned) EXPECT_EQ(info.st_uid, kNobody);
             EXPECT_EQ(LeftOvers(run.dir.path), std::vector<std::string>{});
         }
         {
