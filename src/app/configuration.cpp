@@ -93,7 +93,12 @@ TConfigLocationInputs ProcessConfigInputs(const std::string& configfolder) {
 }
 
 TConfiguration TConfiguration::Load(const TConfigLocation& location) {
-    StripUtf8Bom(location.path);
+    try {
+        CheckLinkForInvokingUser(location.path);
+        StripUtf8Bom(location.path);
+    } catch (const std::exception& e) {
+        WriteLogLine(e.what());  // read as it is; saving says it again
+    }
     TConfiguration config(TIniFile(location.path), location.portable);
     if (!config.NotSavedReason().empty())
         WriteLogLine("Settings will not be saved: " + config.NotSavedReason());
@@ -260,6 +265,7 @@ void TConfiguration::Flush() {
     // A file that could not be read keeps what it holds: it is never
     // replaced by the defaults this run started with.
     if (FReadOnly || !FIni.ReadError().empty()) return;
+    CheckLinkForInvokingUser(FIni.Path());
     FIni.Save();
     // Written as root for a user (pkexec): the file stays that user's.
     HandToInvokingUser(FIni.Path());

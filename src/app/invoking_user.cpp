@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/command_line.h"
+#include "platform/output_file.h"
 
 namespace plenova {
 
@@ -22,14 +24,38 @@ std::optional<TInvokingUser> InvokingUser() {
     return TInvokingUser{static_cast<uid_t>(*uid), gid};
 }
 
+namespace {
+
+// The owner of path, or of the folder it would be created in.
+std::optional<uid_t> OwnerOfFileOrFolder(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_uid;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) == 0) return info.st_uid;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void HandToInvokingUser(const std::string& path) {
     const auto user = InvokingUser();
     if (!user) return;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string file = FinalPathOf(path);
+    const std::string folder = std::filesystem::path(file).parent_path().string();
     struct stat info {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || info.st_uid != user->uid)
         return;
-    [[maybe_unused]] const int ignored = ::chown(path.c_str(), user->uid, user->gid);
+    [[maybe_unused]] const int ignored = ::chown(file.c_str(), user->uid, user->gid);
+}
+
+void CheckLinkForInvokingUser(const std::string& path) {
+    const auto user = InvokingUser();
+    if (!user) return;
+    const std::string file = FinalPathOf(path);
+    if (file == path) return;
+    if (OwnerOfFileOrFolder(file) != user->uid)
+        throw std::runtime_error(path + " is a link to " + file +
+                                 ", which is not the user's: not written as root");
 }
 
 }  // namespace plenova

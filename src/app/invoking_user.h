@@ -19,9 +19,15 @@ struct TInvokingUser {
 // another user; nullopt otherwise.
 std::optional<TInvokingUser> InvokingUser();
 
-// Gives path to the invoking user when the folder it lies in belongs to
-// that user; does nothing otherwise. Errors are ignored: the file stays
-// readable, only its owner is left as it is.
+// Gives path (the file its links lead to) to the invoking user when the
+// folder it lies in belongs to that user; does nothing otherwise. Errors are
+// ignored: the file stays readable, only its owner is left as it is.
 void HandToInvokingUser(const std::string& path);
+
+// Root writing for a user follows a link at path only to that user's file
+// (or, for a new file, into that user's folder): a link to a system file
+// must not make root replace it. Throws std::runtime_error naming the link
+// otherwise; does nothing when no other user invoked the process.
+void CheckLinkForInvokingUser(const std::string& path);
 
 }  // namespace plenova

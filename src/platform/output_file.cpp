@@ -107,6 +107,10 @@ bool IsStream(mode_t mode) {
 
 }  // namespace
 
+std::string FinalPathOf(const std::string& path) {
+    return FollowLinks(path);
+}
+
 bool IsStreamName(const std::string& name) {
     if (NamedDescriptor(name) >= 0) return true;
     struct stat info {};

@@ -32,6 +32,11 @@ bool IsStandardOutputName(std::string_view name);
 // added to it.
 bool IsStreamName(const std::string& name);
 
+// The file a chain of symbolic links at path ends in (path itself when it
+// is no link or does not exist): the file an output replaces. Throws
+// std::system_error for a loop of links.
+std::string FinalPathOf(const std::string& path);
+
 class TOutputFile {
   public:
     struct TOptions {

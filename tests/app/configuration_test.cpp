@@ -180,6 +180,28 @@ TEST(Configuration, SavedAsRootForAUserStaysTheUsers) {
         ASSERT_EQ(::stat(folder->File("Plenova3.ini").c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, owner) << "a root-owned folder keeps a root-owned file";
     }
+    // A link in the user's folder is followed only to the user's own file:
+    // root never writes a system file through it.
+    const std::string own = usersFolder.File("own.ini"), link = usersFolder.File("link.ini");
+    WriteBytes(own, "[frmPlenovaMain]\n");
+    ASSERT_EQ(::chown(own.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    TConfiguration followed(TIniFile(link), true);
+    followed.Ini().Write(kMainSection, "decimalplaces", "2");
+    followed.Flush();
+    EXPECT_NE(ReadBytes(own).find("decimalplaces=2"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kUser);
+    const std::string system = rootsFolder.File("system-file"), trap = usersFolder.File("trap.ini");
+    WriteBytes(system, "root:x:0:0\n");
+    ASSERT_EQ(::symlink(system.c_str(), trap.c_str()), 0);
+    TConfiguration trapped(TIniFile(trap), true);
+    trapped.Ini().Write(kMainSection, "decimalplaces", "2");
+    EXPECT_THROW(trapped.Flush(), std::runtime_error);
+    EXPECT_EQ(ReadBytes(system), "root:x:0:0\n");
+    ASSERT_EQ(::stat(system.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
     ::unsetenv("PKEXEC_UID");
     EXPECT_FALSE(InvokingUser());
 }
