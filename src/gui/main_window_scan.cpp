@@ -353,21 +353,19 @@ QString TfrmPlenovaMain::ScanStatusText(const TScanResult& result) const {
     QString text = QString::asprintf("%s %1.2f %s", Tr("Scan complete in").toUtf8().constData(),
                                      session.ElapsedSeconds(), Tr("seconds").toUtf8().constData());
     if (session.Cancelled()) text += QStringLiteral(" (%1)").arg(Tr("canceled"));
-    int64_t unreadable = 0;
-    for (const auto& store : session.Stores())
-        unreadable += store->FUnreadableFolders;
-    if (unreadable > 0)
-        text += QStringLiteral("  (%1 %2)")
-                    .arg(CountText(double(unreadable), FFormat.locale),
-                         Tr("folders could not be read"));
-    int64_t skipped = 0;
-    for (const auto& store : session.Stores())
-        skipped += store->FSkippedRows;
-    if (skipped > 0)
-        text += QStringLiteral("  (%1 %2)")
-                    .arg(CountText(double(skipped), FFormat.locale),
-                         skipped == 1 ? Tr("row without a path skipped")
-                                      : Tr("rows without a path skipped"));
+    // Marks of what the result leaves out, summed over the sources.
+    auto note = [&](int64_t TNTFS_FILES::*count, const QString& one, const QString& many) {
+        int64_t total = 0;
+        for (const auto& store : session.Stores())
+            total += (*store).*count;
+        if (total > 0)
+            text += QStringLiteral("  (%1 %2)")
+                        .arg(CountText(double(total), FFormat.locale), total == 1 ? one : many);
+    };
+    note(&TNTFS_FILES::FUnreadableFolders, Tr("folders could not be read"),
+         Tr("folders could not be read"));
+    note(&TNTFS_FILES::FSkippedRows, Tr("row without a path skipped"),
+         Tr("rows without a path skipped"));
     return text + FRequestErrors;
 }
 
