@@ -312,9 +312,9 @@ TEST(CommandLineJob, FolderOfAMountedNtfsVolumeReadWholeThroughItsMft) {
     EXPECT_NE(ReadBytes(dir.File("docs.csv")).find("\"" + folder + "/"), std::string::npos);
 }
 
-// Result files made to break the totals or the memory: sizes that would
-// wrap past 2^64 stop at the largest value in every total, rows without a
-// place are skipped and said, and running out of memory is said in words.
+// Result files made to break the totals: sizes that would wrap past 2^64
+// stop at the largest value in every total; rows without a place are
+// skipped and said.
 TEST(CommandLineJob, HostileResultFiles) {
     TempFolder dir;
     const std::string huge = "9223372036854775808";  // 2^63: two of them wrap to 0
@@ -348,10 +348,15 @@ TEST(CommandLineJob, HostileResultFiles) {
                   std::string(file) == "huge.csv")
             << totals.err;
     }
+}
 
+// Running out of memory while reading is said in words, with the memory in
+// use, and fails the job.
+TEST(CommandLineJob, OutOfMemoryIsSaidInWords) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a limit on the address space leaves the sanitizer no room";
 #endif
+    TempFolder dir;
     std::string items = "[1,2,{},[{\"name\":\"/r\"}";
     for (int i = 0; i < 300000; ++i)
         items += ",{\"name\":\"f" + std::to_string(i) + "\",\"asize\":100,\"dsize\":4096}";

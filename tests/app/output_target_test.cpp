@@ -151,7 +151,9 @@ struct TOutputRun {
         if (unprivileged) Own(work);
     }
     void Own(const std::string& path) const {
-        if (unprivileged) EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+        if (unprivileged) {
+            EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+        }
     }
     testing::TRun Run(const TFormat& format, const std::string& name) const {
         return RunPlenova({tree, format.option + name}, dir, {.unprivileged = unprivileged});
@@ -221,7 +223,9 @@ void CheckEveryTarget(bool asNobody) {
             EXPECT_EQ(AccessList(out), acl);
             struct stat info {};
             ::stat(out.c_str(), &info);
-            if (owned) EXPECT_EQ(info.st_uid, kNobody);
+            if (owned) {
+                EXPECT_EQ(info.st_uid, kNobody);
+            }
             EXPECT_EQ(LeftOvers(run.dir.path), std::vector<std::string>{});
         }
         {
