@@ -312,6 +312,22 @@ TEST(CommandLineJob, FolderOfAMountedNtfsVolumeReadWholeThroughItsMft) {
     EXPECT_NE(ReadBytes(dir.File("docs.csv")).find("\"" + folder + "/"), std::string::npos);
 }
 
+// A settings file the program cannot read (here a folder under its name)
+// leaves jobs on the defaults; the one command that writes it refuses.
+TEST(CommandLineJob, UnreadableSettingsLeaveJobsRunning) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    fs::create_directories(dir.File(".config/Plenova3.ini"));
+    const TRun summary = RunPlenova({dir.File("tree"), "--summary"}, dir);
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    EXPECT_EQ(Summary(RunPlenova({dir.File("tree"), "--summary=bytes"}, dir).out).size(), 1u);
+    const TRun language = RunPlenova({"-setlanguage", "de"}, dir);
+    EXPECT_EQ(language.status, 1);
+    EXPECT_NE(language.err.find("could not be read (Is a directory)"), std::string::npos)
+        << language.err;
+    EXPECT_TRUE(fs::is_directory(dir.File(".config/Plenova3.ini")));
+}
+
 // Result files made to break the totals: sizes that would wrap past 2^64
 // stop at the largest value in every total; rows without a place are
 // skipped and said.
