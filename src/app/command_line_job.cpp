@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/configuration.h"
 #include "app/elevation.h"
+#include "app/filter_spec.h"
 #include "app/scan_session.h"
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
@@ -26,6 +27,7 @@
 #include "engine/result_file_format.h"
 #include "filter/filter_parse.h"
 #include "resultfile/csv_export.h"
+#include "resultfile/export_by_name.h"
 #include "resultfile/export_file_name.h"
 #include "resultfile/file_type_export.h"
 #include "resultfile/ncdu_export.h"
@@ -85,8 +87,7 @@ class TJob {
     std::FILE* FErr;
     TConfiguration FConfig;
     TDateTime FLocalStart = 0;
-    std::u16string FInclude, FExclude;
-    bool FFullPath = true;
+    TFilterSpec FFilterSpec;
     // The filters parsed once for every output.
     TExportFilters FFilters;
     TScanSession FSession;
@@ -120,12 +121,10 @@ int TJob::Run() {
     FFormat.unit = TSizeUnit::Dynamic;
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
     FFormat.locale = QLocale::c();
-    FInclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filter"))));
-    FExclude = BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(FCl.Text("filterexclude"))));
-    FFullPath = FCl.Flag("filterfullpath");
-    FFilters.fullpath = FFullPath;
-    ParseFilter(FInclude, FFilters.include, FFilters.fullpath);
-    ParseFilter(FExclude, FFilters.exclude, FFilters.fullpath);
+    FFilterSpec = CommandLineFilters(FCl, true);
+    FFilters.fullpath = FFilterSpec.matchPath;
+    ParseFilter(FFilterSpec.include, FFilters.include, FFilters.fullpath);
+    ParseFilter(FFilterSpec.exclude, FFilters.exclude, FFilters.fullpath);
 
     if (FCl.Positional().empty()) {
         Error("no target given (see --help)");
@@ -156,8 +155,8 @@ int TJob::Run() {
     interrupt.sa_handler = OnInterrupt;
     ::sigemptyset(&interrupt.sa_mask);
     ::sigaction(SIGINT, &interrupt, &before);
-    FSession.Start(targets, {FInclude, FExclude, FFullPath, FConfig.FullScanNTFSIfPossible(),
-                             FConfig.ShowMaxModifiedDate()});
+    FSession.Start(targets, {FFilterSpec.include, FFilterSpec.exclude, FFilterSpec.matchPath,
+                             FConfig.FullScanNTFSIfPossible(), FConfig.ShowMaxModifiedDate()});
     const auto started = std::chrono::steady_clock::now();
     const bool showProgress = ::isatty(::fileno(FErr));
     TProgressThrottle throttle;
@@ -186,7 +185,7 @@ int TJob::Run() {
     if (job) {
         TTreeLoadOptions load;
         load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
-        load.FoldersOnlyFilter = FoldersOnlyFilterActive(FInclude, FFullPath);
+        load.FoldersOnlyFilter = FFilterSpec.FoldersOnly();
         if (const std::u16string error = FTree.LoadTree(FSession.Stores(), load); !error.empty()) {
             Error(Utf16ToBytes(error));
             return kExitFailure;
@@ -288,11 +287,9 @@ void TJob::WriteExport() {
     context.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
     const std::u16string name = OutputName("export");
     try {
-        TFileList none;
-        if (IsNcduExportName(name))
-            ExportNcduJson(name, FTree, context, {PLENOVA_VERSION, std::time(nullptr)});
-        else
-            ExportResultFile(name, TExportView::Tree, FTree, none, context);
+        const TFileList none;
+        ExportByName(name, TExportView::Tree, FTree, none, context,
+                     {PLENOVA_VERSION, std::time(nullptr)});
     } catch (const std::exception& e) {
         Error("cannot write the export: " + FailureText(e, "write the export"));
         FStatus = kExitFailure;

@@ -1,5 +1,7 @@
 #include "app/window_state.h"
 
+#include "app/filter_spec.h"
+
 namespace plenova {
 
 namespace {
@@ -98,8 +100,8 @@ TWindowState RestoreWindowState(TConfiguration& config, const TCommandLine& cl) 
     s.filterscanresults = ini.ReadBool(kMainSection, "filterscanresults", false);
     if (cl.Given("filter") || cl.Given("filterexclude")) {
         s.filterscanresults = true;
-        s.filterInclude = CompactFilterBars(ConvertFilterQuotes(cl.Text("filter")));
-        s.filterExclude = CompactFilterBars(ConvertFilterQuotes(cl.Text("filterexclude")));
+        s.filterInclude = CommandLineFilterText(cl.Text("filter"));
+        s.filterExclude = CommandLineFilterText(cl.Text("filterexclude"));
     }
     s.matchPathFilter = ini.ReadBool(kMainSection, "rbMatchPathFilter_Checked", true);
     s.matchPath = ini.ReadBool(kMainSection, "rbMatchPath_Checked", true);

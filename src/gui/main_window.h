@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
+#include "app/filter_spec.h"
 #include "app/scan_target.h"
 #include "app/target_discovery.h"
 #include "app/window_state.h"
@@ -67,12 +68,6 @@ class TFileTypeList;
 class TFileTypeModel;
 class TFileTypeDelegate;
 class TTreemapWidget;
-
-// The filter panel's texts and match choice.
-struct TFilterTexts {
-    std::u16string include, exclude;
-    bool matchPath = true;
-};
 
 // How the window was started.
 struct TWindowStart {
@@ -200,7 +195,7 @@ class TfrmPlenovaMain : public QMainWindow {
     // main_window_filter.cpp
     QWidget* CreateFilterPanel();
     void ConnectFilterPanel();
-    TFilterTexts PanelFilters() const;
+    TFilterSpec PanelFilters() const;
     void actApplyFilterExecute();
     void OnFilterApplied(const QString& error);
 

@@ -22,8 +22,8 @@
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "resultfile/clipboard_outline.h"
+#include "resultfile/export_by_name.h"
 #include "resultfile/file_type_export.h"
-#include "resultfile/ncdu_export.h"
 #include "views/selection.h"
 
 namespace plenova {
@@ -99,14 +99,9 @@ void TfrmPlenovaMain::actExportExecute() {
     const TExportView view = fileList ? TExportView::FileList : TExportView::Tree;
     FExportJob.Start([this, file, view, tree, context] {
         static const TFileList kNoFiles;
-        // A ".json" name asks for the format of ncdu and gdu: always the
-        // whole tree of every source, as those tools read whole scans.
-        if (IsNcduExportName(file.toStdU16String()))
-            ExportNcduJson(file.toStdU16String(), *tree, context,
-                           {PLENOVA_VERSION, std::time(nullptr)});
-        else
-            ExportResultFile(file.toStdU16String(), view, *tree,
-                             view == TExportView::FileList ? FFileList : kNoFiles, context);
+        ExportByName(file.toStdU16String(), view, *tree,
+                     view == TExportView::FileList ? FFileList : kNoFiles, context,
+                     {PLENOVA_VERSION, std::time(nullptr)});
     });
 }
 

@@ -78,7 +78,7 @@ void TfrmPlenovaMain::ConnectFilterPanel() {
     });
 }
 
-TFilterTexts TfrmPlenovaMain::PanelFilters() const {
+TFilterSpec TfrmPlenovaMain::PanelFilters() const {
     // A hidden panel applies nothing: Apply then clears every mark.
     if (!Action("actFilterScanResults")->isChecked())
         return {{}, {}, rbMatchPathFilter->isChecked()};
@@ -91,8 +91,7 @@ void TfrmPlenovaMain::actApplyFilterExecute() {
     for (THistoryCombo* box : {cbFilterInclude, cbFilterExclude})
         box->CommitText();
     WriteLogLine("Apply Filter");
-    const TFilterTexts filters = PanelFilters();
-    const bool foldersOnly = FoldersOnlyFilterActive(filters.include, filters.matchPath);
+    const TFilterSpec filters = PanelFilters();
     // What is open and selected, to find again in the new tree.
     FRememberedView = SaveViewState(*FResult->Tree, FFileList);
     StopFolderMonitoring();
@@ -111,21 +110,8 @@ void TfrmPlenovaMain::actApplyFilterExecute() {
     TScanResult* result = FResult.get();
     TTreeLoadOptions load;
     load.FileNodeMinGroupSize = FFileNodeMinGroupSize;
-    load.FoldersOnlyFilter = foldersOnly;
     load.Lazy = true;
-    FFilterJob.Start([result, filters, foldersOnly, load] {
-        for (auto& store : result->Session->Stores()) {
-            store->FilterResults(filters.include, filters.exclude, /*ForceFilterFlag=*/true,
-                                 filters.matchPath, foldersOnly);
-            store->CalculateDirSizes(/*reset=*/true, store->WasCSVFile, store->CSVHasFilesFlag,
-                                     /*foldersonlyfilter=*/foldersOnly,
-                                     /*ignorefilter=*/foldersOnly);
-        }
-        auto tree = std::make_unique<TFolderTree>();
-        result->LoadError = tree->LoadTree(result->Session->Stores(), load);
-        result->Tree = std::move(tree);
-        result->Summary = BuildExtensionSummary(result->Session->Stores());
-    });
+    FFilterJob.Start([result, filters, load] { result->Refilter(filters, load); });
 }
 
 void TfrmPlenovaMain::OnFilterApplied(const QString& error) {

@@ -222,26 +222,18 @@ void TfrmPlenovaMain::StartScan(TRequest request) {
     // "Filter Scan Results" on: the panel's filters; off: the command line's
     // (normally none).
     const TCommandLine& cl = FStart.commandLine;
+    const TFilterSpec filters = Action("actFilterScanResults")->isChecked()
+                                    ? PanelFilters()
+                                    : CommandLineFilters(cl, FState.matchPathFilter);
     TScanOptions options;
-    if (Action("actFilterScanResults")->isChecked()) {
-        const TFilterTexts panel = PanelFilters();
-        options.FilterInclude = panel.include;
-        options.FilterExclude = panel.exclude;
-        options.MatchEntirePath = panel.matchPath;
-    } else {
-        options.FilterInclude =
-            BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filter"))));
-        options.FilterExclude =
-            BytesToUtf16(CompactFilterBars(ConvertFilterQuotes(cl.Text("filterexclude"))));
-        options.MatchEntirePath =
-            cl.Given("filterfullpath") ? cl.Flag("filterfullpath") : FState.matchPathFilter;
-    }
+    options.FilterInclude = filters.include;
+    options.FilterExclude = filters.exclude;
+    options.MatchEntirePath = filters.matchPath;
     options.FullScanNTFSIfPossible = FFullScanNTFSIfPossible;
     options.ShowMaxModifiedDate = FShowMaxModifiedDate;
     TTreeLoadOptions load;
     load.FileNodeMinGroupSize = FFileNodeMinGroupSize;
-    load.FoldersOnlyFilter =
-        FoldersOnlyFilterActive(options.FilterInclude, options.MatchEntirePath);
+    load.FoldersOnlyFilter = filters.FoldersOnly();
     load.Lazy = true;
     FThrottle = TProgressThrottle();
     lblStatus->setText(Tr("Scanning..."));

@@ -27,26 +27,13 @@
 #include "gui/history_combo.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
+#include "views/sort_option.h"
 
 namespace plenova {
 
 namespace {
 
 constexpr int kDefaultWidth = 1100, kDefaultHeight = 760;
-
-// The folder tree's first-click direction and column for the sortby option.
-std::pair<TTreeColumn, bool> SortOfOption(int sortby) {
-    switch (sortby) {
-        case 0:
-            return {kTreeFolder, false};
-        case 1:
-            return {kTreeSize, true};
-        case 3:
-            return {kTreeModified, true};
-        default:
-            return {kTreeAllocated, true};
-    }
-}
 
 // Design widths of the tree's columns by column index.
 constexpr int kTreeColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70, 90};
@@ -96,21 +83,6 @@ int TypeSection(int column) {
     return TFileTypeModel::ModelColumnOf(static_cast<TFileTypeColumn>(column));
 }
 
-// The file list's order for the sortby option: 0 name ascending, 1 size,
-// 2 allocated, 3 modified descending.
-std::pair<TFileColumn, bool> FileSortOfOption(int sortby) {
-    switch (sortby) {
-        case 0:
-            return {kFileName, false};
-        case 1:
-            return {kFileSize, true};
-        case 3:
-            return {kFileModified, true};
-        default:
-            return {kFileAllocated, true};
-    }
-}
-
 }  // namespace
 
 void TfrmPlenovaMain::ApplyRestoredState() {
@@ -143,18 +115,18 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     Action("actFilterScanResults")->setChecked(FState.filterscanresults);
     panFilter->setVisible(FState.filterscanresults);
     PageControl1->setCurrentIndex(FState.pageindex);  // 0 Tree View, 1 File View, 2 About
+    const int sortby = FStart.commandLine.Integer("sortby");
+    const bool sortGiven = FStart.commandLine.Given("sortby");
     if (FState.treeSortColumn) {
         FTreeSortColumn = static_cast<TTreeColumn>(*FState.treeSortColumn);
         FTreeSortDescending = true;
-    } else if (FStart.commandLine.Given("sortby")) {
-        std::tie(FTreeSortColumn, FTreeSortDescending) =
-            SortOfOption(FStart.commandLine.Integer("sortby"));
+    } else if (const auto sort = TreeSortOfOption(sortby); sortGiven && sort) {
+        std::tie(FTreeSortColumn, FTreeSortDescending) = *sort;
     }
     if (FState.filesSortColumn) {
         FFileList.SetSort(static_cast<TFileColumn>(*FState.filesSortColumn), true);
-    } else if (FStart.commandLine.Given("sortby")) {
-        const auto [column, descending] = FileSortOfOption(FStart.commandLine.Integer("sortby"));
-        FFileList.SetSort(column, descending);
+    } else if (const auto sort = FileSortOfOption(sortby); sortGiven && sort) {
+        FFileList.SetSort(sort->first, sort->second);
     }
     vstFiles->ShowSortIndicator(FFileList.SortColumn(), FFileList.SortDescending());
     vst->ShowSortIndicator(FTreeSortColumn, FTreeSortDescending);

@@ -48,9 +48,7 @@ void TScanController::StartFinishing() {
     TScanResult* result = FResult.get();
     FFinisher = std::thread([this, result] {
         result->Session->Finish();
-        result->Tree = std::make_unique<TFolderTree>();
-        result->LoadError = result->Tree->LoadTree(result->Session->Stores(), FLoad);
-        result->Summary = BuildExtensionSummary(result->Session->Stores());
+        result->LoadViews(FLoad);
         FFinisherDone = true;
         QMetaObject::invokeMethod(this, &TScanController::FinishingDone, Qt::QueuedConnection);
     });

@@ -14,25 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/scan_session.h"
-#include "views/extension_summary.h"
-#include "views/folder_tree.h"
+#include "app/scan_result.h"
 
 namespace plenova {
-
-// A finished scan: the stores (owned by the session) and the tree over them.
-struct TScanResult {
-    std::unique_ptr<TScanSession> Session;
-    std::unique_ptr<TFolderTree> Tree;
-    std::u16string LoadError;  // "No MFT root found!"
-    // Totals by extension over the stores (the file types, the treemap's colours).
-    TExtensionSummary Summary;
-    // The tree is cleared before the stores it points into go.
-    ~TScanResult() {
-        Tree.reset();
-        Session.reset();
-    }
-};
 
 class TScanController : public QObject {
     Q_OBJECT

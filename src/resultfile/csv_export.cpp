@@ -14,6 +14,7 @@
 #include "resultfile/export_file_name.h"
 #include "resultfile/result_writer.h"
 #include "views/selection.h"
+#include "views/sort_option.h"
 
 namespace plenova {
 
@@ -325,20 +326,9 @@ void LocaleDateSeparators(const QLocale& locale, QString& date, QString& time) {
 }
 
 void SortTreeForExport(TFolderTree& tree, int sortby) {
-    switch (sortby) {
-        case 1:
-            tree.SetSort(kTreeSize, true);
-            break;
-        case 2:
-            tree.SetSort(kTreeAllocated, true);
-            break;
-        case 3:
-            tree.SetSort(kTreeModified, true);
-            break;
-        default:
-            tree.SetSort(kTreeFolder, false);
-            break;
-    }
+    const auto [column, descending] =
+        TreeSortOfOption(sortby).value_or(std::pair{kTreeFolder, false});
+    tree.SetSort(column, descending);
 }
 
 TDiskSizeInfo SourceCapacity(const TViewSource& source) {

@@ -1,0 +1,37 @@
+// A finished scan as the window shows it: the stores (owned by the session),
+// the folder tree over them and the totals by extension. Loading the views
+// and filtering again are the same steps wherever they run (the scan's
+// finishing thread, Apply Filter's worker).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/filter_spec.h"
+#include "app/scan_session.h"
+#include "views/extension_summary.h"
+#include "views/folder_tree.h"
+
+namespace plenova {
+
+struct TScanResult {
+    std::unique_ptr<TScanSession> Session;
+    std::unique_ptr<TFolderTree> Tree;
+    std::u16string LoadError;  // "No MFT root found!"
+    // Totals by extension over the stores (the file types, the treemap's colours).
+    TExtensionSummary Summary;
+
+    // The tree is cleared before the stores it points into go.
+    ~TScanResult() {
+        Tree.reset();
+        Session.reset();
+    }
+
+    // A fresh folder tree over the stores, and the totals by extension.
+    void LoadViews(const TTreeLoadOptions& load);
+    // Marks what the filters hide in every store, totals the folders again
+    // and loads the views anew (the tree's own groups follow the filter).
+    void Refilter(const TFilterSpec& filters, TTreeLoadOptions load);
+};
+
+}  // namespace plenova
