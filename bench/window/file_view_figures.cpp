@@ -14,9 +14,12 @@
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
 #include "gui/file_type_model.h"
+#include "gui/file_view_panel.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/main_window.h"
+#include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 
 namespace plenova::bench {
@@ -36,11 +39,11 @@ Widget& Child(TfrmPlenovaMain& window, const char* name) {
 // Counts the loads the window starts and ends.
 struct TLoadWatch {
     explicit TLoadWatch(TfrmPlenovaMain& window) {
-        QObject::connect(&window, &TfrmPlenovaMain::FileListLoading, [this] {
+        QObject::connect(&window.FileView(), &TFileViewPanel::Loading, [this] {
             ++started;
             lastStart = TClock::now();
         });
-        QObject::connect(&window, &TfrmPlenovaMain::FileListShown, [this] {
+        QObject::connect(&window.FileView(), &TFileViewPanel::Shown, [this] {
             ++shown;
             lastShown = TClock::now();
         });
@@ -203,7 +206,7 @@ void MeasureFileTypes(TfrmPlenovaMain& window) {
     Row("the same sort again (names known)", MsSince(start), "ms", "—");
 
     start = TClock::now();
-    window.SelectFilesOfExtension(QStringLiteral(".log"));
+    window.TreePanel().SelectFilesOfExtension(QStringLiteral(".log"));
     const QString totals = window.TreeStatusText(0);
     window.TreeView().viewport()->repaint();
     std::printf("| \"Select\" of the .log files with the totals, painted | %.0f ms | < 1 s |\n",

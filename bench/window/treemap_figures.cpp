@@ -7,9 +7,12 @@
 #include <QSplitter>
 #include <random>
 
+#include "gui/file_view_panel.h"
 #include "gui/folder_tree_model.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
+#include "gui/treemap_panel.h"
 #include "gui/treemap_widget.h"
 #include "treemap/draw_treemap.h"
 #include "window/bench_support.h"
@@ -27,14 +30,14 @@ void Send(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton button 
 
 // Waits for the next drawing (a redraw of a large tree runs on a worker).
 double UntilDrawn(TfrmPlenovaMain& window, TClock::time_point start, int drawingsBefore) {
-    RunUntil([&] { return window.TreemapDrawings() > drawingsBefore; });
+    RunUntil([&] { return window.TreemapPanel().Drawings() > drawingsBefore; });
     window.Treemap().repaint();
     return MsSince(start);
 }
 
 template <class Change>
 double Redraw(TfrmPlenovaMain& window, Change change) {
-    const int before = window.TreemapDrawings();
+    const int before = window.TreemapPanel().Drawings();
     const auto start = TClock::now();
     change();
     return UntilDrawn(window, start, before);
@@ -138,10 +141,10 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
     // which first waits ~100 ms for the size to settle.
     emit window.TreeView().header()->sectionClicked(TFolderTreeModel::ModelColumnOf(kTreeFolder));
     Row("redraw, tree sorted by \"Folder\"",
-        Redraw(window, [&] { window.RedrawTreemap(false, true); }), "ms", "< 250 ms");
+        Redraw(window, [&] { window.TreemapPanel().Redraw(false, true); }), "ms", "< 250 ms");
     emit window.TreeView().header()->sectionClicked(TFolderTreeModel::ModelColumnOf(kTreeSize));
     Row("redraw, tree sorted by \"Size\"",
-        Redraw(window, [&] { window.RedrawTreemap(false, true); }), "ms", "< 250 ms");
+        Redraw(window, [&] { window.TreemapPanel().Redraw(false, true); }), "ms", "< 250 ms");
     stalls.Reset();
     Row("window resized → redrawn (incl. the ~100 ms wait for the size to settle)",
         Redraw(window, [&] { window.resize(window.size() - QSize(40, 0)); }), "ms", "—");

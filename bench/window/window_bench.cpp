@@ -21,9 +21,12 @@
 #include "engine/name_fold.h"
 #include "fixtures/mft_record_builder.h"
 #include "fixtures/synthetic_mft.h"
+#include "gui/file_view_panel.h"
 #include "gui/folder_tree_model.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
+#include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
 #include "window/treemap_figures.h"
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     TPaintWatch paints(window);
     window.TreeView().viewport()->installEventFilter(&paints);
     std::optional<TClock::time_point> scanEnd;
-    QObject::connect(&window.ScanController(), &TScanController::Finishing,
+    QObject::connect(&window.Requests().Controller(), &TScanController::Finishing,
                      [&] { scanEnd = TClock::now(); });
     const long rssBefore = RssKiB();
     window.show();
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     const double stall = stalls.LongestMs();
     // Files of no size at all give no treemap: do not wait for one then.
     const auto waitFrom = TClock::now();
-    RunUntil([&] { return window.TreemapDrawings() > 0 || MsSince(waitFrom) > 20000; });
+    RunUntil([&] { return window.TreemapPanel().Drawings() > 0 || MsSince(waitFrom) > 20000; });
     const double treemapStall = stalls.LongestMs();
     const double treemapShown = Ms(TClock::now() - *scanEnd);
     const long rssLoaded = RssKiB();

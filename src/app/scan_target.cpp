@@ -125,6 +125,9 @@ TResolvedTargets ResolveTargets(const TTargetRequest& request) {
             result.failed = path;
             result.reason = reason;
             result.unreadable = ExistsUnreadable(path);
+            struct stat info {};
+            result.unreadableDevice = result.unreadable && ::stat(path.c_str(), &info) == 0 &&
+                                      S_ISBLK(info.st_mode);
             if (result.unreadable && request.admin) result.elevateDevice = path;
             return result;
         }

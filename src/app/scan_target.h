@@ -49,6 +49,7 @@ struct TResolvedTargets {
     std::string failed;
     std::string reason;
     bool unreadable = false;
+    bool unreadableDevice = false;  // a block device this process may not read
     // A device that must be read for the request, when admin asked for it and
     // it cannot be read by this process.
     std::string elevateDevice;

@@ -7,16 +7,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -28,22 +23,24 @@
 #include "engine/diagnostic_log.h"
 #include "engine/ncdu_format.h"
 #include "gui/detached_process.h"
-#include "gui/file_list_model.h"
-#include "gui/file_list_view.h"
+#include "gui/dump_command.h"
+#include "gui/export_commands.h"
 #include "gui/file_type_list.h"
-#include "gui/file_type_model.h"
-#include "gui/folder_tree_delegate.h"
-#include "gui/folder_tree_model.h"
+#include "gui/file_types_panel.h"
+#include "gui/file_view_panel.h"
+#include "gui/filter_panel.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/history_combo.h"
+#include "gui/labels.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/status_strip.h"
-#include "gui/tree_view_sync.h"
-#include "gui/treemap_widget.h"
-#include "views/view_source.h"
+#include "gui/target_list.h"
+#include "gui/top_panel.h"
+#include "gui/treemap_panel.h"
 
 #ifndef PLENOVA_VERSION
 #define PLENOVA_VERSION "0"
@@ -53,16 +50,7 @@ namespace plenova {
 
 namespace {
 
-// A label's text is what a screen reader speaks; meaning, when given, is
-// its description ("Space Free" for a label that shows "78.9 GB").
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text,
-                 const QString& meaning = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    if (!meaning.isEmpty()) label->setAccessibleDescription(meaning);
-    return label;
-}
+constexpr int kTreePageKeeps = 90;
 
 }  // namespace
 
@@ -78,92 +66,79 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     std::feholdexcept(&environment);
     FFormat.locale = QLocale::system();
     FFormat.translate = [](const QString& text) { return TrText(text); };
-    ReadSettings();
     FConfig.LoadTreemapColours(FColours);
     CreateActions();
     CreateMenus();
+    FDocument = new TResultDocument(this);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 0);
-    layout->addWidget(CreateTopPanel());
-    layout->addWidget(CreateFilterPanel());
-    PageControl1 = new QTabWidget(central);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setAccessibleName(Tr("Pages"));
-    PageControl1->addTab(CreateTreePage(), Tr("Tree View"));
-    PageControl1->addTab(CreateFileViewPage(), Tr("File View"));
-    PageControl1->addTab(CreateAboutPage(), Tr("About"));
-    layout->addWidget(PageControl1, 1);
+    FTop = new TTopPanel(central);
+    FFilter = new TFilterPanel(*FDocument, FActions, central);
+    layout->addWidget(FTop);
+    layout->addWidget(FFilter);
+    FPages = new QTabWidget(central);
+    FPages->setObjectName(QStringLiteral("PageControl1"));
+    FPages->setAccessibleName(Tr("Pages"));
+    FPages->addTab(CreateTreePage(), Tr("Tree View"));
+    FFileView = new TFileViewPanel(*FDocument, FFormat, FIcons, FPages);
+    FPages->addTab(FFileView, Tr("File View"));
+    FPages->addTab(CreateAboutPage(), Tr("About"));
+    layout->addWidget(FPages, 1);
     setCentralWidget(central);
-    FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
-    ConnectTree();
-    ConnectFileList();
-    ConnectFileTypes();
-    ConnectFilterPanel();
-    ConnectTreemap();
-    connect(&FFilterJob, &TBackgroundJob::Finished, this,
-            Guarded([this](const QString& error) { OnFilterApplied(error); }));
-    connect(&FExportJob, &TBackgroundJob::Finished, this,
-            Guarded([this](const QString& error) { OnExportFinished(error); }));
-    connect(&FImageJob, &TBackgroundJob::Finished, this,
-            Guarded([this](const QString& error) { OnTreemapImageSaved(error); }));
-    WriteLogLine("Setup Theme");
-    setWindowTitle(lblVersion->text());
-    WriteLogLine("Get Drives");
-    RefreshTargetList();
-    ApplyRestoredState();
+    ReadSettings();
 
-    timStartActivate.setSingleShot(true);
-    timStartActivate.setInterval(50);
-    connect(&timStartActivate, &QTimer::timeout, this, Guarded([this] { RunStartupTarget(); }));
-    connect(&FScan, &TScanController::Progress, this,
-            Guarded([this](const TOverallProgress& p) { ShowScanProgress(p); }));
-    connect(&FScan, &TScanController::Finishing, this, [this] {
-        pbProgress->setValue(100);
-        lblStatus->setText(Tr("Loading tree..."));
-        btnCancel->setEnabled(false);
-    });
-    connect(&FScan, &TScanController::Finished, this, Guarded([this] { OnScanFinished(); }));
-    timFass.setSingleShot(true);
-    timFass.setInterval(25);
-    FIcons.SetLookupWanted([this] { timFass.start(); });
-    connect(&timFass, &QTimer::timeout, this, Guarded([this] {
-        if (FIcons.ResolvePending()) RefreshViews();
-    }));
-    FDumpPoll.setInterval(100);
-    connect(&FDumpPoll, &QTimer::timeout, this, Guarded([this] { PollDump(); }));
+    FTargets = new TTargetList(FTop->Targets(), FConfig, this);
+    FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
+    FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
+                                   FActions, FFormat, FScanSettings, FStart.commandLine, *this},
+                                  this);
+    FExports = new TExportCommands(*FDocument, FActions, FConfig, FStart.commandLine, FFormat,
+                                   *FFileView, *this);
+    FDump = new TDumpCommand(*FDocument, FActions, *FTargets, *FTop, FFormat, *this);
+    ConnectPanels();
+    ConnectDocument();
+    WriteLogLine("Setup Theme");
+    setWindowTitle(FVersion->text());
+    WriteLogLine("Get Drives");
+    FTargets->Refresh();
+    FFileView->Search().SetHistory(FConfig.History(THistory::Search));
+    FFilter->SetHistories(FConfig.History(THistory::FilterInclude),
+                          FConfig.History(THistory::FilterExclude));
+    ApplyRestoredState();
+    UpdateActions();
+
+    FStartTimer.setSingleShot(true);
+    FStartTimer.setInterval(50);
+    connect(&FStartTimer, &QTimer::timeout, this, Guarded([this] { RunStartupTarget(); }));
 }
 
+// Everything that reads the result ends before it goes: the commands and
+// panels wait for their workers as they go, the document goes last.
 TfrmPlenovaMain::~TfrmPlenovaMain() {
     FClosing = true;
-    FScan.Cancel();
-    if (FDumpThread.joinable()) FDumpThread.join();
-    // Jobs still reading the result end before it goes.
-    FFileCancel = true;
-    FFileJob.Wait();
-    FFilterJob.Wait();
-    FExportJob.Wait();
-    FImageJob.Wait();
-    FTreemapJob.Wait();
-    // The models let go of the tree and the list before the stores go.
-    FTreeModel->SetTree(nullptr);
-    FFileModel->SetList(nullptr);
-    FResult.reset();
+    FRequests->Stop();
+    delete FRequests;
+    delete FExports;
+    delete FDump;
+    delete FFileView;
+    delete FTreemap;
+    delete FTypes;
+    delete FTreePanel;
+    delete FDocument;
 }
 
 void TfrmPlenovaMain::ReadSettings() {
     const TIniFile& ini = FConfig.Ini();
     FFontHeight = ini.ReadInteger(kMainSection, "fontheight4", 12);
-    const bool gradientBefore = FGradientEnabled;
-    FGradientEnabled = FConfig.GradientEnabled();
-    FFullScanNTFSIfPossible = FConfig.FullScanNTFSIfPossible();
-    FFileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
-    FShowMaxModifiedDate = FConfig.ShowMaxModifiedDate();
-    FMonitorFileSystemForChanges = FConfig.MonitorFileSystemForChanges();
+    FScanSettings.fullScanNTFSIfPossible = FConfig.FullScanNTFSIfPossible();
+    FScanSettings.fileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
+    FScanSettings.showMaxModifiedDate = FConfig.ShowMaxModifiedDate();
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
-    // Flat or shaded tiles: a drawn treemap is drawn again.
-    if (FGradientEnabled != gradientBefore && pbTreemap && pbTreemap->HasDrawing())
-        RedrawTreemap(false, true);
+    TTreeLoadOptions load;
+    load.FileNodeMinGroupSize = FScanSettings.fileNodeMinGroupSize;
+    FFilter->SetLoadOptions(load);
+    FTreemap->SetGradient(FConfig.GradientEnabled());
 }
 
 QAction* TfrmPlenovaMain::NewAction(const char* name, const char* caption,
@@ -182,77 +157,53 @@ QAction* TfrmPlenovaMain::Action(const char* name) const {
 }
 
 void TfrmPlenovaMain::CreateActions() {
-    QAction* scan = NewAction("actScan", "Scan", QKeySequence(Qt::Key_F5));
-    scan->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_F5)});
-    connect(scan, &QAction::triggered, this,
-            Guarded([this] { actScanExecute(TInitiator::ScanCommand); }));
-    const struct {
-        const char* name;
-        const char* caption;
-        QKeySequence key;
-        TTargetKind kind;
-    } selects[] = {
-        {"actSelectFolder", "Select Folder...", QKeySequence(Qt::Key_F3), DT_FOLDER},
-        {"actSelectCSV", "Select CSV file...", QKeySequence(Qt::SHIFT | Qt::Key_F3), DT_CSVFILE},
-        {"actSelectMultiple", "Select Multiple...", QKeySequence(Qt::ALT | Qt::Key_F3),
-         DT_MULTIPLE},
-        {"actSelectMFT", "Select MFT", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F3), DT_MFTFILE},
-    };
-    for (const auto& s : selects) {
-        const TTargetKind kind = s.kind;
-        connect(NewAction(s.name, s.caption, s.key), &QAction::triggered, this,
-                Guarded([this, kind] { SelectCommandEntry(kind); }));
-    }
-    connect(NewAction("actDumpMFT", "Dump MFT File"), &QAction::triggered, this,
-            Guarded([this] { actDumpMFTExecute(); }));
-    connect(NewAction("actResetConfig", "Reset Configuration to default values"),
-            &QAction::triggered, this, Guarded([this] { actResetConfigExecute(); }));
-    connect(NewAction("actNewInstance", "New Instance", QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this,
-            Guarded([] { StartDetached(QString::fromStdString(SelfExecutable()), {}); }));
-    connect(NewAction("actExit", "Exit"), &QAction::triggered, this, &QWidget::close);
-    QAction* showTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
-    showTypes->setCheckable(true);
-    showTypes->setChecked(true);
-    const struct {
-        const char* name;
-        const char* caption;
-        QKeySequence key;
-        bool checked;
-    } treemapOptions[] = {
-        {"actShowTreemap", "Show Treemap", QKeySequence(Qt::Key_F9), true},
-        {"actShowAllocatedSize", "Show Allocated Size on Treemap", {}, true},
-        {"actShowFreeSpace", "Show Free Space on Treemap", {}, false},
-        {"actShowTreemapFilenames", "Show Folder and File Names on Treemap",
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), true},
-    };
-    for (const auto& o : treemapOptions) {
-        QAction* option = NewAction(o.name, o.caption, o.key);
+    TWindowActions& a = FActions;
+    a.scan = NewAction("actScan", "Scan", QKeySequence(Qt::Key_F5));
+    a.scan->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_F5)});
+    a.selectFolder = NewAction("actSelectFolder", "Select Folder...", QKeySequence(Qt::Key_F3));
+    a.selectCSV =
+        NewAction("actSelectCSV", "Select CSV file...", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    a.selectMultiple =
+        NewAction("actSelectMultiple", "Select Multiple...", QKeySequence(Qt::ALT | Qt::Key_F3));
+    a.selectMFT =
+        NewAction("actSelectMFT", "Select MFT", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F3));
+    a.dumpMFT = NewAction("actDumpMFT", "Dump MFT File");
+    a.resetConfig = NewAction("actResetConfig", "Reset Configuration to default values");
+    a.newInstance = NewAction("actNewInstance", "New Instance", QKeySequence(Qt::CTRL | Qt::Key_N));
+    a.exit = NewAction("actExit", "Exit");
+    a.showFileTypes = NewAction("actShowFileTypes", "Show File Types", QKeySequence(Qt::Key_F8));
+    a.showTreemap = NewAction("actShowTreemap", "Show Treemap", QKeySequence(Qt::Key_F9));
+    a.showAllocatedSize = NewAction("actShowAllocatedSize", "Show Allocated Size on Treemap");
+    a.showFreeSpace = NewAction("actShowFreeSpace", "Show Free Space on Treemap");
+    a.showTreemapFilenames =
+        NewAction("actShowTreemapFilenames", "Show Folder and File Names on Treemap",
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    for (QAction* option :
+         {a.showFileTypes, a.showTreemap, a.showAllocatedSize, a.showTreemapFilenames}) {
         option->setCheckable(true);
-        option->setChecked(o.checked);
+        option->setChecked(true);
     }
-    connect(NewAction("actExportTreemap", "Save Treemap Image as .png file",
-                      QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, Guarded([this] { actExportTreemapExecute(); }));
-    connect(NewAction("actColors", "Colors..."), &QAction::triggered, this,
-            Guarded([this] { actColorsExecute(); }));
-    NewAction("actZoom", "Zoom Treemap", QKeySequence(Qt::Key_F10))
-        ->setShortcuts(
-            {QKeySequence(Qt::Key_F10), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
-    NewAction("actUnzoom", "Unzoom Treemap", QKeySequence(Qt::Key_F11))
-        ->setShortcuts(
-            {QKeySequence(Qt::Key_F11), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
-    Action("actUnzoom")->setEnabled(false);
-    QAction* filterPanel = NewAction("actFilterScanResults", "Filter Scan Results",
-                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    filterPanel->setCheckable(true);
-    connect(NewAction("actApplyFilter", "Apply Filter", QKeySequence(Qt::SHIFT | Qt::Key_F5)),
-            &QAction::triggered, this, Guarded([this] { actApplyFilterExecute(); }));
-    QAction* autoScan = NewAction("actAutoScan", "Auto scan after making selection");
-    autoScan->setCheckable(true);
-    autoScan->setChecked(true);
+    a.showFreeSpace->setCheckable(true);
+    a.exportTreemap = NewAction("actExportTreemap", "Save Treemap Image as .png file",
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
+    a.colors = NewAction("actColors", "Colors...");
+    a.zoom = NewAction("actZoom", "Zoom Treemap");
+    a.zoom->setShortcuts(
+        {QKeySequence(Qt::Key_F10), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
+    a.unzoom = NewAction("actUnzoom", "Unzoom Treemap");
+    a.unzoom->setShortcuts(
+        {QKeySequence(Qt::Key_F11), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
+    a.unzoom->setEnabled(false);
+    a.filterScanResults = NewAction("actFilterScanResults", "Filter Scan Results",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    a.filterScanResults->setCheckable(true);
+    a.applyFilter =
+        NewAction("actApplyFilter", "Apply Filter", QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    a.autoScan = NewAction("actAutoScan", "Auto scan after making selection");
+    a.autoScan->setCheckable(true);
+    a.autoScan->setChecked(true);
 
-    FDisplayUnits = new QActionGroup(this);
+    a.displayUnits = new QActionGroup(this);
     const std::pair<const char*, const char*> units[] = {
         {"actDisplayDynamic", "Display Dynamic values"}, {"actDisplayBytes", "Display Byte values"},
         {"actDisplayKB", "Display KB values"},           {"actDisplayMB", "Display MB values"},
@@ -261,151 +212,52 @@ void TfrmPlenovaMain::CreateActions() {
         QAction* unit = NewAction(units[i].first, units[i].second);
         unit->setCheckable(true);
         unit->setChecked(i == 0);
-        FDisplayUnits->addAction(unit);
-        const auto value = static_cast<TSizeUnit>(i);
-        connect(unit, &QAction::triggered, this, Guarded([this, value] { SetDisplayUnit(value); }));
+        a.displayUnits->addAction(unit);
     }
-    connect(NewAction("actResetTreeExpansion", "Reset tree expansion", QKeySequence(Qt::Key_F4)),
-            &QAction::triggered, this, Guarded([this] { actResetTreeExpansionExecute(); }));
-    connect(NewAction("actExpandAll", "Expand All", QKeySequence(Qt::SHIFT | Qt::Key_F4)),
-            &QAction::triggered, this, Guarded([this] { actExpandAllExecute(); }));
-    connect(NewAction("actSelectParent", "Select Parent", QKeySequence(Qt::Key_F6)),
-            &QAction::triggered, this, Guarded([this] { actSelectParentExecute(); }));
-    connect(NewAction("actReselectChild", "Reselect Child", QKeySequence(Qt::Key_F7)),
-            &QAction::triggered, this, Guarded([this] { actReselectChildExecute(); }));
-    connect(NewAction("actExport", "Export to CSV file...",
-                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)),
-            &QAction::triggered, this, Guarded([this] { actExportExecute(); }));
-    connect(NewAction("actExportFileTypes", "Export File Types to CSV file...",
-                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)),
-            &QAction::triggered, this, Guarded([this] { actExportFileTypesExecute(); }));
+    a.resetTreeExpansion =
+        NewAction("actResetTreeExpansion", "Reset tree expansion", QKeySequence(Qt::Key_F4));
+    a.expandAll = NewAction("actExpandAll", "Expand All", QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    a.selectParent = NewAction("actSelectParent", "Select Parent", QKeySequence(Qt::Key_F6));
+    a.reselectChild = NewAction("actReselectChild", "Reselect Child", QKeySequence(Qt::Key_F7));
+    a.exportResult = NewAction("actExport", "Export to CSV file...",
+                               QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    a.exportFileTypes = NewAction("actExportFileTypes", "Export File Types to CSV file...",
+                                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     // Ctrl+Alt+C stays Copy Path's: of two equal shortcuts Qt fires neither.
-    connect(NewAction("actExportVisible", "Copy file and size info to clipboard"),
-            &QAction::triggered, this, Guarded([this] { actExportVisibleExecute(); }));
-    connect(NewAction("actCopyPath", "Copy Path", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)),
-            &QAction::triggered, this, Guarded([this] {
-                QStringList paths;
-                if (Tree())
-                    for (TNodeId id : Tree()->Nodes().SelectedNodes())
-                        paths << ToQString(Tree()->FullPath(id));
-                if (!paths.isEmpty()) QApplication::clipboard()->setText(paths.join(u'\n'));
-            }));
+    a.exportVisible = NewAction("actExportVisible", "Copy file and size info to clipboard");
+    a.copyPath =
+        NewAction("actCopyPath", "Copy Path", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
 }
 
 void TfrmPlenovaMain::CreateMenus() {
+    const TWindowActions& a = FActions;
     QMenu* file = menuBar()->addMenu(Tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    for (const char* name : {"actScan", "actSelectFolder", "actSelectCSV", "actSelectMultiple"})
-        file->addAction(Action(name));
+    file->addActions({a.scan, a.selectFolder, a.selectCSV, a.selectMultiple});
     file->addSeparator();
-    for (const char* name :
-         {"actExport", "actExportFileTypes", "actExportVisible", "actExportTreemap"})
-        file->addAction(Action(name));
+    file->addActions({a.exportResult, a.exportFileTypes, a.exportVisible, a.exportTreemap});
     file->addSeparator();
-    file->addAction(Action("actDumpMFT"));
+    file->addAction(a.dumpMFT);
     file->addSeparator();
-    file->addAction(Action("actNewInstance"));
-    file->addAction(Action("actResetConfig"));
+    file->addActions({a.newInstance, a.resetConfig});
     file->addSeparator();
-    file->addAction(Action("actExit"));
+    file->addAction(a.exit);
 
     QMenu* view = menuBar()->addMenu(Tr("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    for (QAction* unit : FDisplayUnits->actions())
-        view->addAction(unit);
+    view->addActions(a.displayUnits->actions());
     view->addSeparator();
-    for (const char* name :
-         {"actResetTreeExpansion", "actExpandAll", "actSelectParent", "actReselectChild"})
-        view->addAction(Action(name));
+    view->addActions({a.resetTreeExpansion, a.expandAll, a.selectParent, a.reselectChild});
     view->addSeparator();
-    view->addAction(Action("actShowFileTypes"));
-    view->addAction(Action("actShowTreemap"));
-    view->addAction(Action("actZoom"));
-    view->addAction(Action("actUnzoom"));
+    view->addActions({a.showFileTypes, a.showTreemap, a.zoom, a.unzoom});
     view->addSeparator();
-    view->addAction(Action("actFilterScanResults"));
-    view->addAction(Action("actApplyFilter"));
+    view->addActions({a.filterScanResults, a.applyFilter});
 
     QMenu* options = menuBar()->addMenu(Tr("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
-    options->addAction(Action("actAutoScan"));
+    options->addAction(a.autoScan);
     options->addSeparator();
-    for (const char* name : {"actShowAllocatedSize", "actShowFreeSpace", "actShowTreemapFilenames"})
-        options->addAction(Action(name));
-    options->addAction(Action("actColors"));
-}
-
-QWidget* TfrmPlenovaMain::CreateTopPanel() {
-    panTop = new QWidget(this);
-    panTop->setObjectName(QStringLiteral("panTop"));
-    auto* grid = new QGridLayout(panTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    cbDrive = new QComboBox(panTop);
-    cbDrive->setObjectName(QStringLiteral("cbDrive"));
-    cbDrive->setAccessibleName(Tr("Scan target"));
-    cbDrive->setMaxVisibleItems(26);
-    cbDrive->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbDrive->setMinimumContentsLength(28);
-    connect(cbDrive, qOverload<int>(&QComboBox::activated), this,
-            Guarded([this](int index) { OnTargetPicked(index); }));
-    btnScan = new QPushButton(Tr("Scan"), panTop);
-    btnScan->setObjectName(QStringLiteral("btnScan"));
-    btnScan->setAccessibleName(Tr("Scan"));
-    connect(btnScan, &QPushButton::clicked, this,
-            Guarded([this] { actScanExecute(TInitiator::ScanButton); }));
-    btnCancel = new QPushButton(Tr("Cancel"), panTop);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAccessibleName(Tr("Cancel"));
-    btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    btnCancel->hide();
-    // Cancel stops what runs: a scan, or a duplicate pass.
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        FScan.Cancel();
-        FFileCancel = true;
-    });
-    pbProgress = new QProgressBar(panTop);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setAccessibleName(Tr("Scan progress"));
-    pbProgress->setRange(0, 100);
-    pbProgress->setValue(0);
-    lblStatus = NewLabel(panTop, "lblStatus", {}, Tr("Status"));
-
-    auto* scanRow = new QHBoxLayout;
-    scanRow->addWidget(cbDrive, 2);
-    scanRow->addWidget(btnScan);
-    scanRow->addWidget(btnCancel);
-    scanRow->addWidget(pbProgress, 1);
-    grid->addLayout(scanRow, 0, 0, 1, 8);
-
-    // Each caption comes before its value, as a screen reader reads them.
-    const QString na = Tr("n/a");
-    int column = 0;
-    auto pair = [&](const char* caption, const char* name, QLabel*& value,
-                    const char* extraName = nullptr, QLabel** extra = nullptr) {
-        const QString meaning = Tr(caption).chopped(1);
-        grid->addWidget(NewLabel(panTop, "", Tr(caption)), 1, column++);
-        value = NewLabel(panTop, name, na, meaning);
-        auto* box = new QHBoxLayout;
-        box->addWidget(value);
-        if (extra) {
-            *extra = NewLabel(panTop, extraName, na, meaning + QStringLiteral(" %"));
-            box->addWidget(*extra);
-        }
-        box->addStretch(1);
-        grid->addLayout(box, 1, column++);
-    };
-    pair("Total Space:", "lblTotalSpace", lblTotalSpace);
-    pair("Space Used:", "lblSpaceUsed", lblSpaceUsed, "lblSpaceUsedPerc", &lblSpaceUsedPerc);
-    pair("Space Free:", "lblSpaceFree", lblSpaceFree, "lblSpaceFreePerc", &lblSpaceFreePerc);
-    pair("Reserved Space:", "lblReservedSpace", lblReservedSpace);
-    lblDrive = NewLabel(panTop, "lblDrive", na, Tr("Target"));
-    lblDriveSerial = NewLabel(panTop, "lblDriveSerial", na, Tr("Scanned"));
-    auto* targetRow = new QHBoxLayout;
-    targetRow->addWidget(lblDrive);
-    targetRow->addWidget(lblDriveSerial, 1);
-    targetRow->addWidget(lblStatus, 1);
-    grid->addLayout(targetRow, 2, 0, 1, 8);
-    return panTop;
+    options->addActions({a.showAllocatedSize, a.showFreeSpace, a.showTreemapFilenames, a.colors});
 }
 
 QWidget* TfrmPlenovaMain::CreateTreePage() {
@@ -414,29 +266,27 @@ QWidget* TfrmPlenovaMain::CreateTreePage() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    splTreemap = new QSplitter(Qt::Vertical, page);
-    splTreemap->setObjectName(QStringLiteral("splTreemap"));
-    splExt = new QSplitter(Qt::Horizontal, splTreemap);
-    splExt->setObjectName(QStringLiteral("splExt"));
-    vst = new TFolderTreeView(splExt);
-    FTreeModel = new TFolderTreeModel(FFormat, FIcons, this);
-    FTreeDelegate = new TFolderTreeDelegate(*FTreeModel, this);
-    vst->SetFolderModel(FTreeModel, FTreeDelegate);
-    FTreeSync = new TTreeViewSync(*vst, *FTreeModel, this);
-    splExt->addWidget(vst);
-    splExt->addWidget(CreateFileTypeList(splExt));
-    splExt->setStretchFactor(0, 1);
-    splExt->setStretchFactor(1, 0);
-    splTreemap->addWidget(splExt);
-    splTreemap->addWidget(CreateTreemapPanel(splTreemap));
-    splTreemap->setStretchFactor(0, 1);
-    splTreemap->setStretchFactor(1, 0);
-    splTreemap->setChildrenCollapsible(false);
-    layout->addWidget(splTreemap, 1);
-    sbTree = new TStatusStrip(QStringLiteral("sbTree"),
-                              {Tr("Selected files"), Tr("Path under the mouse")}, page);
-    sbTree->SetPanelWidths({ScaledPixels(this, 450)});
-    layout->addWidget(sbTree);
+    FTreemapSplit = new QSplitter(Qt::Vertical, page);
+    FTreemapSplit->setObjectName(QStringLiteral("splTreemap"));
+    FTypesSplit = new QSplitter(Qt::Horizontal, FTreemapSplit);
+    FTypesSplit->setObjectName(QStringLiteral("splExt"));
+    // The tree first: the treemap follows a change after the tree took it.
+    FTreePanel = new TFolderTreePanel(*FDocument, FActions, FConfig, FFormat, FIcons, page);
+    FTypes = new TFileTypesPanel(*FDocument, FActions, FConfig, FFormat, FIcons, FColours, page);
+    FTypesSplit->addWidget(&TreeView());
+    FTypesSplit->addWidget(&FTypes->List());
+    FTypesSplit->setStretchFactor(0, 1);
+    FTypesSplit->setStretchFactor(1, 0);
+    // The tree page keeps its part above the treemap.
+    FTypesSplit->setMinimumHeight(ScaledPixels(this, kTreePageKeeps));
+    FTreemap = new TTreemapPanel(*FDocument, FActions, FConfig, FFormat, FColours, FTreemapSplit);
+    FTreemapSplit->addWidget(FTypesSplit);
+    FTreemapSplit->addWidget(FTreemap);
+    FTreemapSplit->setStretchFactor(0, 1);
+    FTreemapSplit->setStretchFactor(1, 0);
+    FTreemapSplit->setChildrenCollapsible(false);
+    layout->addWidget(FTreemapSplit, 1);
+    layout->addWidget(&FTreePanel->Status());
     return page;
 }
 
@@ -444,15 +294,15 @@ QWidget* TfrmPlenovaMain::CreateAboutPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsAbout"));
     auto* layout = new QVBoxLayout(page);
-    lblVersion = NewLabel(page, "lblVersion",
-                          QStringLiteral("Plenova v") + QStringLiteral(PLENOVA_VERSION) + u' ' +
-                              QSysInfo::currentCpuArchitecture(),
-                          {});
-    QFont big = lblVersion->font();
+    FVersion = NewLabel(page, "lblVersion",
+                        QStringLiteral("Plenova v") + QStringLiteral(PLENOVA_VERSION) + u' ' +
+                            QSysInfo::currentCpuArchitecture(),
+                        {});
+    QFont big = FVersion->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
-    lblVersion->setFont(big);
-    layout->addWidget(lblVersion);
+    FVersion->setFont(big);
+    layout->addWidget(FVersion);
     layout->addWidget(NewLabel(page, "lblAboutText",
                                Tr("A disk-space analyser: scans folders, mounted file systems, "
                                   "NTFS volumes through their master file table, MFT dumps, "
@@ -471,20 +321,32 @@ QWidget* TfrmPlenovaMain::CreateAboutPage() {
     return page;
 }
 
-void TfrmPlenovaMain::SetDisplayUnit(TSizeUnit unit) {
-    FFormat.unit = unit;
-    RefreshViews();
-    UpdateDriveLabels();
-    UpdateTreeSelectionTotals();
+TFolderTreeView& TfrmPlenovaMain::TreeView() const {
+    return FTreePanel->View();
 }
 
-void TfrmPlenovaMain::RefreshViews() {
-    FTreeModel->RefreshCells();
-    vst->viewport()->update();
-    if (!FFileJob.Running()) FFileModel->RefreshCells();
-    vstFiles->viewport()->update();
-    FTypeModel->RefreshCells();
-    vstExt->viewport()->update();
+TFolderTreeModel& TfrmPlenovaMain::TreeModel() const {
+    return FTreePanel->Model();
+}
+
+TTreemapWidget& TfrmPlenovaMain::Treemap() const {
+    return FTreemap->Widget();
+}
+
+QString TfrmPlenovaMain::StatusText() const {
+    return FTop->Status();
+}
+
+QString TfrmPlenovaMain::TreeStatusText(int panel) const {
+    return FTreePanel->Status().PanelText(panel);
+}
+
+QComboBox& TfrmPlenovaMain::TargetList() const {
+    return FTop->Targets();
+}
+
+const std::vector<TTargetEntry>& TfrmPlenovaMain::TargetEntries() const {
+    return FTargets->Entries();
 }
 
 void TfrmPlenovaMain::StartFolderMonitoring() {
@@ -494,82 +356,67 @@ void TfrmPlenovaMain::StartFolderMonitoring() {
 
 void TfrmPlenovaMain::StopFolderMonitoring() {}
 
-QString TfrmPlenovaMain::StatusText() const {
-    return lblStatus->text();
-}
-
-QString TfrmPlenovaMain::TreeStatusText(int panel) const {
-    return sbTree->PanelText(panel);
-}
-
-TFolderTree* TfrmPlenovaMain::Tree() const {
-    return FResult && FBusy != TBusy::Filtering ? FResult->Tree.get() : nullptr;
+void TfrmPlenovaMain::RefreshTargetListKeepSelection() {
+    FTargets->RefreshKeepSelection();
 }
 
 void TfrmPlenovaMain::ShowItemContextMenu(QAbstractItemView* view, const QPoint& pos) {
+    const TWindowActions& a = FActions;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("pmItems"));
-    menu.addAction(Action("actCopyPath"));
-    menu.addAction(Action("actExportVisible"));
-    menu.addAction(Action("actExport"));
+    menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
     menu.addSeparator();
-    for (const char* name :
-         {"actSelectParent", "actReselectChild", "actExpandAll", "actResetTreeExpansion"})
-        menu.addAction(Action(name));
+    menu.addActions({a.selectParent, a.reselectChild, a.expandAll, a.resetTreeExpansion});
     menu.exec(view->viewport()->mapToGlobal(pos));
 }
 
-void TfrmPlenovaMain::OpenPath(const TNTFS_FILES* store, const std::u16string& path) {
-    if (!store || !FEnableDoubleClickOpen || !HasLocalPaths(*store)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+// The command line's targets, once, after the window is first shown. With
+// --screenshot a start that scans nothing ends the run with a failure.
+void TfrmPlenovaMain::RunStartupTarget() {
+    if (FRequests->RunStartupTarget() || FStart.screenshot.empty()) return;
+    FExitCode = 1;
+    FSaveOnClose = false;
+    close();
 }
 
-void TfrmPlenovaMain::ShowListContextMenu(QAbstractItemView* view, const QPoint& pos) {
-    const QModelIndex index = view->indexAt(pos);
-    QItemSelectionModel* selection = view->selectionModel();
-    if (index.isValid() && !selection->isSelected(index))
-        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (index.isValid()) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    ShowItemContextMenu(view, pos);
-}
-
-void TfrmPlenovaMain::SaveHistories() {
-    FState.searchHistory = cbFileSearch->History();
-    FState.includeHistory = cbFilterInclude->History();
-    FState.excludeHistory = cbFilterExclude->History();
-    FConfig.SaveHistories(FState.searchHistory, FState.includeHistory, FState.excludeHistory);
-    FlushConfiguration();
+void TfrmPlenovaMain::TakeScreenshot() {
+    const QString file = QString::fromStdString(FStart.screenshot);
+    const bool written = grab().save(file, "PNG");
+    if (!written) WriteLogLine("Cannot write the screenshot " + FStart.screenshot);
+    FExitCode = written && FRequests->StartupScanned() && Result() && Tree() ? 0 : 1;
+    FSaveOnClose = false;
+    close();
 }
 
 void TfrmPlenovaMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (FStartupRun) return;
     // The start-up target runs once, after the first show.
-    if (!FStartupRun) {
-        FStartupRun = true;
-        UpdateDriveLabels();
-        timStartActivate.start();
-        if (const std::string reason = FConfig.NotSavedReason(); !reason.empty())
-            QTimer::singleShot(0, this, Guarded([this, reason] {
-                                   MessageDlg(this,
-                                              Tr("Settings will not be saved:") + u' ' +
-                                                  QString::fromLocal8Bit(reason),
-                                              TMsgDlgType::Warning);
-                               }));
-    }
+    FStartupRun = true;
+    FRequests->UpdateDriveLabels();
+    FStartTimer.start();
+    if (const std::string reason = FConfig.NotSavedReason(); !reason.empty())
+        QTimer::singleShot(0, this, Guarded([this, reason] {
+                               MessageDlg(this,
+                                          Tr("Settings will not be saved:") + u' ' +
+                                              QString::fromLocal8Bit(reason),
+                                          TMsgDlgType::Warning);
+                           }));
 }
 
 void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
     // A file being written is finished first: the window stays, says so,
     // and closes when the writing ends.
-    if (FExportJob.Running() || FImageJob.Running() || FDumpThread.joinable()) {
+    if (FExports->Writing() || FTreemap->Writing() || FDump->Writing()) {
         FCloseWhenWritten = true;
-        lblStatus->setText(Tr("Plenova closes once the file being written is complete..."));
+        FExports->SetQuiet(true);
+        FTop->SetStatus(Tr("Plenova closes once the file being written is complete..."));
         event->ignore();
         return;
     }
     FClosing = true;
-    FScan.Cancel();
-    timStartActivate.stop();
+    FRequests->Stop();
+    FStartTimer.stop();
     if (FSaveOnClose) SaveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -577,13 +424,12 @@ void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
 // Only a result file (CSV/TSV or a JSON export of ncdu or gdu) or a dump
 // counts, and only the first one dropped.
 void TfrmPlenovaMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && btnScan->isVisible() && btnScan->isEnabled())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && FTop->CanScan()) event->acceptProposedAction();
 }
 
 void TfrmPlenovaMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || FScanInProgress || !urls.front().isLocalFile()) return;
+    if (urls.isEmpty() || ScanInProgress() || !urls.front().isLocalFile()) return;
     const QString file = urls.front().toLocalFile();
     const QString lower = file.toLower();
     TTargetKind kind;
@@ -595,18 +441,7 @@ void TfrmPlenovaMain::dropEvent(QDropEvent* event) {
     else
         return;
     event->acceptProposedAction();
-    FDragDropFilename = file.toStdString();
-    cbDrive->setCurrentIndex(EntryOfKind(kind));
-    QTimer::singleShot(10, this, Guarded([this] { actScanExecute(TInitiator::Drop); }));
-}
-
-void TfrmPlenovaMain::TakeScreenshot() {
-    const QString file = QString::fromStdString(FStart.screenshot);
-    const bool written = grab().save(file, "PNG");
-    if (!written) WriteLogLine("Cannot write the screenshot " + FStart.screenshot);
-    FExitCode = written && FStartupScanned && FResult && Tree() ? 0 : 1;
-    FSaveOnClose = false;
-    close();
+    FRequests->ScanDropped(file.toStdString(), kind);
 }
 
 }  // namespace plenova

@@ -76,14 +76,14 @@ TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
     ColoursFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
     ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
-    const int drawings = w.TreemapDrawings();
+    const int drawings = w.TreemapPanel().Drawings();
     f.Colours([](TfrmColors& d) {
         In<QRadioButton>(d, "rbColorByExtension").setChecked(true);
         In<QLineEdit>(d, "edExt2").setText(QStringLiteral(".TXT, ogg"));  // the second colour
         In<QPushButton>(d, "btnColorBlind").click();
         In<QPushButton>(d, "btnOK").click();
     });
-    EXPECT_EQ(w.TreemapDrawings(), drawings + 1);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings + 1);
     TTreemapColours colours = w.Colours();
     EXPECT_FALSE(colours.bColorBySize);
     EXPECT_EQ(colours.tm_pallete, ColorBlindPalette());
@@ -114,7 +114,7 @@ TEST(ColorsDialog, CancelChangesNothingAndTakesThePreviewedThemeBack) {
     ColoursFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
     const QColor window = QApplication::palette().color(QPalette::Window);
-    const int drawings = w.TreemapDrawings();
+    const int drawings = w.TreemapPanel().Drawings();
     const TTM_PALLETE before = w.Colours().tm_pallete;
     f.Colours([&](TfrmColors& d) {
         In<QPushButton>(d, "btnColorBlind").click();
@@ -124,7 +124,7 @@ TEST(ColorsDialog, CancelChangesNothingAndTakesThePreviewedThemeBack) {
     });
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
     EXPECT_EQ(w.Colours().tm_pallete, before);
-    EXPECT_EQ(w.TreemapDrawings(), drawings);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);
     EXPECT_EQ(f.Stored("uitheme"), "(none)");
 }
 

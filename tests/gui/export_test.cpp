@@ -257,7 +257,7 @@ TEST(Export, CloseDuringAnExportFinishesItFirst) {
 TEST(Export, FileViewAndFileTypes) {
     ExportFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
-    QSignalSpy shown(&w, &TfrmPlenovaMain::FileListShown);
+    QSignalSpy shown(&w.FileView(), &TFileViewPanel::Shown);
     f.Child<QTabWidget>("PageControl1").setCurrentIndex(1);
     ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
     const std::string files = f.dir.File("files.csv");

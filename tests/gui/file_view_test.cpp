@@ -34,7 +34,7 @@ using Names = std::vector<std::string>;
 struct FileViewFixture : testing::DataTreeFixture {
     TfrmPlenovaMain& OpenFileView() {
         TfrmPlenovaMain& w = OpenScanned({data});
-        QSignalSpy loads(&w, &TfrmPlenovaMain::FileListShown);
+        QSignalSpy loads(&w.FileView(), &TFileViewPanel::Shown);
         Child<QTabWidget>("PageControl1").setCurrentIndex(1);
         EXPECT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }));
         return w;
@@ -57,7 +57,7 @@ struct FileViewFixture : testing::DataTreeFixture {
     // Makes a change and waits for a load that ends with these names.
     template <class Change>
     ::testing::AssertionResult Shows(const Names& names, Change change) {
-        QSignalSpy loads(window.get(), &TfrmPlenovaMain::FileListShown);
+        QSignalSpy loads(&window->FileView(), &TFileViewPanel::Shown);
         change();
         if (WaitUntil([&] { return !loads.isEmpty() && ListedNames() == names; }))
             return ::testing::AssertionSuccess();
@@ -125,10 +125,10 @@ TEST(FileView, AChangeWhileLoadingCancelsTheLoad) {
     f.Child<QComboBox>("cbMaxFiles").setCurrentIndex(0);  // ALL
     auto& search = f.Child<THistoryCombo>("cbFileSearch");
     int loads = 0;
-    QObject::connect(&w, &TfrmPlenovaMain::FileListLoading, &w, [&] {
+    QObject::connect(&w.FileView(), &TFileViewPanel::Loading, &w, [&] {
         if (++loads == 1) search.SetText(QStringLiteral("no-such-file-anywhere"));
     });
-    QSignalSpy shown(&w, &TfrmPlenovaMain::FileListShown);
+    QSignalSpy shown(&w.FileView(), &TFileViewPanel::Shown);
     f.Child<QTabWidget>("PageControl1").setCurrentIndex(1);
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 2; })) << loads;
     EXPECT_EQ(loads, 2);

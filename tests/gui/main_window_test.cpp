@@ -44,8 +44,8 @@ TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
     TfrmPlenovaMain& w = f.OpenScanned({data});
     EXPECT_EQ(w.windowTitle().toStdString(), "[" + data + "] - Plenova");
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<Select Folder...>"));
-    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<Folder>"));
-    EXPECT_EQ(w.DriveLabels().lblDriveSerial.toStdString(), data);
+    EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<Folder>"));
+    EXPECT_EQ(w.Requests().DriveLabels().lblDriveSerial.toStdString(), data);
     ASSERT_EQ(f.Model().rowCount(), 1);
     const QModelIndex root = f.Model().index(0, 0);
     EXPECT_TRUE(w.TreeView().isExpanded(root)) << "the only source opens";
@@ -133,7 +133,7 @@ TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
     TFolderTreeView& view = w.TreeView();
     QItemSelectionModel* selection = view.selectionModel();
     auto selectTexts = [&] {
-        w.SelectFilesOfExtension(QStringLiteral(".txt"));
+        w.TreePanel().SelectFilesOfExtension(QStringLiteral(".txt"));
         ASSERT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
     };
     const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
@@ -214,7 +214,7 @@ TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
     TfrmPlenovaMain& w = f.OpenScanned({a, b});
     EXPECT_EQ(f.Model().rowCount(), 2);
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<Select Multiple...>"));
-    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<Multiple>"));
+    EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<Multiple>"));
     EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersTotSize, 60u);
 }
 
@@ -312,7 +312,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     QApplication::sendEvent(&w, &drop);
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
-    EXPECT_EQ(w.DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
+    EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
     EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
 
     // So does a JSON export of ncdu or gdu, known by its content whatever
@@ -393,7 +393,7 @@ TEST(MainWindow, SelectMultipleRefusesOverlapsAndKeepsItsChoices) {
     EXPECT_EQ(f.config->CustomFolders(), (std::vector<std::string>{a, inside, b}));
     // F5 on the entry scans the dialog's last choice, without the dialog.
     w.TargetList().setCurrentIndex(w.TargetList().findText(QStringLiteral("<Select Multiple...>")));
-    w.actScanExecute(TfrmPlenovaMain::TInitiator::ScanCommand);
+    w.Requests().Execute(TScanRequests::TInitiator::ScanCommand);
     ASSERT_TRUE(f.WaitForScan());
     ASSERT_EQ(f.Model().rowCount(), 2);
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], a);

@@ -82,7 +82,7 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
     const std::string png = f.dir.File("out/map.png");
     std::filesystem::create_directories(f.dir.File("out"));
     std::ofstream(png) << "old";
-    const int drawings = w.TreemapDrawings();
+    const int drawings = w.TreemapPanel().Drawings();
     Messages yes(QMessageBox::Yes);
     // Asked for "map.jpg": the file written, and asked about, is map.png.
     f.Save(
@@ -91,7 +91,7 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
             In<QCheckBox>(d, "cbShadesofGray").setChecked(true);
         },
         f.dir.File("out/map.jpg"));
-    ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() > drawings; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() > drawings; }));
     EXPECT_EQ(yes.shown, std::vector<std::string>{"File already exists - overwrite?"});
     EXPECT_FALSE(std::filesystem::exists(f.dir.File("out/map.jpg")));
     QImage image(QString::fromStdString(png));

@@ -115,42 +115,42 @@ TEST(TreemapPanel, DoubleClicksZoomInAndOutAndTheCaptionFollows) {
     const TNodeId group = w.Tree()->Nodes().Node(a).Parent;
     ASSERT_TRUE(w.Tree()->Nodes().Node(group).IsGroup());
     f.DoubleClick(a);
-    EXPECT_EQ(w.TreemapRoot(), group);
+    EXPECT_EQ(w.TreemapPanel().Root(), group);
     EXPECT_EQ(f.Caption().toStdString(), "[4 Files in " + f.data + "/sub]");
     EXPECT_TRUE(unzoom.isVisible());
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{group});
 
     // On the zoom target again: one level out, past the group to its folder.
     f.DoubleClick(a);
-    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub"));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub"));
     EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub]");
     // A folder's file: zoom into the folder that holds it.
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
     f.DoubleClick(big);
-    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
 
     // Unzoom steps out; at the top the zoom ends and the buttons go.
     f.Trigger("actUnzoom");
-    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub"));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub"));
     f.Trigger("actUnzoom");
-    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data));
     f.Trigger("actUnzoom");
-    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
     EXPECT_FALSE(unzoom.isVisible());
     EXPECT_FALSE(w.Action("actUnzoom")->isEnabled());
 
     // F9 off ends a zoom; Reset (the "\" button) ends one too.
     f.DoubleClick(big);
-    ASSERT_NE(w.TreemapRoot(), kNoNode);
+    ASSERT_NE(w.TreemapPanel().Root(), kNoNode);
     f.Trigger("actShowTreemap");
-    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
     EXPECT_FALSE(w.Action("actZoom")->isEnabled());
     f.Trigger("actShowTreemap");
     ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
     f.DoubleClick(big);
-    ASSERT_NE(w.TreemapRoot(), kNoNode);
+    ASSERT_NE(w.TreemapPanel().Root(), kNoNode);
     f.Child<QToolButton>("sbResetTreeExpansion").click();
-    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
 }
 
 TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
@@ -175,45 +175,45 @@ TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.OpenDrawn();
     TTreemapWidget& map = w.Treemap();
-    const int before = w.TreemapDrawings();
+    const int before = w.TreemapPanel().Drawings();
     // Two resizes that end at one new size: one drawing once it has held.
     const QSize size = map.size();
     w.resize(w.width() + 40, w.height());
     w.resize(w.width() + 20, w.height());
-    ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() == before + 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() == before + 1; }, 3000));
     EXPECT_NE(map.Image().size(), size);
     EXPECT_EQ(map.Image().size(), map.size());
     QTest::qWait(300);
-    EXPECT_EQ(w.TreemapDrawings(), before + 1);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), before + 1);
     // The same size again draws nothing; an option of the drawing does.
-    w.RedrawTreemap(false, false);
-    EXPECT_EQ(w.TreemapDrawings(), before + 1);
+    w.TreemapPanel().Redraw(false, false);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), before + 1);
     f.Trigger("actShowTreemapFilenames");
-    EXPECT_EQ(w.TreemapDrawings(), before + 2);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), before + 2);
     // The settings read again: a changed gradient draws again, the same not.
     f.config->Ini().WriteInteger(kMainSection, "GradientEnabled", 0);
     w.ReadSettings();
-    EXPECT_EQ(w.TreemapDrawings(), before + 3);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), before + 3);
     w.ReadSettings();
-    EXPECT_EQ(w.TreemapDrawings(), before + 3);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), before + 3);
 }
 
 TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.OpenDrawn();
     f.DoubleClick(f.Node(f.data + "/sub/deep/big.bin"));
-    ASSERT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+    ASSERT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
     f.Trigger("actScan");  // F5: the same folder again, a new tree
     ASSERT_TRUE(f.WaitForScan());
     ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
-    EXPECT_EQ(w.TreemapRoot(), f.Node(f.data + "/sub/deep"));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
     EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub/deep]");
 
     f.Trigger("actFilterScanResults");
     f.Child<THistoryCombo>("cbFilterInclude").SetText(QStringLiteral("*.txt"));
     f.Trigger("actApplyFilter");
     ASSERT_TRUE(WaitUntil([&] { return w.Tree() && w.Treemap().HasDrawing(); }));
-    EXPECT_EQ(w.TreemapRoot(), kNoNode);
+    EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
     // The new drawing's tiles belong to the new tree: hovering works.
     const TNodeId a = f.Node(f.data + "/sub/a.txt");
     QTest::mouseMove(&w.Treemap(), f.CentreOf(a));
@@ -226,7 +226,7 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
 TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.Open({f.data});
-    w.SetTreemapWorkerRecords(0);  // every store counts as large
+    w.TreemapPanel().SetWorkerRecords(0);  // every store counts as large
     ASSERT_TRUE(f.WaitForScan());
     ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
     const TFolderTree* drawn = w.Tree();
@@ -238,12 +238,12 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
 
     // Redrawn again (an option): another copy takes over, the selection and
     // the opened folders with it.
-    const int drawings = w.TreemapDrawings();
+    const int drawings = w.TreemapPanel().Drawings();
     f.Trigger("actShowTreemapFilenames");
     EXPECT_EQ(w.StatusText(), QStringLiteral("Show Treemap..."));
     EXPECT_FALSE(w.Action("actExport")->isEnabled());
     f.Trigger("actShowTreemapFilenames");  // asked again meanwhile: drawn after
-    ASSERT_TRUE(WaitUntil([&] { return w.TreemapDrawings() == drawings + 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() == drawings + 2; }));
     EXPECT_TRUE(w.Tree()->FullyBuilt());
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{f.Node(f.data + "/sub/deep/big.bin")});
     EXPECT_TRUE(w.TreeView().isExpanded(w.TreeModel().IndexOf(f.Node(f.data + "/sub/deep"))));
@@ -254,7 +254,7 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
     // Apply Filter on the File View page: the list loads once the drawing
     // that follows the filter has ended.
     f.Child<QTabWidget>("PageControl1").setCurrentIndex(1);
-    QSignalSpy shown(&w, &TfrmPlenovaMain::FileListShown);
+    QSignalSpy shown(&w.FileView(), &TFileViewPanel::Shown);
     ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
     shown.clear();
     w.Action("actApplyFilter")->trigger();

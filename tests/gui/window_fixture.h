@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "gui/file_view_panel.h"
 #include "gui/folder_tree_model.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
+#include "gui/treemap_panel.h"
 #include "resultfile/result_fixture.h"
 
 // Failures show texts, not their code units.

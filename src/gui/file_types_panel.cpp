@@ -1,0 +1,160 @@
+#include "gui/file_types_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardPaths>
+
+#include "engine/diagnostic_log.h"
+#include "gui/file_dialogs.h"
+#include "gui/file_type_delegate.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
+#include "gui/guarded.h"
+#include "gui/gui_text.h"
+#include "gui/header_columns.h"
+#include "gui/item_icons.h"
+#include "gui/message_dialog.h"
+#include "resultfile/file_type_export.h"
+
+namespace plenova {
+
+namespace {
+
+// Design widths by TFileTypeColumn: type, size, files, percent, extension,
+// swatch (always 25), allocated.
+constexpr int kColumnWidths[kTypeColumnCount] = {140, 70, 60, 90, 80, 25, 70};
+constexpr int kSwatchWidth = 25;
+
+int Section(int column) {
+    return TFileTypeModel::ModelColumnOf(static_cast<TFileTypeColumn>(column));
+}
+
+}  // namespace
+
+QString ExportFolder(const TConfiguration& config) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QString::fromStdString(
+        config.Ini().ReadString(kMainSection, "export_folder", documents.toStdString()));
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
+QString ExportTimeStamp() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+TFileTypesPanel::TFileTypesPanel(TResultDocument& document, const TWindowActions& actions,
+                                 TConfiguration& config, const TSizeFormat& format,
+                                 TItemIcons& icons, TTreemapColours& colours, QWidget* parent)
+    : QObject(parent), FDocument(document), FActions(actions), FConfig(config), FIcons(icons) {
+    FList = new TFileTypeList(parent);
+    FModel = new TFileTypeModel(format, icons, this);
+    FDelegate = new TFileTypeDelegate(*FModel, colours, this);
+    FList->setModel(FModel);
+    FList->setItemDelegate(FDelegate);
+    Connect();
+}
+
+void TFileTypesPanel::Connect() {
+    connect(FActions.showFileTypes, &QAction::toggled, this,
+            [this](bool shown) { FList->setVisible(shown); });
+    connect(FActions.exportFileTypes, &QAction::triggered, this, Guarded([this] { Export(); }));
+    connect(FList, &TFileTypeList::SortRequested, this, Guarded([this](int column) {
+                if (!FModel->HeaderClick(column)) return;
+                ShowSort();
+                FList->viewport()->update();
+            }));
+    connect(FList, &QWidget::customContextMenuRequested, this,
+            Guarded([this](const QPoint& pos) { ShowMenu(pos); }));
+    connect(&FDocument, &TResultDocument::Changed, this, Guarded([this] { Load(); }));
+}
+
+void TFileTypesPanel::ShowSort() {
+    const TFileTypeView& view = FModel->View();
+    FList->ShowSortIndicatorAt(TFileTypeModel::ModelColumnOf(view.SortColumn()),
+                               view.SortDescending());
+}
+
+void TFileTypesPanel::Load() {
+    const TScanResult* result = FDocument.Result();
+    if (!result || !FDocument.Tree()) {
+        FModel->Clear();
+        return;
+    }
+    FModel->Load(result->Summary);
+    ShowSort();
+}
+
+void TFileTypesPanel::ShowMenu(const QPoint& pos) {
+    QMenu menu(FList);
+    menu.setObjectName(QStringLiteral("pmFileTypes"));
+    const QModelIndex index = FList->indexAt(pos);
+    if (index.isValid()) {
+        FList->selectionModel()->select(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QString extension = FModel->Row(index.row()).Extension;
+        menu.addAction(Tr("Select"), this,
+                       Guarded([this, extension] { emit SelectExtensionRequested(extension); }));
+        menu.addAction(FActions.exportFileTypes);
+    }
+    menu.addAction(FActions.showFileTypes);
+    menu.exec(FList->viewport()->mapToGlobal(pos));
+}
+
+void TFileTypesPanel::Export() {
+    if (!FDocument.Result() || !FActions.exportFileTypes->isEnabled() || !FDocument.Idle()) return;
+    QWidget* window = FList->window();
+    // The dialog can only open a folder that exists.
+    QString folder = ExportFolder(FConfig);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(QStringLiteral("Plenova_FT_") +
+                                                   ExportTimeStamp() + QStringLiteral(".csv"));
+    const QString file = ChooseFileToSave(window, Tr("Export File Types to CSV file..."),
+                                          QStringLiteral(".csv (*.csv)"), proposed);
+    if (file.isEmpty() || !MayOverwrite(window, file)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ExportFileTypes(file.toStdU16String(), FModel->View(), FIcons.Associations(),
+                        [](const QString& text) { return TrText(text); });
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        WriteLogLine(std::string("Export of the file types failed: ") + e.what());
+        MessageDlg(window, QString::fromLocal8Bit(e.what()), TMsgDlgType::Error);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    emit TypesNamed();
+    MessageDlg(window, Tr("Export complete."), TMsgDlgType::Information);
+}
+
+// Shown or not, columns (the swatch's always 25 pixels), the order.
+void TFileTypesPanel::ApplyState(const TWindowState& state, const TCommandLine& commandLine) {
+    FActions.showFileTypes->setChecked(state.showfiletypes);
+    FList->setVisible(state.showfiletypes);
+    ApplyHeaderColumns(FList->header(), state.typeColumns, kColumnWidths, Section);
+    FList->header()->resizeSection(Section(kTypeSwatch), ScaledPixels(FList, kSwatchWidth));
+    if (state.typesSortColumn) {
+        FModel->SetSort(static_cast<TFileTypeColumn>(*state.typesSortColumn), true);
+    } else if (commandLine.Given("sortbyfiletypes")) {
+        const int option = commandLine.Integer("sortbyfiletypes");
+        if (option == 0) FModel->SetSort(kTypeDescription, false);
+        if (option == 1) FModel->SetSort(kTypeSize, true);
+        if (option == 2) FModel->SetSort(kTypeAllocated, true);
+    }
+    ShowSort();
+}
+
+void TFileTypesPanel::SaveState(TWindowState& state) const {
+    ReadHeaderColumns(FList->header(), state.typeColumns, Section);
+    state.showfiletypes = FActions.showFileTypes->isChecked();
+    if (FList->isVisible()) state.stored.extWidth = FList->width();
+    state.typesSortColumn = FModel->View().SortColumn();
+}
+
+}  // namespace plenova

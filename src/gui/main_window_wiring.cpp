@@ -1,0 +1,292 @@
+// The panels wired to each other and to the window's actions, the window
+// following the document's mode, and the one place that sets which actions
+// are enabled.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "app/elevation.h"
+
+#include "engine/diagnostic_log.h"
+#include "gui/detached_process.h"
+#include "gui/dump_command.h"
+#include "gui/export_commands.h"
+#include "gui/file_list_view.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
+#include "gui/file_types_panel.h"
+#include "gui/file_view_panel.h"
+#include "gui/filter_panel.h"
+#include "gui/folder_tree_delegate.h"
+#include "gui/folder_tree_model.h"
+#include "gui/folder_tree_panel.h"
+#include "gui/folder_tree_view.h"
+#include "gui/guarded.h"
+#include "gui/gui_text.h"
+#include "gui/main_window.h"
+#include "gui/target_list.h"
+#include "gui/top_panel.h"
+#include "gui/treemap_panel.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+void TfrmPlenovaMain::ConnectPanels() {
+    const TWindowActions& a = FActions;
+    connect(FTop, &TTopPanel::ScanClicked, this,
+            Guarded([this] { FRequests->Execute(TScanRequests::TInitiator::ScanButton); }));
+    // Cancel stops what runs: a scan, or a duplicate pass.
+    connect(FTop, &TTopPanel::CancelClicked, this, [this] {
+        FRequests->Cancel();
+        FFileView->Cancel();
+    });
+    connect(a.scan, &QAction::triggered, this,
+            Guarded([this] { FRequests->Execute(TScanRequests::TInitiator::ScanCommand); }));
+    const std::pair<QAction*, TTargetKind> selects[] = {{a.selectFolder, DT_FOLDER},
+                                                        {a.selectCSV, DT_CSVFILE},
+                                                        {a.selectMultiple, DT_MULTIPLE},
+                                                        {a.selectMFT, DT_MFTFILE}};
+    for (const auto& [action, kind] : selects)
+        connect(action, &QAction::triggered, this,
+                Guarded([this, kind = kind] { FRequests->SelectCommand(kind); }));
+    connect(a.resetConfig, &QAction::triggered, this, Guarded([this] { ResetConfiguration(); }));
+    connect(a.newInstance, &QAction::triggered, this,
+            Guarded([] { StartDetached(QString::fromStdString(SelfExecutable()), {}); }));
+    connect(a.exit, &QAction::triggered, this, &QWidget::close);
+    const QList<QAction*> units = a.displayUnits->actions();
+    for (int i = 0; i < units.size(); ++i)
+        connect(units[i], &QAction::triggered, this,
+                Guarded([this, i] { SetDisplayUnit(static_cast<TSizeUnit>(i)); }));
+    connect(a.copyPath, &QAction::triggered, this, Guarded([this] {
+                QStringList paths;
+                if (Tree())
+                    for (TNodeId id : Tree()->Nodes().SelectedNodes())
+                        paths << ToQString(Tree()->FullPath(id));
+                if (!paths.isEmpty()) QApplication::clipboard()->setText(paths.join(u'\n'));
+            }));
+    connect(a.showTreemap, &QAction::toggled, this, [this](bool shown) {
+        if (!shown) return;
+        const int height = FState.stored.treemapHeight;
+        FTreemapSplit->setSizes({std::max(1, FTreemapSplit->height() - height), height});
+    });
+    connect(FTreemapSplit, &QSplitter::splitterMoved, this, [this] {
+        if (FTreemap->isVisible()) FState.stored.treemapHeight = FTreemap->height();
+    });
+    connect(FPages, &QTabWidget::currentChanged, this,
+            Guarded([this](int page) { FFileView->SetActive(FPages->widget(page) == FFileView); }));
+    connect(FTargets, &TTargetList::DrivesChanged, this, [this](const QStringList& drives) {
+        TreeModel().SetDrives(drives);
+        FTreemap->SetDrives(drives);
+    });
+    FIcons.SetLookupWanted([this] { FLookupTimer.start(); });
+    FLookupTimer.setSingleShot(true);
+    FLookupTimer.setInterval(25);
+    connect(&FLookupTimer, &QTimer::timeout, this, Guarded([this] {
+        if (FIcons.ResolvePending()) RefreshViews();
+    }));
+
+    // The treemap asks the tree; the tree, the file types and the file view
+    // ask the window.
+    TFolderTreePanel& tree = *FTreePanel;
+    connect(FTreemap, &TTreemapPanel::NodeClicked, &tree,
+            Guarded([&tree](TNodeId node, bool alone) { tree.Reveal(node, alone); }));
+    connect(FTreemap, &TTreemapPanel::SelectRequested, &tree,
+            Guarded([&tree](TNodeId node, bool show) { tree.SelectOnly(node, show); }));
+    connect(FTreemap, &TTreemapPanel::ExpandInTree, &tree, &TFolderTreePanel::ShowOpened);
+    connect(FTreemap, &TTreemapPanel::HoverText, &tree, &TFolderTreePanel::SetHoverText);
+    connect(FTreemap, &TTreemapPanel::ZoomChanged, this, [this] { UpdateActions(); });
+    connect(FTreemap, &TTreemapPanel::Progress, FTop, &TTopPanel::SetProgress);
+    connect(FTreemap, &TTreemapPanel::ItemMenuRequested, this, Guarded([this](QPoint global) {
+                ShowItemContextMenu(&TreeView(), TreeView().viewport()->mapFromGlobal(global));
+            }));
+    connect(FTreemap, &TTreemapPanel::ColoursChanged, this, [this] {
+        FTypes->List().viewport()->update();
+        TreeView().viewport()->update();
+        FlushConfiguration();
+    });
+    connect(FTreemap, &TTreemapPanel::ImageWritten, this, [this] { CloseWhenWritten(); });
+    connect(&tree, &TFolderTreePanel::NavigationChanged, this, [this] { UpdateActions(); });
+    connect(&tree, &TFolderTreePanel::ExpansionReset, this,
+            Guarded([this] { FTreemap->ResetZoom(true); }));
+    connect(FTypes, &TFileTypesPanel::SelectExtensionRequested, &tree,
+            Guarded([&tree](const QString& extension) { tree.SelectFilesOfExtension(extension); }));
+    connect(FTypes, &TFileTypesPanel::TypesNamed, this, [this] { RefreshViews(); });
+    auto openAndMenus = [this](auto* panel, QAbstractItemView* view) {
+        connect(panel, &std::remove_pointer_t<decltype(panel)>::OpenRequested, this,
+                Guarded([this](const TNTFS_FILES* store, const std::u16string& path) {
+                    OpenPath(store, path);
+                }));
+        connect(panel, &std::remove_pointer_t<decltype(panel)>::ContextMenuRequested, this,
+                Guarded([this, view](QPoint pos) { ShowListContextMenu(view, pos); }));
+        connect(panel, &std::remove_pointer_t<decltype(panel)>::FontHeightRequested, this,
+                Guarded([this](int height) { SetFontHeight(height); }));
+    };
+    openAndMenus(&tree, &TreeView());
+    openAndMenus(FFileView, &FFileView->View());
+    connect(FFileView, &TFileViewPanel::LoadingChanged, this, [this] { UpdateActions(); });
+    connect(FFileView, &TFileViewPanel::PassStarted, this, [this](const QString& status) {
+        FPassStatus = FTop->Status();
+        FTop->SetStatus(status);
+        FTop->ShowPass(true);
+    });
+    connect(FFileView, &TFileViewPanel::PassProgress, FTop, &TTopPanel::SetProgress);
+    connect(FFileView, &TFileViewPanel::PassEnded, this, [this] {
+        FTop->SetStatus(FPassStatus);
+        FTop->ShowPass(false);
+    });
+    connect(FFileView, &TFileViewPanel::HistoryChanged, this, Guarded([this] { SaveHistories(); }));
+    connect(FFilter, &TFilterPanel::HistoryChanged, this, Guarded([this] { SaveHistories(); }));
+    connect(FRequests, &TScanRequests::CaptionChanged, this, &QWidget::setWindowTitle);
+    connect(FRequests, &TScanRequests::Relaunched, this, &QWidget::close);
+    connect(FRequests, &TScanRequests::SettingsChanged, this,
+            Guarded([this] { FlushConfiguration(); }));
+    connect(FRequests, &TScanRequests::ResultShown, this, [this] {
+        // The screenshot waits for the type lookups.
+        if (!FStart.screenshot.empty() && FRequests->StartupScanned())
+            QTimer::singleShot(100, this, [this] { TakeScreenshot(); });
+    });
+    connect(FExports, &TExportCommands::Written, this, [this] { CloseWhenWritten(); });
+    connect(FDump, &TDumpCommand::Written, this, [this] { CloseWhenWritten(); });
+}
+
+void TfrmPlenovaMain::ConnectDocument() {
+    connect(FDocument, &TResultDocument::ModeChanged, this,
+            [this](TWindowMode mode) { OnModeChanged(mode); });
+    connect(FDocument, &TResultDocument::AboutToChange, this, [this] { StopFolderMonitoring(); });
+    connect(FDocument, &TResultDocument::Changed, this, [this](TResultChange why) {
+        UpdateActions();
+        if (Result() && (why == TResultChange::Scanned || why == TResultChange::Filtered))
+            StartFolderMonitoring();
+    });
+    connect(FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
+}
+
+// The window follows what runs: a scan shows Cancel and its progress; a
+// filter, an export and a drawing on the worker hold the views still with
+// the reason in the status line; a dump holds the top panel.
+void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
+    const TWindowMode before = std::exchange(FMode, mode);
+    const auto holds = [](TWindowMode m) {
+        return m == TWindowMode::Exporting || m == TWindowMode::Drawing;
+    };
+    if (holds(before) != holds(mode))
+        HoldStill(holds(mode), mode == TWindowMode::Drawing
+                                   ? Tr("Show Treemap") + QStringLiteral("...")
+                                   : Tr("Exporting..."));
+    switch (mode) {
+        case TWindowMode::Scanning:
+            FTop->ShowScanning(true);
+            break;
+        case TWindowMode::Finishing:
+            FTop->SetProgress(100);
+            FTop->SetStatus(Tr("Loading tree..."));
+            FTop->EnableCancel(false);
+            break;
+        case TWindowMode::Filtering:
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            FTop->SetStatus(Tr("Applying filter..."));
+            break;
+        case TWindowMode::Drawing:
+            FTop->SetProgress(0);
+            break;
+        case TWindowMode::Dumping:
+            FTop->setEnabled(false);
+            break;
+        case TWindowMode::Idle:
+            if (before == TWindowMode::Scanning || before == TWindowMode::Finishing)
+                FTop->ShowScanning(false);
+            if (before == TWindowMode::Filtering) {
+                QApplication::restoreOverrideCursor();
+                FTop->SetStatus(Tr("Filter applied."));
+            }
+            if (before == TWindowMode::Drawing) FTop->SetProgress(100);
+            if (before == TWindowMode::Dumping) FTop->setEnabled(true);
+            break;
+        default:
+            break;
+    }
+    UpdateActions();
+}
+
+void TfrmPlenovaMain::HoldStill(bool still, const QString& status) {
+    if (still) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FHeldStatus = FTop->Status();
+        FTop->SetStatus(status);
+    } else {
+        QApplication::restoreOverrideCursor();
+        FTop->SetStatus(FHeldStatus);
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(FPages), static_cast<QWidget*>(FFilter),
+                            static_cast<QWidget*>(FTop)})
+        widget->setEnabled(!still);
+}
+
+// Every action's enabled state from the mode, the result and the selection.
+void TfrmPlenovaMain::UpdateActions() {
+    const TWindowActions& a = FActions;
+    const bool scanning = FDocument->Scanning();
+    const bool loaded = FDocument->Loaded();
+    a.scan->setEnabled(!scanning && !FFileView->Busy());
+    for (QAction* action :
+         {a.selectFolder, a.selectCSV, a.selectMultiple, a.selectMFT, a.resetConfig})
+        action->setEnabled(!scanning);
+    a.dumpMFT->setEnabled(!scanning && FMode != TWindowMode::Dumping);
+    for (QAction* action : {a.selectParent, a.resetTreeExpansion, a.expandAll, a.exportResult,
+                            a.exportVisible, a.exportFileTypes, a.exportTreemap})
+        action->setEnabled(loaded);
+    a.reselectChild->setEnabled(loaded && Tree()->CanReselectChild());
+    const bool canZoom = loaded && a.showTreemap->isChecked();
+    a.zoom->setEnabled(canZoom);
+    a.unzoom->setEnabled(canZoom && FTreemap->Zoomed());
+    a.applyFilter->setEnabled(FMode != TWindowMode::Filtering);
+}
+
+void TfrmPlenovaMain::SetDisplayUnit(TSizeUnit unit) {
+    FFormat.unit = unit;
+    RefreshViews();
+    FRequests->UpdateDriveLabels();
+    FTreePanel->UpdateSelectionTotals();
+}
+
+void TfrmPlenovaMain::RefreshViews() {
+    TreeModel().RefreshCells();
+    TreeView().viewport()->update();
+    FFileView->RefreshCells();
+    FTypes->Model().RefreshCells();
+    FTypes->List().viewport()->update();
+}
+
+// Ctrl + wheel in a list: every list's font, saved at once.
+void TfrmPlenovaMain::SetFontHeight(int height) {
+    FFontHeight = height;
+    TreeView().SetFontHeight(height);
+    FFileView->View().SetFontHeight(height);
+    FConfig.Ini().WriteInteger(kMainSection, "fontheight4", height);
+    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreePanel->Delegate().RowHeight());
+}
+
+void TfrmPlenovaMain::OpenPath(const TNTFS_FILES* store, const std::u16string& path) {
+    if (!store || !FEnableDoubleClickOpen || !HasLocalPaths(*store)) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+}
+
+void TfrmPlenovaMain::ShowListContextMenu(QAbstractItemView* view, const QPoint& pos) {
+    const QModelIndex index = view->indexAt(pos);
+    QItemSelectionModel* selection = view->selectionModel();
+    if (index.isValid() && !selection->isSelected(index))
+        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (index.isValid()) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    ShowItemContextMenu(view, pos);
+}
+
+void TfrmPlenovaMain::CloseWhenWritten() {
+    if (FCloseWhenWritten) close();
+}
+
+}  // namespace plenova

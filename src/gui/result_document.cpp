@@ -1,0 +1,57 @@
+#include "gui/result_document.h"
+
+#include "engine/diagnostic_log.h"
+
+namespace plenova {
+
+TResultDocument::TResultDocument(QObject* parent) : QObject(parent) {
+    connect(&FFilterJob, &TBackgroundJob::Finished, this, [this](const QString& error) {
+        if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
+        SetMode(TWindowMode::Idle);
+        emit Refiltered(error);
+        emit Changed(TResultChange::Filtered);
+    });
+}
+
+TResultDocument::~TResultDocument() {
+    FFilterJob.Wait();
+}
+
+TFolderTree* TResultDocument::Tree() const {
+    return FResult && FMode != TWindowMode::Filtering ? FResult->Tree.get() : nullptr;
+}
+
+bool TResultDocument::Loaded() const {
+    return Idle() && Tree() && !Tree()->TopLevelNodes().empty();
+}
+
+void TResultDocument::SetMode(TWindowMode mode) {
+    if (mode == FMode) return;
+    FMode = mode;
+    emit ModeChanged(mode);
+}
+
+void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
+    const TResultChange why = result ? TResultChange::Scanned : TResultChange::Cleared;
+    emit AboutToChange(why);
+    FResult = std::move(result);
+    emit Changed(why);
+}
+
+bool TResultDocument::Refilter(const TFilterSpec& filters, const TTreeLoadOptions& load) {
+    if (!FResult || !Idle()) return false;
+    emit AboutToChange(TResultChange::Filtered);
+    SetMode(TWindowMode::Filtering);
+    TScanResult* result = FResult.get();
+    FFilterJob.Start([result, filters, load] { result->Refilter(filters, load); });
+    return true;
+}
+
+void TResultDocument::ReplaceTree(std::unique_ptr<TFolderTree> tree) {
+    if (!FResult || !tree) return;
+    emit AboutToChange(TResultChange::Rebuilt);
+    FResult->Tree = std::move(tree);
+    emit Changed(TResultChange::Rebuilt);
+}
+
+}  // namespace plenova

@@ -1,0 +1,83 @@
+// The one owner of the result the window shows, and of what the window is
+// doing with it. Every panel that shows the result (the folder tree, the
+// file list, the file types, the treemap) subscribes:
+// - AboutToChange: the tree and the stores under it are about to be
+//   replaced or rebuilt; a view lets go of every node it holds, a worker
+//   that reads them is stopped;
+// - Changed: the new result (or none) is there; views load it;
+// - SelectionChanged: the tree's selection flags changed (in the tree view,
+//   on the treemap, through a command); totals and outlines follow;
+// - ModeChanged: a scan, a filter, an export, a drawing or a dump began or
+//   ended; the actions follow.
+// Only the document changes the result; the panels change the tree's flags
+// and then say so through NotifySelectionChanged.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "app/filter_spec.h"
+#include "app/scan_result.h"
+#include "gui/background_job.h"
+
+namespace plenova {
+
+// What the window is doing; each mode but Idle refuses the others.
+enum class TWindowMode { Idle, Scanning, Finishing, Filtering, Exporting, Drawing, Dumping };
+
+// Why the result changed.
+enum class TResultChange {
+    Cleared,   // a scan begins: the shown result goes (views remember what they showed)
+    Scanned,   // a scan's result is there (views restore what they remembered)
+    Filtered,  // the same stores filtered again: a new tree over them
+    Rebuilt,   // the same tree's nodes, built further on a worker
+};
+
+class TResultDocument : public QObject {
+    Q_OBJECT
+  public:
+    explicit TResultDocument(QObject* parent = nullptr);
+    // Waits for a filter that runs, then lets the result go.
+    ~TResultDocument() override;
+
+    TScanResult* Result() const { return FResult.get(); }
+    // The tree shown: none without a result and while a filter rebuilds it.
+    TFolderTree* Tree() const;
+    // A tree with at least one source, and nothing running.
+    bool Loaded() const;
+
+    TWindowMode Mode() const { return FMode; }
+    bool Idle() const { return FMode == TWindowMode::Idle; }
+    bool Scanning() const {
+        return FMode == TWindowMode::Scanning || FMode == TWindowMode::Finishing;
+    }
+    void SetMode(TWindowMode mode);
+
+    // The result goes (AboutToChange), then the new one is shown (Changed
+    // with Scanned), or none (Cleared).
+    void Replace(std::unique_ptr<TScanResult> result);
+    // The stores filtered again off the GUI thread: AboutToChange, mode
+    // Filtering, then Filtered once the new tree is loaded (or the error
+    // is known). Refused unless idle with a result.
+    bool Refilter(const TFilterSpec& filters, const TTreeLoadOptions& load);
+    // A copy of the tree built further on a worker takes its place: the same
+    // nodes, so views keep their place (AboutToChange, then Rebuilt).
+    void ReplaceTree(std::unique_ptr<TFolderTree> tree);
+
+    void NotifySelectionChanged() { emit SelectionChanged(); }
+
+  signals:
+    void AboutToChange(plenova::TResultChange why);
+    void Changed(plenova::TResultChange why);
+    void SelectionChanged();
+    void ModeChanged(plenova::TWindowMode mode);
+    // Apply Filter's worker ended; error is the text it failed with.
+    void Refiltered(const QString& error);
+
+  private:
+    std::unique_ptr<TScanResult> FResult;
+    TWindowMode FMode = TWindowMode::Idle;
+    TBackgroundJob FFilterJob;
+};
+
+}  // namespace plenova

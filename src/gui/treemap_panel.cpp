@@ -1,0 +1,450 @@
+#include "gui/treemap_panel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "engine/diagnostic_log.h"
+#include "gui/guarded.h"
+#include "gui/gui_text.h"
+#include "gui/result_list_view.h"
+#include "gui/theme.h"
+#include "gui/treemap_widget.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr int kCaptionStripHeight = 18;
+constexpr int kHintDelayMs = 100;
+constexpr int kHintShownMs = 30000;
+
+// Reports double clicks on the caption strip.
+class TDoubleClickFilter : public QObject {
+  public:
+    TDoubleClickFilter(QObject* parent, std::function<void()> onDoubleClick)
+        : QObject(parent), FOnDoubleClick(std::move(onDoubleClick)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            FOnDoubleClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> FOnDoubleClick;
+};
+
+}  // namespace
+
+TTreemapPanel::TTreemapPanel(TResultDocument& document, const TWindowActions& actions,
+                             TConfiguration& config, const TSizeFormat& format,
+                             TTreemapColours& colours, QWidget* parent)
+    : QWidget(parent),
+      FDocument(document),
+      FActions(actions),
+      FConfig(config),
+      FFormat(format),
+      FColours(colours) {
+    setObjectName(QStringLiteral("panTreemap"));
+    BuildCaptionStrip();
+    FWidget = new TTreemapWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FCaptionStrip);
+    layout->addWidget(FWidget, 1);
+    Connect();
+}
+
+void TTreemapPanel::BuildCaptionStrip() {
+    FCaptionStrip = new QWidget(this);
+    FCaptionStrip->setObjectName(QStringLiteral("panTreemapLabel"));
+    FCaptionStrip->setFixedHeight(ScaledPixels(this, kCaptionStripHeight));
+    FCaption = new QLabel(FCaptionStrip);
+    FCaption->setObjectName(QStringLiteral("lblTreemapCaption"));
+    FCaption->setAccessibleDescription(Tr("Treemap"));
+    FCaption->setTextFormat(Qt::PlainText);
+    FCaption->setMinimumWidth(1);
+    FUnzoomButton = new QToolButton(FCaptionStrip);
+    FUnzoomButton->setObjectName(QStringLiteral("sbUnzoom"));
+    FUnzoomButton->setText(QStringLiteral(".."));
+    FUnzoomButton->setAccessibleName(Tr("Unzoom Treemap"));
+    FResetButton = new QToolButton(FCaptionStrip);
+    FResetButton->setObjectName(QStringLiteral("sbResetTreeExpansion"));
+    FResetButton->setText(QStringLiteral("\\"));
+    FResetButton->setAccessibleName(Tr("Reset tree expansion"));
+    for (QToolButton* button : {FUnzoomButton, FResetButton}) {
+        button->setAutoRaise(true);
+        button->setFixedHeight(ScaledPixels(this, kCaptionStripHeight));
+        button->hide();
+    }
+    auto* strip = new QHBoxLayout(FCaptionStrip);
+    strip->setContentsMargins(4, 0, 0, 0);
+    strip->setSpacing(2);
+    strip->addWidget(FUnzoomButton);
+    strip->addWidget(FResetButton);
+    strip->addWidget(FCaption, 1);
+}
+
+void TTreemapPanel::Connect() {
+    connect(FWidget, &TTreemapWidget::SizeSettled, this, Guarded([this] { Redraw(false, false); }));
+    connect(FWidget, &TTreemapWidget::Pressed, this,
+            Guarded([this](QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                OnPressed(pos, button, modifiers);
+            }));
+    connect(FWidget, &TTreemapWidget::DoubleClicked, this,
+            Guarded([this](QPoint pos) { OnDoubleClicked(pos); }));
+    connect(FWidget, &TTreemapWidget::Moved, this, Guarded([this](QPoint pos) { OnMoved(pos); }));
+    connect(FWidget, &TTreemapWidget::Left, this, Guarded([this] { OnLeft(); }));
+    connect(FWidget, &TTreemapWidget::ContextMenuAt, this,
+            Guarded([this](QPoint pos, QPoint global) { OnContextMenu(pos, global); }));
+    FHintTimer.setSingleShot(true);
+    FHintTimer.setInterval(kHintDelayMs);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] {
+        if (!FHintText.isEmpty())
+            QToolTip::showText(FWidget->mapToGlobal(FHintPos), FHintText, FWidget, {},
+                               kHintShownMs);
+    });
+    connect(FUnzoomButton, &QToolButton::clicked, FActions.unzoom, &QAction::trigger);
+    connect(FResetButton, &QToolButton::clicked, this, Guarded([this] { ResetZoom(true); }));
+    FCaptionStrip->installEventFilter(
+        new TDoubleClickFilter(this, Guarded([this] { ResetZoom(true); })));
+
+    connect(FActions.showTreemap, &QAction::toggled, this,
+            Guarded([this](bool shown) { OnShown(shown); }));
+    connect(FActions.showTreemapFilenames, &QAction::toggled, this,
+            Guarded([this] { Redraw(false, true); }));
+    for (QAction* option : {FActions.showAllocatedSize, FActions.showFreeSpace})
+        connect(option, &QAction::toggled, this, Guarded([this] {
+                    FWidget->ClearDrawing();
+                    Redraw(false, true);
+                }));
+    connect(FActions.zoom, &QAction::triggered, this, Guarded([this] { ZoomIn(); }));
+    connect(FActions.unzoom, &QAction::triggered, this, Guarded([this] { ZoomOut(); }));
+    connect(FActions.colors, &QAction::triggered, this, Guarded([this] { ChooseColours(); }));
+    connect(FActions.exportTreemap, &QAction::triggered, this, Guarded([this] { ExportImage(); }));
+    connect(&FWorker, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnWorkerDone(error); }));
+    connect(&FWorker, &TBackgroundJob::Progress, this, &TTreemapPanel::Progress);
+    connect(&FImageJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { OnImageWritten(error); }));
+
+    connect(&FDocument, &TResultDocument::AboutToChange, this,
+            [this](TResultChange why) { OnAboutToChange(why); });
+    connect(&FDocument, &TResultDocument::Changed, this,
+            Guarded([this](TResultChange why) { OnChanged(why); }));
+    connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { ShowSelection(); });
+    connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateZoomButtons(); });
+}
+
+void TTreemapPanel::OnShown(bool shown) {
+    setVisible(shown);
+    if (!shown)
+        ResetZoom(false);
+    else if (!FActive)
+        Redraw(true, false);
+    UpdateZoomButtons();
+    FConfig.Ini().WriteBool(kMainSection, "showtreemap", shown);
+}
+
+// A rescan keeps the zoom where the same folder is found again; a filter
+// leaves it. A tree rebuilt on the worker keeps the drawing (same nodes).
+void TTreemapPanel::OnAboutToChange(TResultChange why) {
+    if (why == TResultChange::Rebuilt) return;
+    if (why == TResultChange::Cleared)
+        FZoomAddress = FDocument.Tree() ? AddressOf(*FDocument.Tree(), FRoot) : TNodeAddress{};
+    else if (why == TResultChange::Filtered)
+        FZoomAddress = {};
+    FWorker.Wait();
+    Drop();
+}
+
+void TTreemapPanel::OnChanged(TResultChange why) {
+    if (why == TResultChange::Rebuilt || why == TResultChange::Cleared || !FDocument.Tree()) return;
+    // The twelve largest extensions have the palette's colours.
+    FColours.SetTop12(FDocument.Result()->Summary.ExtSizesTop12);
+    FRoot = FindAddress(*FDocument.Tree(), FZoomAddress);
+    FZoomAddress = {};
+    Redraw(true, why == TResultChange::Filtered);
+}
+
+void TTreemapPanel::SetGradient(bool enabled) {
+    if (enabled == FGradient) return;
+    FGradient = enabled;
+    // Flat or shaded tiles: a drawn treemap is drawn again.
+    if (FWidget->HasDrawing()) Redraw(false, true);
+}
+
+// --- drawing ---
+
+TTreemapOptions TTreemapPanel::Options() const {
+    TTreemapOptions options;
+    options.OnScreen = true;
+    options.ShowAllocated = FActions.showAllocatedSize->isChecked();
+    options.ShowFreeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode;
+    options.ShowNames = FActions.showTreemapFilenames->isChecked();
+    options.Dpi = logicalDpiY();
+    options.ZoomRoot = FRoot;
+    options.Format = FFormat;
+    options.Drives = FDrives;
+    options.LabelFontPixels = static_cast<int>(0.8 * QFontMetrics(font()).height());
+    const TScanResult* result = FDocument.Result();
+    options.Capacity = [result](const TViewSource& source) {
+        return result->Session->CapacityOf(source);
+    };
+    return options;
+}
+
+bool TTreemapPanel::CanDraw() const {
+    return FDocument.Loaded() && FActions.showTreemap->isChecked() && FColours.Top12().size() == 12;
+}
+
+void TTreemapPanel::Redraw(bool recalc, bool force) {
+    if (FDocument.Mode() == TWindowMode::Drawing) {
+        // Asked again while a drawing is made: once it is shown.
+        FPending.emplace(FPending ? FPending->first || recalc : recalc,
+                         FPending ? FPending->second || force : force);
+        return;
+    }
+    UpdateZoomButtons();
+    if (!CanDraw()) return;
+    const QSize size = FWidget->size();
+    if (size.width() < 1 || size.height() < 1) return;
+    // The same size draws again only when something else changed.
+    if (!recalc && !force && size == FLastSize && FWidget->HasDrawing()) return;
+    FLastSize = size;
+    TTreemapOptions options = Options();
+    options.Width = size.width();
+    options.Height = size.height();
+    TShading shading;
+    shading.GradientEnabled = FGradient;
+    if (LargestStore() > FWorkerRecords) {
+        StartWorker(options, shading);
+        return;
+    }
+    QImage reuse = FWidget->TakeImage();
+    options.Reuse = &reuse;
+    Show(DrawTreemap(*FDocument.Tree(), FColours, shading, options));
+}
+
+size_t TTreemapPanel::LargestStore() const {
+    size_t largest = 0;
+    if (const TScanResult* result = FDocument.Result())
+        for (const auto& store : result->Session->Stores())
+            largest = std::max(largest, store->FFileList.size());
+    return largest;
+}
+
+// The selection's outlines follow the tree's flags.
+void TTreemapPanel::ShowSelection() {
+    const TFolderTree* tree = FDocument.Tree();
+    FWidget->SetSelected(tree && FWidget->HasDrawing() ? tree->Nodes().SelectedNodes()
+                                                       : std::vector<TNodeId>{});
+}
+
+void TTreemapPanel::Show(TTreemapResult drawing) {
+    if (!drawing.Drawn) {
+        // The old image went into the attempt: its tiles go with it.
+        FWidget->ClearDrawing();
+        FCaption->clear();
+        FActive = false;
+        return;
+    }
+    FCaption->setText(drawing.Caption);
+    FWidget->SetDrawing(std::move(drawing));
+    ShowSelection();
+    FActive = true;
+    ++FDrawings;
+}
+
+// A large tree is drawn on a worker while the window holds still. A tree
+// not built whole yet is copied, built and drawn there (the view keeps
+// reading its own), and the copy then takes the tree's place, so that the
+// drawing's node ids are the view's; a tree built whole is drawn as it is.
+void TTreemapPanel::StartWorker(TTreemapOptions options, const TShading& shading) {
+    const TFolderTree& shown = *FDocument.Tree();
+    FWorkerTree = shown.FullyBuilt() ? nullptr : std::make_unique<TFolderTree>(shown);
+    const TFolderTree* tree = FWorkerTree ? FWorkerTree.get() : &shown;
+    options.OnProgress = [this](int percent) { FWorker.ReportProgress(percent); };
+    FDocument.SetMode(TWindowMode::Drawing);
+    FWorkerDrawing = std::make_unique<TTreemapResult>();
+    FWorker.Start([tree, out = FWorkerDrawing.get(), colours = FColours, shading, options] {
+        *out = DrawTreemap(*tree, colours, shading, options);
+    });
+}
+
+void TTreemapPanel::OnWorkerDone(const QString& error) {
+    FDocument.SetMode(TWindowMode::Idle);
+    if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
+    std::unique_ptr<TFolderTree> tree = std::move(FWorkerTree);
+    std::unique_ptr<TTreemapResult> drawing = std::move(FWorkerDrawing);
+    if (FDocument.Result() && drawing && drawing->Drawn) {
+        if (tree) FDocument.ReplaceTree(std::move(tree));  // the built copy takes its place
+        Show(std::move(*drawing));
+    }
+    UpdateZoomButtons();
+    if (const auto pending = std::exchange(FPending, std::nullopt))
+        Redraw(pending->first, pending->second);
+}
+
+// The tree the drawing showed is going: its node ids will mean nothing.
+void TTreemapPanel::Drop() {
+    FWidget->ClearDrawing();
+    FRoot = kNoNode;
+    FActive = false;
+    FLastHint.clear();
+    FHintTimer.stop();
+    FCaption->clear();
+    UpdateZoomButtons();
+}
+
+// --- zoom ---
+
+void TTreemapPanel::UpdateZoomButtons() {
+    FUnzoomButton->setVisible(Zoomed());
+    FResetButton->setVisible(Zoomed());
+    emit ZoomChanged();
+}
+
+void TTreemapPanel::ZoomIn() {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FActions.zoom->isEnabled()) return;
+    const TNodeId target = ZoomTarget(*tree);
+    if (target == kNoNode || target == FRoot) return;
+    ZoomTo(target);
+}
+
+void TTreemapPanel::ZoomTo(TNodeId node) {
+    FRoot = node;
+    emit ExpandInTree(node);
+    Redraw(false, true);
+}
+
+void TTreemapPanel::ZoomOut() {
+    if (!FDocument.Tree() || FRoot == kNoNode) return;
+    FRoot = UnzoomTarget(*FDocument.Tree(), FRoot);
+    Redraw(false, true);
+}
+
+void TTreemapPanel::ResetZoom(bool redraw) {
+    if (FRoot == kNoNode) {
+        UpdateZoomButtons();
+        return;
+    }
+    FRoot = kNoNode;
+    if (redraw) {
+        Redraw(false, true);
+        return;
+    }
+    // The zoomed drawing shows what is no longer asked for.
+    FWidget->ClearDrawing();
+    FActive = false;
+    UpdateZoomButtons();
+}
+
+// --- the mouse ---
+
+TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FWidget->HasDrawing()) return {};
+    // Free space counts only when it is shown and the header knows a total.
+    const TScanResult* result = FDocument.Result();
+    const bool freeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode &&
+                           !result->Session->ds().empty() &&
+                           result->Session->ds().front().hastotalandfreespace;
+    return TreemapPointToNode(*tree, FWidget->Tiles(),
+                              freeSpace ? std::span<const TFreeSpaceRect>(FWidget->FreeSpace())
+                                        : std::span<const TFreeSpaceRect>(),
+                              FRoot, pos.x(), pos.y());
+}
+
+void TTreemapPanel::OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    if (button != Qt::LeftButton || !FDocument.Idle()) return;
+    const TTreemapHit hit = HitAt(pos);
+    if (hit.Node == kNoNode) return;
+    emit NodeClicked(hit.Node, !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
+}
+
+void TTreemapPanel::OnDoubleClicked(QPoint pos) {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FDocument.Idle() || HitAt(pos).Node == kNoNode) return;
+    // The press before it has selected the tile's node.
+    const TNodeId target = ZoomTarget(*tree);
+    if (FRoot != kNoNode && target == FRoot) {
+        ZoomOut();
+        return;
+    }
+    if (target == kNoNode || !FActions.zoom->isEnabled()) return;
+    ZoomTo(target);
+    emit SelectRequested(target, true);
+}
+
+void TTreemapPanel::OnMoved(QPoint pos) {
+    const TTreemapHit hit = HitAt(pos);
+    FHintPos = pos;
+    const TFolderTree* tree = FDocument.Tree();
+    if (hit.Node != kNoNode) {
+        FWidget->SetHovered(hit.Node);
+        const QString path = ToQString(tree->FullPath(hit.Node));
+        emit HoverText(path);
+        if (path == FLastHint) return;
+        FLastHint = path;
+        const TMFT_RECORD& r = tree->Record(hit.Node);
+        QString allocatedText = FormatSize(DisplayedAllocated(r), FFormat);
+        if (r.DoNotCountFlag) allocatedText = u'(' + allocatedText + u')';
+        FHintText = path + u'\n' + Tr("Size") + QStringLiteral(": ") +
+                    FormatSize(DisplayedSize(r), FFormat) + u'\n' + Tr("Allocated") +
+                    QStringLiteral(": ") + allocatedText;
+        FHintTimer.start();
+        return;
+    }
+    FWidget->SetHovered(kNoNode);
+    if (hit.FreeSpace >= 0 && size_t(hit.FreeSpace) < tree->Sources().size()) {
+        const TViewSource& source = tree->Sources()[size_t(hit.FreeSpace)];
+        const QString text =
+            Tr("Space Free:") + QStringLiteral(" [") + ToQString(source.Store->FSource) +
+            QStringLiteral("] ") +
+            FormatSize(FDocument.Result()->Session->CapacityOf(source).freespace, FFormat);
+        emit HoverText(text);
+        if (text == FLastHint) return;
+        FLastHint = text;
+        FHintText = text;
+        FHintTimer.start();
+        return;
+    }
+    OnLeft();
+}
+
+void TTreemapPanel::OnLeft() {
+    FWidget->SetHovered(kNoNode);
+    emit HoverText({});
+    FLastHint.clear();
+    FHintText.clear();
+    FHintTimer.stop();
+    QToolTip::hideText();
+}
+
+void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {
+    const TTreemapHit hit = HitAt(pos);
+    if (hit.Node != kNoNode && FDocument.Idle()) {
+        if (!FDocument.Tree()->Nodes().Node(hit.Node).IsSelected())
+            emit SelectRequested(hit.Node, false);
+        emit ItemMenuRequested(globalPos);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("pmTreemap"));
+    for (QAction* option : {FActions.showTreemap, FActions.showAllocatedSize,
+                            FActions.showFreeSpace, FActions.showTreemapFilenames})
+        menu.addAction(option);
+    menu.exec(globalPos);
+}
+
+}  // namespace plenova
