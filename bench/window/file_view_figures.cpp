@@ -19,6 +19,7 @@
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/main_window.h"
+#include "gui/status_strip.h"
 #include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 
@@ -174,7 +175,7 @@ void MeasureFileView(TfrmPlenovaMain& window, TStallMonitor& stalls) {
     const auto applied = TClock::now();
     window.Action("actApplyFilter")->trigger();
     RunUntil([&] { return window.Tree() != nullptr; });
-    window.TreeView().viewport()->repaint();
+    window.TreePanel().View().viewport()->repaint();
     const double filterMs = MsSince(applied);
     const int shownBeforeFilter = loads.shown;
     RunUntil([&] { return loads.shown > shownBeforeFilter; });
@@ -191,7 +192,7 @@ void MeasureFileTypes(TfrmPlenovaMain& window) {
     auto& list = Child<TFileTypeList>(window, "vstExt");
     auto& model = *static_cast<TFileTypeModel*>(list.model());
     auto start = TClock::now();
-    model.Load(window.Result()->Summary);
+    model.Load(window.Document().Result()->Summary);
     list.viewport()->repaint();
     std::printf("| file types filled and painted (%d extensions) | %.0f ms | < 100 ms |\n",
                 model.rowCount(), MsSince(start));
@@ -207,8 +208,8 @@ void MeasureFileTypes(TfrmPlenovaMain& window) {
 
     start = TClock::now();
     window.TreePanel().SelectFilesOfExtension(QStringLiteral(".log"));
-    const QString totals = window.TreeStatusText(0);
-    window.TreeView().viewport()->repaint();
+    const QString totals = window.TreePanel().Status().PanelText(0);
+    window.TreePanel().View().viewport()->repaint();
     std::printf("| \"Select\" of the .log files with the totals, painted | %.0f ms | < 1 s |\n",
                 MsSince(start));
     std::printf("| selection | %s |  |\n", qPrintable(totals));

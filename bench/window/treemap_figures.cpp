@@ -31,7 +31,7 @@ void Send(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton button 
 // Waits for the next drawing (a redraw of a large tree runs on a worker).
 double UntilDrawn(TfrmPlenovaMain& window, TClock::time_point start, int drawingsBefore) {
     RunUntil([&] { return window.TreemapPanel().Drawings() > drawingsBefore; });
-    window.Treemap().repaint();
+    window.TreemapPanel().Widget().repaint();
     return MsSince(start);
 }
 
@@ -45,7 +45,7 @@ double Redraw(TfrmPlenovaMain& window, Change change) {
 
 // Moves the mouse to each point, the outline and status following at once.
 std::pair<double, double> HoverOver(TfrmPlenovaMain& window, const std::vector<QPoint>& points) {
-    TTreemapWidget& map = window.Treemap();
+    TTreemapWidget& map = window.TreemapPanel().Widget();
     double total = 0, longest = 0;
     for (const QPoint& at : points) {
         const auto start = TClock::now();
@@ -70,10 +70,11 @@ std::vector<QPoint> RandomPoints(const QRect& area, int count) {
 }  // namespace
 
 void MeasureHoverWithin(TfrmPlenovaMain& window, unsigned node, const char* what) {
-    const TTreemapTiles& tiles = window.Treemap().Tiles();
+    const TTreemapTiles& tiles = window.TreemapPanel().Widget().Tiles();
     if (!tiles.Has(node)) {
         std::printf("| hover within %s | (no tile: node %u of %zu tiles, drawing %s) | < 5 ms |\n",
-                    what, node, tiles.Size(), window.Treemap().HasDrawing() ? "shown" : "none");
+                    what, node, tiles.Size(),
+                    window.TreemapPanel().Widget().HasDrawing() ? "shown" : "none");
         return;
     }
     const TTileRect& t = tiles.Tile(node);
@@ -86,7 +87,7 @@ void MeasureHoverWithin(TfrmPlenovaMain& window, unsigned node, const char* what
 }
 
 void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::string& imageFile) {
-    TTreemapWidget& map = window.Treemap();
+    TTreemapWidget& map = window.TreemapPanel().Widget();
     // A treemap of about 1920 × 1080 below a short tree.
     window.resize(1920 + 12, 1080 + 460);
     window.findChild<QSplitter*>(QStringLiteral("splTreemap"))->setSizes({200, 1080 + 24});
@@ -108,7 +109,7 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
         Send(map, QEvent::MouseButtonPress, at, Qt::LeftButton);
         Send(map, QEvent::MouseButtonRelease, at, Qt::LeftButton);
         QApplication::processEvents();
-        window.TreeView().viewport()->repaint();
+        window.TreePanel().View().viewport()->repaint();
         const double ms = MsSince(start);
         clicks += ms;
         slowest = std::max(slowest, ms);
@@ -139,10 +140,12 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
     // A redraw for a new size, with the tree sorted by name and then by
     // size (the layout keeps its own order either way); then a real resize,
     // which first waits ~100 ms for the size to settle.
-    emit window.TreeView().header()->sectionClicked(TFolderTreeModel::ModelColumnOf(kTreeFolder));
+    emit window.TreePanel().View().header()->sectionClicked(
+        TFolderTreeModel::ModelColumnOf(kTreeFolder));
     Row("redraw, tree sorted by \"Folder\"",
         Redraw(window, [&] { window.TreemapPanel().Redraw(false, true); }), "ms", "< 250 ms");
-    emit window.TreeView().header()->sectionClicked(TFolderTreeModel::ModelColumnOf(kTreeSize));
+    emit window.TreePanel().View().header()->sectionClicked(
+        TFolderTreeModel::ModelColumnOf(kTreeSize));
     Row("redraw, tree sorted by \"Size\"",
         Redraw(window, [&] { window.TreemapPanel().Redraw(false, true); }), "ms", "< 250 ms");
     stalls.Reset();
@@ -166,7 +169,7 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
     tree.Nodes().ClearSelection();
 
     // The image at 3840 × 2160, full quality, written.
-    TTreemapColours colours = window.Colours();
+    TTreemapColours colours = window.TreemapPanel().Colours();
     TTreemapOptions options;
     options.Width = 3840;
     options.Height = 2160;

@@ -26,6 +26,7 @@
 #include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
+#include "gui/status_strip.h"
 #include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
@@ -65,7 +66,7 @@ template <class Action>
 double Timed(TfrmPlenovaMain& window, Action action) {
     const auto start = TClock::now();
     action();
-    window.TreeView().viewport()->repaint();  // layout and paint included
+    window.TreePanel().View().viewport()->repaint();  // layout and paint included
     QApplication::processEvents();
     return Ms(TClock::now() - start);
 }
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     window.resize(1400, 900);
     TStallMonitor stalls;
     TPaintWatch paints(window);
-    window.TreeView().viewport()->installEventFilter(&paints);
+    window.TreePanel().View().viewport()->installEventFilter(&paints);
     std::optional<TClock::time_point> scanEnd;
     QObject::connect(&window.Requests().Controller(), &TScanController::Finishing,
                      [&] { scanEnd = TClock::now(); });
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     const double treemapStall = stalls.LongestMs();
     const double treemapShown = Ms(TClock::now() - *scanEnd);
     const long rssLoaded = RssKiB();
-    const size_t records = window.Result()->Session->Stores()[0]->FFileList.size();
+    const size_t records = window.Document().Result()->Session->Stores()[0]->FFileList.size();
 
     std::printf("\nWindow on %s (%zu records), offscreen\n", target.c_str(), records);
     std::printf("| measure | value | target |\n|---|---|---|\n");
@@ -135,8 +136,8 @@ int main(int argc, char** argv) {
         MeasureFileTypes(window);
         return 0;
     }
-    TFolderTreeView& view = window.TreeView();
-    TFolderTreeModel& model = window.TreeModel();
+    TFolderTreeView& view = window.TreePanel().View();
+    TFolderTreeModel& model = window.TreePanel().Model();
     if (wide) {
         // The folder's files sit in one group node below the root, not built
         // until it is opened: the timing includes building and sorting them.
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
         Timed(window, [&] { emit view.header()->sectionClicked(size); }), "ms", "< 500 ms");
     Row("select all and total the selection", Timed(window, [&] { view.selectAll(); }), "ms",
         "< 100 ms");
-    std::printf("| selection | %s |  |\n", qPrintable(window.TreeStatusText(0)));
+    std::printf("| selection | %s |  |\n", qPrintable(window.TreePanel().Status().PanelText(0)));
     Row("repaint with every row selected (Qt tests each cell against every range)",
         Timed(window, [] {}), "ms", "—");
     const auto sortStart = TClock::now();

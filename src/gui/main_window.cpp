@@ -34,12 +34,15 @@
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/history_combo.h"
+#include "gui/item_commands.h"
 #include "gui/labels.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/status_strip.h"
 #include "gui/target_list.h"
 #include "gui/top_panel.h"
+#include "gui/tree_page.h"
+#include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
 
 #ifndef PLENOVA_VERSION
@@ -47,12 +50,6 @@
 #endif
 
 namespace plenova {
-
-namespace {
-
-constexpr int kTreePageKeeps = 90;
-
-}  // namespace
 
 TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWidget* parent)
     : QMainWindow(parent), FStart(std::move(start)), FConfig(config) {
@@ -80,7 +77,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FPages = new QTabWidget(central);
     FPages->setObjectName(QStringLiteral("PageControl1"));
     FPages->setAccessibleName(Tr("Pages"));
-    FPages->addTab(CreateTreePage(), Tr("Tree View"));
+    FTreePage = new TTreePage(*FDocument, FActions, FConfig, FFormat, FIcons, FColours, FPages);
+    FPages->addTab(FTreePage, Tr("Tree View"));
     FFileView = new TFileViewPanel(*FDocument, FFormat, FIcons, FPages);
     FPages->addTab(FFileView, Tr("File View"));
     FPages->addTab(CreateAboutPage(), Tr("About"));
@@ -90,6 +88,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
 
     FTargets = new TTargetList(FTop->Targets(), FConfig, this);
     FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
+    FItems = new TItemCommands(*FDocument, FActions, *this);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
                                    FActions, FFormat, FScanSettings, FStart.commandLine, *this},
                                   this);
@@ -116,15 +115,13 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
 // Everything that reads the result ends before it goes: the commands and
 // panels wait for their workers as they go, the document goes last.
 TfrmPlenovaMain::~TfrmPlenovaMain() {
-    FClosing = true;
+    FRun.closing = true;
     FRequests->Stop();
     delete FRequests;
     delete FExports;
     delete FDump;
     delete FFileView;
-    delete FTreemap;
-    delete FTypes;
-    delete FTreePanel;
+    delete FTreePage;
     delete FDocument;
 }
 
@@ -138,7 +135,7 @@ void TfrmPlenovaMain::ReadSettings() {
     TTreeLoadOptions load;
     load.FileNodeMinGroupSize = FScanSettings.fileNodeMinGroupSize;
     FFilter->SetLoadOptions(load);
-    FTreemap->SetGradient(FConfig.GradientEnabled());
+    TreemapPanel().SetGradient(FConfig.GradientEnabled());
 }
 
 QAction* TfrmPlenovaMain::NewAction(const char* name, const char* caption,
@@ -260,36 +257,6 @@ void TfrmPlenovaMain::CreateMenus() {
     options->addActions({a.showAllocatedSize, a.showFreeSpace, a.showTreemapFilenames, a.colors});
 }
 
-QWidget* TfrmPlenovaMain::CreateTreePage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("tsTreeView"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FTreemapSplit = new QSplitter(Qt::Vertical, page);
-    FTreemapSplit->setObjectName(QStringLiteral("splTreemap"));
-    FTypesSplit = new QSplitter(Qt::Horizontal, FTreemapSplit);
-    FTypesSplit->setObjectName(QStringLiteral("splExt"));
-    // The tree first: the treemap follows a change after the tree took it.
-    FTreePanel = new TFolderTreePanel(*FDocument, FActions, FConfig, FFormat, FIcons, page);
-    FTypes = new TFileTypesPanel(*FDocument, FActions, FConfig, FFormat, FIcons, FColours, page);
-    FTypesSplit->addWidget(&TreeView());
-    FTypesSplit->addWidget(&FTypes->List());
-    FTypesSplit->setStretchFactor(0, 1);
-    FTypesSplit->setStretchFactor(1, 0);
-    // The tree page keeps its part above the treemap.
-    FTypesSplit->setMinimumHeight(ScaledPixels(this, kTreePageKeeps));
-    FTreemap = new TTreemapPanel(*FDocument, FActions, FConfig, FFormat, FColours, FTreemapSplit);
-    FTreemapSplit->addWidget(FTypesSplit);
-    FTreemapSplit->addWidget(FTreemap);
-    FTreemapSplit->setStretchFactor(0, 1);
-    FTreemapSplit->setStretchFactor(1, 0);
-    FTreemapSplit->setChildrenCollapsible(false);
-    layout->addWidget(FTreemapSplit, 1);
-    layout->addWidget(&FTreePanel->Status());
-    return page;
-}
-
 QWidget* TfrmPlenovaMain::CreateAboutPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsAbout"));
@@ -321,32 +288,20 @@ QWidget* TfrmPlenovaMain::CreateAboutPage() {
     return page;
 }
 
-TFolderTreeView& TfrmPlenovaMain::TreeView() const {
-    return FTreePanel->View();
+TFolderTreePanel& TfrmPlenovaMain::TreePanel() const {
+    return FTreePage->Tree();
 }
 
-TFolderTreeModel& TfrmPlenovaMain::TreeModel() const {
-    return FTreePanel->Model();
-}
-
-TTreemapWidget& TfrmPlenovaMain::Treemap() const {
-    return FTreemap->Widget();
+TTreemapPanel& TfrmPlenovaMain::TreemapPanel() const {
+    return FTreePage->Treemap();
 }
 
 QString TfrmPlenovaMain::StatusText() const {
     return FTop->Status();
 }
 
-QString TfrmPlenovaMain::TreeStatusText(int panel) const {
-    return FTreePanel->Status().PanelText(panel);
-}
-
 QComboBox& TfrmPlenovaMain::TargetList() const {
     return FTop->Targets();
-}
-
-const std::vector<TTargetEntry>& TfrmPlenovaMain::TargetEntries() const {
-    return FTargets->Entries();
 }
 
 void TfrmPlenovaMain::StartFolderMonitoring() {
@@ -356,26 +311,12 @@ void TfrmPlenovaMain::StartFolderMonitoring() {
 
 void TfrmPlenovaMain::StopFolderMonitoring() {}
 
-void TfrmPlenovaMain::RefreshTargetListKeepSelection() {
-    FTargets->RefreshKeepSelection();
-}
-
-void TfrmPlenovaMain::ShowItemContextMenu(QAbstractItemView* view, const QPoint& pos) {
-    const TWindowActions& a = FActions;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("pmItems"));
-    menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
-    menu.addSeparator();
-    menu.addActions({a.selectParent, a.reselectChild, a.expandAll, a.resetTreeExpansion});
-    menu.exec(view->viewport()->mapToGlobal(pos));
-}
-
 // The command line's targets, once, after the window is first shown. With
 // --screenshot a start that scans nothing ends the run with a failure.
 void TfrmPlenovaMain::RunStartupTarget() {
     if (FRequests->RunStartupTarget() || FStart.screenshot.empty()) return;
-    FExitCode = 1;
-    FSaveOnClose = false;
+    FRun.exitCode = 1;
+    FRun.saveOnClose = false;
     close();
 }
 
@@ -383,16 +324,16 @@ void TfrmPlenovaMain::TakeScreenshot() {
     const QString file = QString::fromStdString(FStart.screenshot);
     const bool written = grab().save(file, "PNG");
     if (!written) WriteLogLine("Cannot write the screenshot " + FStart.screenshot);
-    FExitCode = written && FRequests->StartupScanned() && Result() && Tree() ? 0 : 1;
-    FSaveOnClose = false;
+    FRun.exitCode = written && FRequests->StartupScanned() && Tree() ? 0 : 1;
+    FRun.saveOnClose = false;
     close();
 }
 
 void TfrmPlenovaMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FStartupRun) return;
+    if (FRun.startupRun) return;
     // The start-up target runs once, after the first show.
-    FStartupRun = true;
+    FRun.startupRun = true;
     FRequests->UpdateDriveLabels();
     FStartTimer.start();
     if (const std::string reason = FConfig.NotSavedReason(); !reason.empty())
@@ -407,17 +348,17 @@ void TfrmPlenovaMain::showEvent(QShowEvent* event) {
 void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
     // A file being written is finished first: the window stays, says so,
     // and closes when the writing ends.
-    if (FExports->Writing() || FTreemap->Writing() || FDump->Writing()) {
-        FCloseWhenWritten = true;
+    if (FExports->Writing() || FTreePage->ImageExport().Writing() || FDump->Writing()) {
+        FRun.closeWhenWritten = true;
         FExports->SetQuiet(true);
         FTop->SetStatus(Tr("Plenova closes once the file being written is complete..."));
         event->ignore();
         return;
     }
-    FClosing = true;
+    FRun.closing = true;
     FRequests->Stop();
     FStartTimer.stop();
-    if (FSaveOnClose) SaveSettings();
+    if (FRun.saveOnClose) SaveSettings();
     QMainWindow::closeEvent(event);
 }
 
@@ -429,7 +370,7 @@ void TfrmPlenovaMain::dragEnterEvent(QDragEnterEvent* event) {
 
 void TfrmPlenovaMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || ScanInProgress() || !urls.front().isLocalFile()) return;
+    if (urls.isEmpty() || FDocument->Scanning() || !urls.front().isLocalFile()) return;
     const QString file = urls.front().toLocalFile();
     const QString lower = file.toLower();
     TTargetKind kind;

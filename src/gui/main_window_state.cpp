@@ -19,9 +19,11 @@
 #include "gui/folder_tree_view.h"
 #include "gui/gui_text.h"
 #include "gui/history_combo.h"
+#include "gui/item_commands.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/top_panel.h"
+#include "gui/tree_page.h"
 #include "gui/treemap_panel.h"
 
 namespace plenova {
@@ -40,21 +42,14 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     FActions.displayUnits->actions()[static_cast<int>(stored.displayUnit)]->setChecked(true);
     FActions.autoScan->setChecked(stored.autoScan);
     FFormat.TreeDecimals = FState.decimalplaces;
-    FEnableDoubleClickOpen = FState.enabledoubleclickopen;
-    FTreePanel->ApplyState(FState, cl);
+    FItems->SetDoubleClickOpens(FState.enabledoubleclickopen);
+    FTreePage->ApplyState(FState, cl);
     FFileView->ApplyState(FState, cl);
-    FTypes->ApplyState(FState, cl);
-    FTreemap->ApplyState(FState);
     FFilter->ApplyState(FState);
     FFontHeight = FState.fontheight;
-    TreeView().SetFontHeight(FFontHeight);
+    TreePanel().View().SetFontHeight(FFontHeight);
     FFileView->View().SetFontHeight(FFontHeight);
-    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreePanel->Delegate().RowHeight());
-    const int extWidth = std::max(100, stored.extWidth);
-    FTypesSplit->setSizes({std::max(200, width() - extWidth), extWidth});
-    const int treemapHeight = std::max(ScaledPixels(this, 30), stored.treemapHeight);
-    FTreemapSplit->setSizes(
-        {std::max(ScaledPixels(this, 90), height() - treemapHeight), treemapHeight});
+    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", TreePanel().Delegate().RowHeight());
     FPages->setCurrentIndex(FState.pageindex);  // 0 Tree View, 1 File View, 2 About
     const QByteArray geometry = QByteArray::fromHex(QByteArray::fromStdString(FState.geometry));
     if (geometry.isEmpty() || !restoreGeometry(geometry))
@@ -66,10 +61,8 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     TWindowState state = FState;
     state.stored.displayUnit = FFormat.unit;
     state.stored.autoScan = FActions.autoScan->isChecked();
-    FTreePanel->SaveState(state);
+    FTreePage->SaveState(state);
     FFileView->SaveState(state);
-    FTypes->SaveState(state);
-    FTreemap->SaveState(state);
     FFilter->SaveState(state);
     state.pageindex = FPages->currentIndex();
     state.geometry = saveGeometry().toHex().toStdString();
@@ -103,7 +96,7 @@ void TfrmPlenovaMain::FlushConfiguration() {
             Tr("Settings could not be saved:") + u' ' + QString::fromLocal8Bit(e.what());
         WriteLogLine(text.toStdString());
         // While closing the status line is gone with the window: a message says it.
-        if (FClosing)
+        if (FRun.closing)
             MessageDlg(this, text, TMsgDlgType::Warning);
         else
             FTop->SetStatus(text);
@@ -123,7 +116,7 @@ void TfrmPlenovaMain::ResetConfiguration() {
         arguments << QString::fromStdString(a);
     WriteLogLine("Restarting");
     StartDetached(QString::fromStdString(SelfExecutable()), arguments);
-    FSaveOnClose = false;
+    FRun.saveOnClose = false;
     close();
 }
 

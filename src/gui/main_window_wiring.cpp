@@ -4,11 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QUrl>
 
 #include "app/elevation.h"
 
@@ -28,11 +24,13 @@
 #include "gui/folder_tree_view.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
+#include "gui/item_commands.h"
 #include "gui/main_window.h"
 #include "gui/target_list.h"
 #include "gui/top_panel.h"
+#include "gui/tree_page.h"
+#include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
-#include "views/view_source.h"
 
 namespace plenova {
 
@@ -62,26 +60,11 @@ void TfrmPlenovaMain::ConnectPanels() {
     for (int i = 0; i < units.size(); ++i)
         connect(units[i], &QAction::triggered, this,
                 Guarded([this, i] { SetDisplayUnit(static_cast<TSizeUnit>(i)); }));
-    connect(a.copyPath, &QAction::triggered, this, Guarded([this] {
-                QStringList paths;
-                if (Tree())
-                    for (TNodeId id : Tree()->Nodes().SelectedNodes())
-                        paths << ToQString(Tree()->FullPath(id));
-                if (!paths.isEmpty()) QApplication::clipboard()->setText(paths.join(u'\n'));
-            }));
-    connect(a.showTreemap, &QAction::toggled, this, [this](bool shown) {
-        if (!shown) return;
-        const int height = FState.stored.treemapHeight;
-        FTreemapSplit->setSizes({std::max(1, FTreemapSplit->height() - height), height});
-    });
-    connect(FTreemapSplit, &QSplitter::splitterMoved, this, [this] {
-        if (FTreemap->isVisible()) FState.stored.treemapHeight = FTreemap->height();
-    });
     connect(FPages, &QTabWidget::currentChanged, this,
             Guarded([this](int page) { FFileView->SetActive(FPages->widget(page) == FFileView); }));
     connect(FTargets, &TTargetList::DrivesChanged, this, [this](const QStringList& drives) {
-        TreeModel().SetDrives(drives);
-        FTreemap->SetDrives(drives);
+        TreePanel().Model().SetDrives(drives);
+        TreemapPanel().SetDrives(drives);
     });
     FIcons.SetLookupWanted([this] { FLookupTimer.start(); });
     FLookupTimer.setSingleShot(true);
@@ -89,45 +72,17 @@ void TfrmPlenovaMain::ConnectPanels() {
     connect(&FLookupTimer, &QTimer::timeout, this, Guarded([this] {
         if (FIcons.ResolvePending()) RefreshViews();
     }));
-
-    // The treemap asks the tree; the tree, the file types and the file view
-    // ask the window.
-    TFolderTreePanel& tree = *FTreePanel;
-    connect(FTreemap, &TTreemapPanel::NodeClicked, &tree,
-            Guarded([&tree](TNodeId node, bool alone) { tree.Reveal(node, alone); }));
-    connect(FTreemap, &TTreemapPanel::SelectRequested, &tree,
-            Guarded([&tree](TNodeId node, bool show) { tree.SelectOnly(node, show); }));
-    connect(FTreemap, &TTreemapPanel::ExpandInTree, &tree, &TFolderTreePanel::ShowOpened);
-    connect(FTreemap, &TTreemapPanel::HoverText, &tree, &TFolderTreePanel::SetHoverText);
-    connect(FTreemap, &TTreemapPanel::ZoomChanged, this, [this] { UpdateActions(); });
-    connect(FTreemap, &TTreemapPanel::Progress, FTop, &TTopPanel::SetProgress);
-    connect(FTreemap, &TTreemapPanel::ItemMenuRequested, this, Guarded([this](QPoint global) {
-                ShowItemContextMenu(&TreeView(), TreeView().viewport()->mapFromGlobal(global));
-            }));
-    connect(FTreemap, &TTreemapPanel::ColoursChanged, this, [this] {
-        FTypes->List().viewport()->update();
-        TreeView().viewport()->update();
-        FlushConfiguration();
-    });
-    connect(FTreemap, &TTreemapPanel::ImageWritten, this, [this] { CloseWhenWritten(); });
-    connect(&tree, &TFolderTreePanel::NavigationChanged, this, [this] { UpdateActions(); });
-    connect(&tree, &TFolderTreePanel::ExpansionReset, this,
-            Guarded([this] { FTreemap->ResetZoom(true); }));
-    connect(FTypes, &TFileTypesPanel::SelectExtensionRequested, &tree,
-            Guarded([&tree](const QString& extension) { tree.SelectFilesOfExtension(extension); }));
-    connect(FTypes, &TFileTypesPanel::TypesNamed, this, [this] { RefreshViews(); });
-    auto openAndMenus = [this](auto* panel, QAbstractItemView* view) {
-        connect(panel, &std::remove_pointer_t<decltype(panel)>::OpenRequested, this,
-                Guarded([this](const TNTFS_FILES* store, const std::u16string& path) {
-                    OpenPath(store, path);
-                }));
-        connect(panel, &std::remove_pointer_t<decltype(panel)>::ContextMenuRequested, this,
-                Guarded([this, view](QPoint pos) { ShowListContextMenu(view, pos); }));
-        connect(panel, &std::remove_pointer_t<decltype(panel)>::FontHeightRequested, this,
-                Guarded([this](int height) { SetFontHeight(height); }));
-    };
-    openAndMenus(&tree, &TreeView());
-    openAndMenus(FFileView, &FFileView->View());
+    TTreemapPanel& treemap = TreemapPanel();
+    connect(&treemap, &TTreemapPanel::ZoomChanged, this, [this] { UpdateActions(); });
+    connect(&treemap, &TTreemapPanel::Progress, FTop, &TTopPanel::SetProgress);
+    connect(&treemap, &TTreemapPanel::ItemMenuRequested, this, Guarded([this](QPoint global) {
+        FItems->ShowMenu(&TreePanel().View(), TreePanel().View().viewport()->mapFromGlobal(global));
+    }));
+    connect(&treemap, &TTreemapPanel::ColoursChanged, this,
+            Guarded([this] { FlushConfiguration(); }));
+    connect(&TreePanel(), &TFolderTreePanel::NavigationChanged, this, [this] { UpdateActions(); });
+    connect(&FTreePage->Types(), &TFileTypesPanel::TypesNamed, this, [this] { RefreshViews(); });
+    ConnectLists();
     connect(FFileView, &TFileViewPanel::LoadingChanged, this, [this] { UpdateActions(); });
     connect(FFileView, &TFileViewPanel::PassStarted, this, [this](const QString& status) {
         FPassStatus = FTop->Status();
@@ -152,6 +107,23 @@ void TfrmPlenovaMain::ConnectPanels() {
     });
     connect(FExports, &TExportCommands::Written, this, [this] { CloseWhenWritten(); });
     connect(FDump, &TDumpCommand::Written, this, [this] { CloseWhenWritten(); });
+    connect(&FTreePage->ImageExport(), &TTreemapImageExport::Written, this,
+            [this] { CloseWhenWritten(); });
+}
+
+// The lists (the folder tree, the file list): a double click opens, a
+// right-click opens the item menu, Ctrl + wheel sets every list's font.
+void TfrmPlenovaMain::ConnectLists() {
+    auto connectList = [this](auto* panel, QAbstractItemView* view) {
+        using TPanel = std::remove_pointer_t<decltype(panel)>;
+        connect(panel, &TPanel::OpenRequested, FItems, &TItemCommands::Open);
+        connect(panel, &TPanel::ContextMenuRequested, this,
+                Guarded([this, view](QPoint pos) { FItems->ShowMenuAt(view, pos); }));
+        connect(panel, &TPanel::FontHeightRequested, this,
+                Guarded([this](int height) { SetFontHeight(height); }));
+    };
+    connectList(&TreePanel(), &TreePanel().View());
+    connectList(FFileView, &FFileView->View());
 }
 
 void TfrmPlenovaMain::ConnectDocument() {
@@ -160,7 +132,8 @@ void TfrmPlenovaMain::ConnectDocument() {
     connect(FDocument, &TResultDocument::AboutToChange, this, [this] { StopFolderMonitoring(); });
     connect(FDocument, &TResultDocument::Changed, this, [this](TResultChange why) {
         UpdateActions();
-        if (Result() && (why == TResultChange::Scanned || why == TResultChange::Filtered))
+        if (FDocument->Result() &&
+            (why == TResultChange::Scanned || why == TResultChange::Filtered))
             StartFolderMonitoring();
     });
     connect(FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
@@ -243,7 +216,7 @@ void TfrmPlenovaMain::UpdateActions() {
     a.reselectChild->setEnabled(loaded && Tree()->CanReselectChild());
     const bool canZoom = loaded && a.showTreemap->isChecked();
     a.zoom->setEnabled(canZoom);
-    a.unzoom->setEnabled(canZoom && FTreemap->Zoomed());
+    a.unzoom->setEnabled(canZoom && TreemapPanel().Zoomed());
     a.applyFilter->setEnabled(FMode != TWindowMode::Filtering);
 }
 
@@ -251,42 +224,28 @@ void TfrmPlenovaMain::SetDisplayUnit(TSizeUnit unit) {
     FFormat.unit = unit;
     RefreshViews();
     FRequests->UpdateDriveLabels();
-    FTreePanel->UpdateSelectionTotals();
+    TreePanel().UpdateSelectionTotals();
 }
 
 void TfrmPlenovaMain::RefreshViews() {
-    TreeModel().RefreshCells();
-    TreeView().viewport()->update();
+    TreePanel().Model().RefreshCells();
+    TreePanel().View().viewport()->update();
     FFileView->RefreshCells();
-    FTypes->Model().RefreshCells();
-    FTypes->List().viewport()->update();
+    FTreePage->Types().Model().RefreshCells();
+    FTreePage->Types().List().viewport()->update();
 }
 
 // Ctrl + wheel in a list: every list's font, saved at once.
 void TfrmPlenovaMain::SetFontHeight(int height) {
     FFontHeight = height;
-    TreeView().SetFontHeight(height);
+    TreePanel().View().SetFontHeight(height);
     FFileView->View().SetFontHeight(height);
     FConfig.Ini().WriteInteger(kMainSection, "fontheight4", height);
-    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", FTreePanel->Delegate().RowHeight());
-}
-
-void TfrmPlenovaMain::OpenPath(const TNTFS_FILES* store, const std::u16string& path) {
-    if (!store || !FEnableDoubleClickOpen || !HasLocalPaths(*store)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
-}
-
-void TfrmPlenovaMain::ShowListContextMenu(QAbstractItemView* view, const QPoint& pos) {
-    const QModelIndex index = view->indexAt(pos);
-    QItemSelectionModel* selection = view->selectionModel();
-    if (index.isValid() && !selection->isSelected(index))
-        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (index.isValid()) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    ShowItemContextMenu(view, pos);
+    FConfig.Ini().WriteInteger(kMainSection, "rowheight4", TreePanel().Delegate().RowHeight());
 }
 
 void TfrmPlenovaMain::CloseWhenWritten() {
-    if (FCloseWhenWritten) close();
+    if (FRun.closeWhenWritten) close();
 }
 
 }  // namespace plenova

@@ -13,6 +13,7 @@
 #include "gui/gui_text.h"
 #include "gui/result_list_view.h"
 #include "gui/theme.h"
+#include "gui/treemap_hint.h"
 #include "gui/treemap_widget.h"
 #include "views/view_source.h"
 
@@ -21,8 +22,6 @@ namespace plenova {
 namespace {
 
 constexpr int kCaptionStripHeight = 18;
-constexpr int kHintDelayMs = 100;
-constexpr int kHintShownMs = 30000;
 
 // Reports double clicks on the caption strip.
 class TDoubleClickFilter : public QObject {
@@ -55,6 +54,7 @@ TTreemapPanel::TTreemapPanel(TResultDocument& document, const TWindowActions& ac
     setObjectName(QStringLiteral("panTreemap"));
     BuildCaptionStrip();
     FWidget = new TTreemapWidget(this);
+    FHint = new TTreemapHint(*FWidget);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -105,13 +105,6 @@ void TTreemapPanel::Connect() {
     connect(FWidget, &TTreemapWidget::Left, this, Guarded([this] { OnLeft(); }));
     connect(FWidget, &TTreemapWidget::ContextMenuAt, this,
             Guarded([this](QPoint pos, QPoint global) { OnContextMenu(pos, global); }));
-    FHintTimer.setSingleShot(true);
-    FHintTimer.setInterval(kHintDelayMs);
-    connect(&FHintTimer, &QTimer::timeout, this, [this] {
-        if (!FHintText.isEmpty())
-            QToolTip::showText(FWidget->mapToGlobal(FHintPos), FHintText, FWidget, {},
-                               kHintShownMs);
-    });
     connect(FUnzoomButton, &QToolButton::clicked, FActions.unzoom, &QAction::trigger);
     connect(FResetButton, &QToolButton::clicked, this, Guarded([this] { ResetZoom(true); }));
     FCaptionStrip->installEventFilter(
@@ -129,12 +122,9 @@ void TTreemapPanel::Connect() {
     connect(FActions.zoom, &QAction::triggered, this, Guarded([this] { ZoomIn(); }));
     connect(FActions.unzoom, &QAction::triggered, this, Guarded([this] { ZoomOut(); }));
     connect(FActions.colors, &QAction::triggered, this, Guarded([this] { ChooseColours(); }));
-    connect(FActions.exportTreemap, &QAction::triggered, this, Guarded([this] { ExportImage(); }));
     connect(&FWorker, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { OnWorkerDone(error); }));
     connect(&FWorker, &TBackgroundJob::Progress, this, &TTreemapPanel::Progress);
-    connect(&FImageJob, &TBackgroundJob::Finished, this,
-            Guarded([this](const QString& error) { OnImageWritten(error); }));
 
     connect(&FDocument, &TResultDocument::AboutToChange, this,
             [this](TResultChange why) { OnAboutToChange(why); });
@@ -184,7 +174,7 @@ void TTreemapPanel::SetGradient(bool enabled) {
 
 // --- drawing ---
 
-TTreemapOptions TTreemapPanel::Options() const {
+TTreemapOptions TTreemapPanel::DrawingOptions() const {
     TTreemapOptions options;
     options.OnScreen = true;
     options.ShowAllocated = FActions.showAllocatedSize->isChecked();
@@ -200,6 +190,12 @@ TTreemapOptions TTreemapPanel::Options() const {
         return result->Session->CapacityOf(source);
     };
     return options;
+}
+
+TShading TTreemapPanel::Shading() const {
+    TShading shading;
+    shading.GradientEnabled = FGradient;
+    return shading;
 }
 
 bool TTreemapPanel::CanDraw() const {
@@ -220,18 +216,16 @@ void TTreemapPanel::Redraw(bool recalc, bool force) {
     // The same size draws again only when something else changed.
     if (!recalc && !force && size == FLastSize && FWidget->HasDrawing()) return;
     FLastSize = size;
-    TTreemapOptions options = Options();
+    TTreemapOptions options = DrawingOptions();
     options.Width = size.width();
     options.Height = size.height();
-    TShading shading;
-    shading.GradientEnabled = FGradient;
     if (LargestStore() > FWorkerRecords) {
-        StartWorker(options, shading);
+        StartWorker(options, Shading());
         return;
     }
     QImage reuse = FWidget->TakeImage();
     options.Reuse = &reuse;
-    Show(DrawTreemap(*FDocument.Tree(), FColours, shading, options));
+    Show(DrawTreemap(*FDocument.Tree(), FColours, Shading(), options));
 }
 
 size_t TTreemapPanel::LargestStore() const {
@@ -299,8 +293,7 @@ void TTreemapPanel::Drop() {
     FWidget->ClearDrawing();
     FRoot = kNoNode;
     FActive = false;
-    FLastHint.clear();
-    FHintTimer.stop();
+    FHint->Hide();
     FCaption->clear();
     UpdateZoomButtons();
 }
@@ -388,21 +381,19 @@ void TTreemapPanel::OnDoubleClicked(QPoint pos) {
 
 void TTreemapPanel::OnMoved(QPoint pos) {
     const TTreemapHit hit = HitAt(pos);
-    FHintPos = pos;
     const TFolderTree* tree = FDocument.Tree();
     if (hit.Node != kNoNode) {
         FWidget->SetHovered(hit.Node);
         const QString path = ToQString(tree->FullPath(hit.Node));
         emit HoverText(path);
-        if (path == FLastHint) return;
-        FLastHint = path;
-        const TMFT_RECORD& r = tree->Record(hit.Node);
-        QString allocatedText = FormatSize(DisplayedAllocated(r), FFormat);
-        if (r.DoNotCountFlag) allocatedText = u'(' + allocatedText + u')';
-        FHintText = path + u'\n' + Tr("Size") + QStringLiteral(": ") +
-                    FormatSize(DisplayedSize(r), FFormat) + u'\n' + Tr("Allocated") +
-                    QStringLiteral(": ") + allocatedText;
-        FHintTimer.start();
+        FHint->Follow(path, pos, [&] {
+            const TMFT_RECORD& r = tree->Record(hit.Node);
+            QString allocated = FormatSize(DisplayedAllocated(r), FFormat);
+            if (r.DoNotCountFlag) allocated = u'(' + allocated + u')';
+            return path + u'\n' + Tr("Size") + QStringLiteral(": ") +
+                   FormatSize(DisplayedSize(r), FFormat) + u'\n' + Tr("Allocated") +
+                   QStringLiteral(": ") + allocated;
+        });
         return;
     }
     FWidget->SetHovered(kNoNode);
@@ -413,10 +404,7 @@ void TTreemapPanel::OnMoved(QPoint pos) {
             QStringLiteral("] ") +
             FormatSize(FDocument.Result()->Session->CapacityOf(source).freespace, FFormat);
         emit HoverText(text);
-        if (text == FLastHint) return;
-        FLastHint = text;
-        FHintText = text;
-        FHintTimer.start();
+        FHint->Follow(text, pos, [&] { return text; });
         return;
     }
     OnLeft();
@@ -425,10 +413,7 @@ void TTreemapPanel::OnMoved(QPoint pos) {
 void TTreemapPanel::OnLeft() {
     FWidget->SetHovered(kNoNode);
     emit HoverText({});
-    FLastHint.clear();
-    FHintText.clear();
-    FHintTimer.stop();
-    QToolTip::hideText();
+    FHint->Hide();
 }
 
 void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {

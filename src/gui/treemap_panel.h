@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace plenova {
 
+class TTreemapHint;
 class TTreemapWidget;
 
 class TTreemapPanel : public QWidget {
@@ -42,6 +43,7 @@ class TTreemapPanel : public QWidget {
     void Redraw(bool recalc, bool force);
     TTreemapWidget& Widget() const { return *FWidget; }
     TNodeId Root() const { return FRoot; }
+    const TTreemapColours& Colours() const { return FColours; }
     // Drawings made so far (each one a full layout and shading).
     int Drawings() const { return FDrawings; }
     // Stores above this many records have their treemap drawn on a worker.
@@ -52,8 +54,10 @@ class TTreemapPanel : public QWidget {
     // Leaves the zoom (Reset tree expansion).
     void ResetZoom(bool redraw);
     bool Zoomed() const { return FRoot != kNoNode; }
-    // An export or the treemap image being written.
-    bool Writing() const { return FImageJob.Running(); }
+    // What a drawing of the panel's view is made with (the zoom node, the
+    // options, the shading); the size is the caller's.
+    TTreemapOptions DrawingOptions() const;
+    TShading Shading() const;
 
     void ApplyState(const TWindowState& state);
     void SaveState(TWindowState& state) const;
@@ -72,7 +76,6 @@ class TTreemapPanel : public QWidget {
     void ItemMenuRequested(QPoint globalPos);
     // The colours or the theme changed and were saved in the settings.
     void ColoursChanged();
-    void ImageWritten();
     // How far a drawing on the worker is.
     void Progress(int percent);
 
@@ -82,7 +85,6 @@ class TTreemapPanel : public QWidget {
     void OnShown(bool shown);
     void OnAboutToChange(TResultChange why);
     void OnChanged(TResultChange why);
-    TTreemapOptions Options() const;
     bool CanDraw() const;
     size_t LargestStore() const;
     void Show(TTreemapResult drawing);
@@ -101,8 +103,6 @@ class TTreemapPanel : public QWidget {
     void OnLeft();
     void OnContextMenu(QPoint pos, QPoint globalPos);
     void ChooseColours();
-    void ExportImage();
-    void OnImageWritten(const QString& error);
 
     TResultDocument& FDocument;
     const TWindowActions& FActions;
@@ -128,11 +128,8 @@ class TTreemapPanel : public QWidget {
     std::unique_ptr<TTreemapResult> FWorkerDrawing;
     std::optional<std::pair<bool, bool>> FPending;  // recalc, force
     size_t FWorkerRecords = 1'000'000;
-    TBackgroundJob FImageJob;
 
-    QTimer FHintTimer;
-    QString FLastHint, FHintText;
-    QPoint FHintPos;
+    TTreemapHint* FHint = nullptr;
 };
 
 }  // namespace plenova

@@ -75,7 +75,7 @@ struct ColoursFixture : testing::DataTreeFixture {
 TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
     ColoursFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     const int drawings = w.TreemapPanel().Drawings();
     f.Colours([](TfrmColors& d) {
         In<QRadioButton>(d, "rbColorByExtension").setChecked(true);
@@ -84,7 +84,7 @@ TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
         In<QPushButton>(d, "btnOK").click();
     });
     EXPECT_EQ(w.TreemapPanel().Drawings(), drawings + 1);
-    TTreemapColours colours = w.Colours();
+    TTreemapColours colours = w.TreemapPanel().Colours();
     EXPECT_FALSE(colours.bColorBySize);
     EXPECT_EQ(colours.tm_pallete, ColorBlindPalette());
     EXPECT_EQ(colours.GetExtensionColor(u"a.txt"), ColorBlindPalette()[1]);
@@ -96,18 +96,19 @@ TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
     // The tile of a .txt file is drawn in that colour's hue.
     const std::string path = f.data + "/sub/a.txt";
     const TNodeId a = FindNodeByPath(*w.Tree(), std::u16string(path.begin(), path.end()));
-    const TTreemapTiles& tiles = w.Treemap().Tiles();
+    const TTreemapTiles& tiles = w.TreemapPanel().Widget().Tiles();
     ASSERT_TRUE(tiles.Has(a));
     const TTileRect& t = tiles.Tile(a);
-    const QRgb pixel = w.Treemap().Image().pixel(int(t.x + t.width / 2), int(t.y + t.height / 2));
+    const QRgb pixel =
+        w.TreemapPanel().Widget().Image().pixel(int(t.x + t.width / 2), int(t.y + t.height / 2));
     const int hue = ColorRGBToHLS(MakeColour(qRed(pixel), qGreen(pixel), qBlue(pixel))).Hue;
     EXPECT_NEAR(hue, ColorRGBToHLS(ColorBlindPalette()[1]).Hue, 8);
 
     // Kept over a restart.
     f.Close();
     f.Open();
-    EXPECT_EQ(f.window->Colours().tm_pallete, ColorBlindPalette());
-    EXPECT_FALSE(f.window->Colours().bColorBySize);
+    EXPECT_EQ(f.window->TreemapPanel().Colours().tm_pallete, ColorBlindPalette());
+    EXPECT_FALSE(f.window->TreemapPanel().Colours().bColorBySize);
 }
 
 TEST(ColorsDialog, CancelChangesNothingAndTakesThePreviewedThemeBack) {
@@ -115,7 +116,7 @@ TEST(ColorsDialog, CancelChangesNothingAndTakesThePreviewedThemeBack) {
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
     const QColor window = QApplication::palette().color(QPalette::Window);
     const int drawings = w.TreemapPanel().Drawings();
-    const TTM_PALLETE before = w.Colours().tm_pallete;
+    const TTM_PALLETE before = w.TreemapPanel().Colours().tm_pallete;
     f.Colours([&](TfrmColors& d) {
         In<QPushButton>(d, "btnColorBlind").click();
         In<QComboBox>(d, "cbUITheme").setCurrentIndex(window.lightness() > 128 ? 2 : 1);
@@ -123,7 +124,7 @@ TEST(ColorsDialog, CancelChangesNothingAndTakesThePreviewedThemeBack) {
         In<QPushButton>(d, "btnCancel").click();
     });
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
-    EXPECT_EQ(w.Colours().tm_pallete, before);
+    EXPECT_EQ(w.TreemapPanel().Colours().tm_pallete, before);
     EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);
     EXPECT_EQ(f.Stored("uitheme"), "(none)");
 }

@@ -71,7 +71,7 @@ struct ExportFixture : testing::DataTreeFixture {
     void SelectInTree(const std::string& path) {
         const QModelIndex index = IndexOfPath(std::u16string(path.begin(), path.end()));
         ASSERT_TRUE(index.isValid()) << path;
-        window->TreeView().selectionModel()->select(
+        window->TreePanel().View().selectionModel()->select(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
@@ -198,7 +198,7 @@ TEST(Export, JsonNameWritesTheScanForNcdu) {
     back.ProcessMFTRecords();
     ASSERT_FALSE(back.WasError);
     back.CalculateDirSizes(true, false, true, false, false);
-    const TMFT_RECORD& scanned = w.Result()->Session->rootmftmulti();
+    const TMFT_RECORD& scanned = w.Document().Result()->Session->rootmftmulti();
     EXPECT_EQ(back.MFTRoot->SubFoldersTotSize, scanned.SubFoldersTotSize);
     EXPECT_EQ(back.MFTRoot->SubFoldersNumFiles, scanned.SubFoldersNumFiles);
 }
@@ -220,7 +220,7 @@ TEST(Export, AFailureShowsTheSystemText) {
         << messages.shown.front();
     EXPECT_TRUE(w.Action("actScan")->isEnabled());
     EXPECT_TRUE(w.Action("actExport")->isEnabled());
-    EXPECT_TRUE(w.TreeView().isEnabled());
+    EXPECT_TRUE(w.TreePanel().View().isEnabled());
 }
 
 // Closing the window while an export is written (here: to a FIFO that

@@ -142,7 +142,7 @@ TEST(FileView, DuplicatesAlsoAfterACancelledScan) {
     FileViewFixture f;
     MakeTree(f.data, {{"few/copy.bin", 11}, {"sub/copy.bin", 11}});
     TfrmPlenovaMain& w = f.OpenFileView();
-    for (auto& store : w.Result()->Session->Stores())
+    for (auto& store : w.Document().Result()->Session->Stores())
         store->CancelProcess();  // as a cancelled scan leaves them
     auto& dupsOnly = f.Child<QCheckBox>("cbDupsOnly");
     auto& method = f.Child<QComboBox>("cbDups");
@@ -226,8 +226,9 @@ TEST(FileTypes, RowsAndSelectingAnExtension) {
     ChooseInNextMenu(QStringLiteral("Select"));
     emit list.customContextMenuRequested(list.visualRect(row).center());
     EXPECT_EQ(w.Tree()->Nodes().SelectedNodes().size(), 3u);
-    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")))
-        << w.TreeStatusText(0).toStdString();
+    EXPECT_TRUE(
+        w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")))
+        << w.TreePanel().Status().PanelText(0).toStdString();
 }
 
 // Apply Filter keeps what the include filter names and drops what the

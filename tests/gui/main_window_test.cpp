@@ -18,6 +18,7 @@
 #include "gui/history_combo.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
+#include "gui/target_list.h"
 #include "gui/window_fixture.h"
 #include "ntfs/fixture.h"
 
@@ -48,7 +49,7 @@ TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
     EXPECT_EQ(w.Requests().DriveLabels().lblDriveSerial.toStdString(), data);
     ASSERT_EQ(f.Model().rowCount(), 1);
     const QModelIndex root = f.Model().index(0, 0);
-    EXPECT_TRUE(w.TreeView().isExpanded(root)) << "the only source opens";
+    EXPECT_TRUE(w.TreePanel().View().isExpanded(root)) << "the only source opens";
     EXPECT_EQ(f.Row(root)[0], data);
     EXPECT_EQ(f.Model().rowCount(root), 3);
     const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
@@ -59,7 +60,7 @@ TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
     EXPECT_EQ(names, (std::vector<std::string>{"[4 Files in " + data + "/sub]", "deep"}))
         << "four files of 4 KB allocate more than deep/";
     // A first start shows the columns in their design order and widths.
-    const QHeaderView* header = w.TreeView().header();
+    const QHeaderView* header = w.TreePanel().View().header();
     for (int section = 0; section < kTreeColumnCount; ++section)
         EXPECT_EQ(header->visualIndex(section), section);
     EXPECT_EQ(header->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeModified)), 150);
@@ -74,17 +75,18 @@ TEST(MainWindow, SelectionTotalsAndParentNavigation) {
     const std::string data = f.dir.File("data");
     MakeDataTree(data);
     TfrmPlenovaMain& w = f.OpenScanned({data});
-    QItemSelectionModel* selection = w.TreeView().selectionModel();
+    QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
     const QModelIndex c = f.IndexOfPath(U16(data + "/sub/c.txt"));
     ASSERT_TRUE(c.isValid());
     selection->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_TRUE(w.TreeStatusText(0).startsWith(
+    EXPECT_TRUE(w.TreePanel().Status().PanelText(0).startsWith(
         QStringLiteral("Selected Files: 1  Total Size: 30 Bytes  Allocated: ")));
 
     // The path under the mouse goes to the second panel, beside the first.
-    QWidget* viewport = w.TreeView().viewport();
-    QTest::mouseMove(viewport, w.TreeView().visualRect(f.IndexOfPath(U16(data + "/few"))).center());
-    EXPECT_EQ(w.TreeStatusText(1).toStdString(), data + "/few");
+    QWidget* viewport = w.TreePanel().View().viewport();
+    QTest::mouseMove(viewport,
+                     w.TreePanel().View().visualRect(f.IndexOfPath(U16(data + "/few"))).center());
+    EXPECT_EQ(w.TreePanel().Status().PanelText(1).toStdString(), data + "/few");
     const auto panels = w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^sbTreePanel")));
     ASSERT_EQ(panels.size(), 2);
     EXPECT_GE(panels[1]->x(), panels[0]->x() + panels[0]->width());
@@ -93,17 +95,18 @@ TEST(MainWindow, SelectionTotalsAndParentNavigation) {
     f.Trigger("actSelectParent");
     const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
     EXPECT_EQ(selection->selectedRows(), QModelIndexList{sub});
-    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 5  Total Size: ")));
+    EXPECT_TRUE(w.TreePanel().Status().PanelText(0).startsWith(
+        QStringLiteral("Selected Files: 5  Total Size: ")));
     ASSERT_TRUE(w.Action("actReselectChild")->isEnabled());
     f.Trigger("actReselectChild");
     EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub/c.txt"))});
     EXPECT_FALSE(w.Action("actReselectChild")->isEnabled());
 
     // The keypad's "/" is Select Parent, before the view's own keys.
-    w.TreeView().setFocus();
-    QTest::keyClick(&w.TreeView(), Qt::Key_Slash, Qt::KeypadModifier);
+    w.TreePanel().View().setFocus();
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_Slash, Qt::KeypadModifier);
     EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub"))});
-    QTest::keyClick(&w.TreeView(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_Asterisk, Qt::KeypadModifier);
     EXPECT_EQ(selection->selectedRows(), QModelIndexList{f.IndexOfPath(U16(data + "/sub/c.txt"))});
 
     // A source root has no parent: the selection stays.
@@ -115,10 +118,10 @@ TEST(MainWindow, SelectionTotalsAndParentNavigation) {
 
     // Reset collapses all but the single source; Expand All opens everything.
     f.Trigger("actExpandAll");
-    EXPECT_TRUE(w.TreeView().isExpanded(f.IndexOfPath(U16(data + "/sub/deep"))));
+    EXPECT_TRUE(w.TreePanel().View().isExpanded(f.IndexOfPath(U16(data + "/sub/deep"))));
     f.Trigger("actResetTreeExpansion");
-    EXPECT_FALSE(w.TreeView().isExpanded(f.IndexOfPath(U16(data + "/sub"))));
-    EXPECT_TRUE(w.TreeView().isExpanded(f.Model().index(0, 0)));
+    EXPECT_FALSE(w.TreePanel().View().isExpanded(f.IndexOfPath(U16(data + "/sub"))));
+    EXPECT_TRUE(w.TreePanel().View().isExpanded(f.Model().index(0, 0)));
     EXPECT_TRUE(selection->selectedRows().isEmpty());
 }
 
@@ -130,11 +133,12 @@ TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
     const std::string data = f.dir.File("data");
     MakeDataTree(data);
     TfrmPlenovaMain& w = f.OpenScanned({data});
-    TFolderTreeView& view = w.TreeView();
+    TFolderTreeView& view = w.TreePanel().View();
     QItemSelectionModel* selection = view.selectionModel();
     auto selectTexts = [&] {
         w.TreePanel().SelectFilesOfExtension(QStringLiteral(".txt"));
-        ASSERT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
+        ASSERT_TRUE(
+            w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
     };
     const QModelIndex sub = f.IndexOfPath(U16(data + "/sub"));
     ASSERT_FALSE(view.isExpanded(sub));
@@ -159,7 +163,8 @@ TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                       QPoint(view.viewport()->width() / 2, view.viewport()->height() - 3));
     EXPECT_TRUE(w.Tree()->Nodes().SelectedNodes().empty());
-    EXPECT_FALSE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
+    EXPECT_FALSE(
+        w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
 }
 
 TEST(MainWindow, StateSurvivesARestart) {
@@ -168,7 +173,7 @@ TEST(MainWindow, StateSurvivesARestart) {
     MakeDataTree(data);
     {
         TfrmPlenovaMain& w = f.OpenScanned({data});
-        QHeaderView* header = w.TreeView().header();
+        QHeaderView* header = w.TreePanel().View().header();
         const int size = TFolderTreeModel::ModelColumnOf(kTreeSize);
         // A click on "Size" sorts by it, largest first.
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -182,24 +187,26 @@ TEST(MainWindow, StateSurvivesARestart) {
         EXPECT_EQ(f.Row(f.IndexOfPath(U16(data + "/top.bin")))[size], "0.0 KB");
         f.Trigger("actAutoScan");  // off
         // Ctrl + wheel: one step down makes the list font smaller.
-        QWheelEvent wheel(QPointF(10, 10), w.TreeView().mapToGlobal(QPointF(10, 10)), {},
+        QWheelEvent wheel(QPointF(10, 10), w.TreePanel().View().mapToGlobal(QPointF(10, 10)), {},
                           QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
                           false);
-        QApplication::sendEvent(w.TreeView().viewport(), &wheel);
-        EXPECT_EQ(w.TreeView().FontHeight(), 11);
+        QApplication::sendEvent(w.TreePanel().View().viewport(), &wheel);
+        EXPECT_EQ(w.TreePanel().View().FontHeight(), 11);
         f.Close();  // saves
         EXPECT_EQ(TIniFile(f.ConfigPath()).ReadString(kMainSection, "col2width"), "133");
     }
     TfrmPlenovaMain& again = f.OpenScanned({data});
     EXPECT_EQ(again.Tree()->SortColumn(), kTreeSize);
-    EXPECT_EQ(again.TreeView().header()->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeSize)),
-              133);
-    EXPECT_EQ(again.TreeView().header()->visualIndex(TFolderTreeModel::ModelColumnOf(kTreeFiles)),
-              1);
+    EXPECT_EQ(
+        again.TreePanel().View().header()->sectionSize(TFolderTreeModel::ModelColumnOf(kTreeSize)),
+        133);
+    EXPECT_EQ(
+        again.TreePanel().View().header()->visualIndex(TFolderTreeModel::ModelColumnOf(kTreeFiles)),
+        1);
     EXPECT_TRUE(again.Action("actDisplayKB")->isChecked());
     EXPECT_EQ(again.Format().unit, TSizeUnit::KB);
     EXPECT_FALSE(again.Action("actAutoScan")->isChecked());
-    EXPECT_EQ(again.TreeView().FontHeight(), 11);
+    EXPECT_EQ(again.TreePanel().View().FontHeight(), 11);
     const TIniFile ini(f.ConfigPath());
     EXPECT_EQ(ini.ReadString(kMainSection, "vst_header_SortColumn"), "2");
     EXPECT_EQ(ini.ReadString(kMainSection, "actDisplayKB_Checked"), "TRUE");
@@ -215,7 +222,7 @@ TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
     EXPECT_EQ(f.Model().rowCount(), 2);
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<Select Multiple...>"));
     EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<Multiple>"));
-    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersTotSize, 60u);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersTotSize, 60u);
 }
 
 TEST(MainWindow, AFailedSourceBesideAGoodOneLoadsTheGoodOne) {
@@ -248,7 +255,7 @@ TEST(MainWindow, AVanishedTargetIsNamedAndTheOldResultStays) {
         << w.StatusText().toStdString();
     EXPECT_EQ(w.Tree(), before);
     EXPECT_EQ(f.Model().rowCount(), 1);
-    EXPECT_FALSE(w.ScanInProgress());
+    EXPECT_FALSE(w.Document().Scanning());
 }
 
 TEST(MainWindow, EmptyFolderShowsOneRowOfZeros) {
@@ -271,7 +278,7 @@ TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
     const std::string data = f.dir.File("data");
     MakeDataTree(data);
     TfrmPlenovaMain& w = f.Open({big});
-    ASSERT_TRUE(WaitUntil([&] { return w.ScanInProgress(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Document().Scanning(); }));
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scanning... (Folders: ")))
         << w.StatusText().toStdString();
     // F5, a Select command and a dropped file are refused.
@@ -313,7 +320,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
     EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
-    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
 
     // So does a JSON export of ncdu or gdu, known by its content whatever
     // its name.
@@ -330,7 +337,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], data);
-    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
 
     // Picking "<Select Folder...>" asks for the folder and scans it.
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
@@ -350,7 +357,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan());
     SetDialogAnswerer([](const QString&) { return QString(); });
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(w.Result()->Session->rootmftmulti().SubFoldersNumFiles, 8);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 8);
 }
 
 // The command line's target is scanned once, after the first show only.
@@ -359,12 +366,12 @@ TEST(MainWindow, StartUpTargetRunsOnce) {
     const std::string data = f.dir.File("data");
     MakeDataTree(data);
     TfrmPlenovaMain& w = f.OpenScanned({data});
-    const TScanResult* first = w.Result();
+    const TScanResult* first = w.Document().Result();
     w.hide();
     w.show();
     QTest::qWait(200);
-    EXPECT_EQ(w.Result(), first);
-    EXPECT_FALSE(w.ScanInProgress());
+    EXPECT_EQ(w.Document().Result(), first);
+    EXPECT_FALSE(w.Document().Scanning());
 }
 
 TEST(MainWindow, SelectMultipleRefusesOverlapsAndKeepsItsChoices) {
@@ -373,8 +380,8 @@ TEST(MainWindow, SelectMultipleRefusesOverlapsAndKeepsItsChoices) {
     MakeTree(a, {{"inner/x", 3}, {"y", 4}});
     MakeTree(b, {{"z", 5}});
     TfrmPlenovaMain& w = f.Open();
-    TfrmSelectMultiple& dialog = w.SelectMultipleDialog();
-    dialog.LoadList(w.TargetEntries());
+    TfrmSelectMultiple& dialog = *w.findChild<TfrmSelectMultiple*>();
+    dialog.LoadList(w.Targets().Entries());
     const int first = static_cast<int>(dialog.Rows().size());
     for (const std::string& folder : {a, inside, b})
         dialog.AddFolder(folder);
@@ -486,8 +493,8 @@ TEST(MainWindow, DumpMFTFileOfAnNtfsVolume) {
     } unmount{mountPoint};
     // The mount is listed as an NTFS drive and scanned through its table.
     TfrmPlenovaMain& w = f.OpenScanned({mountPoint});
-    ASSERT_EQ(w.TargetEntries()[size_t(w.TargetList().currentIndex())].kind, DT_NTFSDRIVE);
-    EXPECT_EQ(w.Result()->Session->Stores()[0]->FSourceKind, TSourceKind::Volume);
+    ASSERT_EQ(w.Targets().Entries()[size_t(w.TargetList().currentIndex())].kind, DT_NTFSDRIVE);
+    EXPECT_EQ(w.Document().Result()->Session->Stores()[0]->FSourceKind, TSourceKind::Volume);
     const std::string dump = f.dir.File("backup.mft");
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(dump); });
     Messages messages(QMessageBox::Yes);

@@ -78,7 +78,7 @@ TEST(TreemapImageExport, PresetsFillTheNumbersTheyHold) {
 TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
     ImageFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     const std::string png = f.dir.File("out/map.png");
     std::filesystem::create_directories(f.dir.File("out"));
     std::ofstream(png) << "old";
@@ -121,7 +121,7 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
 TEST(TreemapImageExport, SizesThatCannotBeDrawnGiveAnError) {
     ImageFixture f;
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     const struct {
         const char* width;
         const char* height;

@@ -28,7 +28,7 @@ using testing::WaitUntil;
 struct TreemapFixture : testing::DataTreeFixture {
     TfrmPlenovaMain& OpenDrawn() {
         TfrmPlenovaMain& w = OpenScanned({data});
-        EXPECT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+        EXPECT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
         return w;
     }
     TNodeId Node(const std::string& path) {
@@ -36,19 +36,20 @@ struct TreemapFixture : testing::DataTreeFixture {
     }
     // The middle of the node's tile in the current drawing.
     QPoint CentreOf(TNodeId node) {
-        const TTreemapTiles& tiles = window->Treemap().Tiles();
+        const TTreemapTiles& tiles = window->TreemapPanel().Widget().Tiles();
         EXPECT_TRUE(tiles.Has(node)) << node;
         if (!tiles.Has(node)) return {};
         const TTileRect& t = tiles.Tile(node);
         return QPoint(int(t.x + t.width / 2), int(t.y + t.height / 2));
     }
     void Click(TNodeId node, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(&window->Treemap(), Qt::LeftButton, modifiers, CentreOf(node));
+        QTest::mouseClick(&window->TreemapPanel().Widget(), Qt::LeftButton, modifiers,
+                          CentreOf(node));
     }
     void DoubleClick(TNodeId node) {
         const QPoint at = CentreOf(node);
-        QTest::mouseClick(&window->Treemap(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(&window->Treemap(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(&window->TreemapPanel().Widget(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&window->TreemapPanel().Widget(), Qt::LeftButton, {}, at);
     }
     std::vector<TNodeId> Selected() { return window->Tree()->Nodes().SelectedNodes(); }
     QString Caption() { return Child<QLabel>("lblTreemapCaption").text(); }
@@ -62,9 +63,11 @@ TEST(TreemapPanel, ClicksSelectAndRevealCtrlToggles) {
     f.Click(big);
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
     // Revealed: its folders are opened in the tree and the row is current.
-    EXPECT_TRUE(w.TreeView().isExpanded(w.TreeModel().IndexOf(f.Node(f.data + "/sub/deep"))));
-    EXPECT_EQ(TFolderTreeModel::NodeOf(w.TreeView().currentIndex()), big);
-    EXPECT_TRUE(w.TreeStatusText(0).startsWith(QStringLiteral("Selected Files: 1 ")));
+    EXPECT_TRUE(w.TreePanel().View().isExpanded(
+        w.TreePanel().Model().IndexOf(f.Node(f.data + "/sub/deep"))));
+    EXPECT_EQ(TFolderTreeModel::NodeOf(w.TreePanel().View().currentIndex()), big);
+    EXPECT_TRUE(
+        w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 1 ")));
 
     f.Click(top, Qt::ControlModifier);
     EXPECT_EQ(f.Selected().size(), 2u);
@@ -85,8 +88,9 @@ TEST(TreemapPanel, RightClickSelectsByTheRuleAndOpensTheMenus) {
     f.Click(big);
     f.Click(top, Qt::ControlModifier);
     auto rightClick = [&](QPoint at) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.Treemap().mapToGlobal(at));
-        QApplication::sendEvent(&w.Treemap(), &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                w.TreemapPanel().Widget().mapToGlobal(at));
+        QApplication::sendEvent(&w.TreemapPanel().Widget(), &event);
     };
     QString menu;
     testing::ChooseInNextMenu({}, &menu);
@@ -146,7 +150,7 @@ TEST(TreemapPanel, DoubleClicksZoomInAndOutAndTheCaptionFollows) {
     EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
     EXPECT_FALSE(w.Action("actZoom")->isEnabled());
     f.Trigger("actShowTreemap");
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     f.DoubleClick(big);
     ASSERT_NE(w.TreemapPanel().Root(), kNoNode);
     f.Child<QToolButton>("sbResetTreeExpansion").click();
@@ -157,24 +161,24 @@ TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.OpenDrawn();
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
-    QTest::mouseMove(&w.Treemap(), f.CentreOf(big));
-    EXPECT_EQ(w.Treemap().Hovered(), big);
-    EXPECT_EQ(w.TreeStatusText(1).toStdString(), f.data + "/sub/deep/big.bin");
+    QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(big));
+    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), big);
+    EXPECT_EQ(w.TreePanel().Status().PanelText(1).toStdString(), f.data + "/sub/deep/big.bin");
     ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 2000));
     const QString hint = QToolTip::text();
     EXPECT_TRUE(hint.startsWith(QString::fromStdString(f.data + "/sub/deep/big.bin\nSize: ")))
         << hint.toStdString();
     EXPECT_TRUE(hint.contains(QStringLiteral("\nAllocated: "))) << hint.toStdString();
     // Beside the drawing (the black border): nothing under the mouse.
-    QTest::mouseMove(&w.Treemap(), QPoint(1, 1));
-    EXPECT_EQ(w.Treemap().Hovered(), kNoNode);
-    EXPECT_TRUE(w.TreeStatusText(1).isEmpty());
+    QTest::mouseMove(&w.TreemapPanel().Widget(), QPoint(1, 1));
+    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), kNoNode);
+    EXPECT_TRUE(w.TreePanel().Status().PanelText(1).isEmpty());
 }
 
 TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.OpenDrawn();
-    TTreemapWidget& map = w.Treemap();
+    TTreemapWidget& map = w.TreemapPanel().Widget();
     const int before = w.TreemapPanel().Drawings();
     // Two resizes that end at one new size: one drawing once it has held.
     const QSize size = map.size();
@@ -205,19 +209,19 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     ASSERT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
     f.Trigger("actScan");  // F5: the same folder again, a new tree
     ASSERT_TRUE(f.WaitForScan());
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
     EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub/deep]");
 
     f.Trigger("actFilterScanResults");
     f.Child<THistoryCombo>("cbFilterInclude").SetText(QStringLiteral("*.txt"));
     f.Trigger("actApplyFilter");
-    ASSERT_TRUE(WaitUntil([&] { return w.Tree() && w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Tree() && w.TreemapPanel().Widget().HasDrawing(); }));
     EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
     // The new drawing's tiles belong to the new tree: hovering works.
     const TNodeId a = f.Node(f.data + "/sub/a.txt");
-    QTest::mouseMove(&w.Treemap(), f.CentreOf(a));
-    EXPECT_EQ(w.Treemap().Hovered(), a);
+    QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(a));
+    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), a);
 }
 
 // A large store's treemap is drawn on a worker in a copy of the tree, which
@@ -228,7 +232,7 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
     TfrmPlenovaMain& w = f.Open({f.data});
     w.TreemapPanel().SetWorkerRecords(0);  // every store counts as large
     ASSERT_TRUE(f.WaitForScan());
-    ASSERT_TRUE(WaitUntil([&] { return w.Treemap().HasDrawing(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     const TFolderTree* drawn = w.Tree();
     EXPECT_TRUE(drawn->FullyBuilt());
     EXPECT_TRUE(w.Action("actScan")->isEnabled());
@@ -246,10 +250,11 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() == drawings + 2; }));
     EXPECT_TRUE(w.Tree()->FullyBuilt());
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{f.Node(f.data + "/sub/deep/big.bin")});
-    EXPECT_TRUE(w.TreeView().isExpanded(w.TreeModel().IndexOf(f.Node(f.data + "/sub/deep"))));
+    EXPECT_TRUE(w.TreePanel().View().isExpanded(
+        w.TreePanel().Model().IndexOf(f.Node(f.data + "/sub/deep"))));
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete")));
-    QTest::mouseMove(&w.Treemap(), f.CentreOf(f.Node(f.data + "/top.bin")));
-    EXPECT_EQ(w.Treemap().Hovered(), f.Node(f.data + "/top.bin"));
+    QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(f.Node(f.data + "/top.bin")));
+    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), f.Node(f.data + "/top.bin"));
 
     // Apply Filter on the File View page: the list loads once the drawing
     // that follows the filter has ended.

@@ -24,6 +24,7 @@
 #include "gui/folder_tree_panel.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
+#include "gui/status_strip.h"
 #include "gui/treemap_panel.h"
 #include "resultfile/result_fixture.h"
 
@@ -161,7 +162,7 @@ class WindowFixture {
     bool WaitForScan() {
         return WaitUntil([&] {
             return window->StatusText().startsWith(QStringLiteral("Scan complete")) &&
-                   !window->ScanInProgress();
+                   !window->Document().Scanning();
         });
     }
     void Close() {
@@ -170,7 +171,7 @@ class WindowFixture {
         window.reset();
     }
 
-    TFolderTreeModel& Model() { return window->TreeModel(); }
+    TFolderTreeModel& Model() { return window->TreePanel().Model(); }
     // The model index of the node with this full path.
     QModelIndex IndexOfPath(const std::u16string& path);
     // The texts of a row, in model column order.

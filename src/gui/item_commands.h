@@ -1,0 +1,40 @@
+// What the window does with the items of a list: the item menu (a
+// right-click, or the treemap's), opening a file of this machine with its
+// application (a double click) and Copy Path.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "gui/result_document.h"
+#include "gui/window_actions.h"
+
+class QAbstractItemView;
+class QPoint;
+class QWidget;
+
+namespace plenova {
+
+class TItemCommands : public QObject {
+    Q_OBJECT
+  public:
+    TItemCommands(TResultDocument& document, const TWindowActions& actions, QWidget& window);
+
+    // The menu for the selected items of a list, at pos in its viewport.
+    void ShowMenu(QAbstractItemView* view, const QPoint& pos);
+    // A right-click: the row under the mouse joins or becomes the
+    // selection, then the menu opens.
+    void ShowMenuAt(QAbstractItemView* view, const QPoint& pos);
+    void Open(const TNTFS_FILES* store, const std::u16string& path);
+    void SetDoubleClickOpens(bool opens) { FDoubleClickOpens = opens; }
+
+  private:
+    void CopyPaths();
+
+    TResultDocument& FDocument;
+    const TWindowActions& FActions;
+    QWidget& FWindow;
+    bool FDoubleClickOpens = true;
+};
+
+}  // namespace plenova
