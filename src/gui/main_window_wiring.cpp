@@ -200,16 +200,17 @@ void TfrmPlenovaMain::HoldStill(bool still, const QString& status) {
         widget->setEnabled(!still);
 }
 
-// Every action's enabled state from the mode, the result and the selection.
+// Every action's enabled state from the mode, the result and the selection:
+// what starts work waits for the window to be idle (a file list that loads
+// keeps Scan, as Cancel stands in its place during a duplicate pass).
 void TfrmPlenovaMain::UpdateActions() {
     const TWindowActions& a = FActions;
-    const bool scanning = FDocument->Scanning();
+    const bool idle = FDocument->Idle();
     const bool loaded = FDocument->Loaded();
-    a.scan->setEnabled(!scanning && !FFileView->Busy());
-    for (QAction* action :
-         {a.selectFolder, a.selectCSV, a.selectMultiple, a.selectMFT, a.resetConfig})
-        action->setEnabled(!scanning);
-    a.dumpMFT->setEnabled(!scanning && FMode != TWindowMode::Dumping);
+    a.scan->setEnabled(idle && !FFileView->Busy());
+    for (QAction* action : {a.selectFolder, a.selectCSV, a.selectMultiple, a.selectMFT,
+                            a.resetConfig, a.dumpMFT})
+        action->setEnabled(idle);
     for (QAction* action : {a.selectParent, a.resetTreeExpansion, a.expandAll, a.exportResult,
                             a.exportVisible, a.exportFileTypes, a.exportTreemap})
         action->setEnabled(loaded);
@@ -217,7 +218,7 @@ void TfrmPlenovaMain::UpdateActions() {
     const bool canZoom = loaded && a.showTreemap->isChecked();
     a.zoom->setEnabled(canZoom);
     a.unzoom->setEnabled(canZoom && TreemapPanel().Zoomed());
-    a.applyFilter->setEnabled(FMode != TWindowMode::Filtering);
+    a.applyFilter->setEnabled(idle && FDocument->Result());
 }
 
 void TfrmPlenovaMain::SetDisplayUnit(TSizeUnit unit) {

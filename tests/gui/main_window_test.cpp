@@ -242,6 +242,71 @@ TEST(MainWindow, AFailedSourceBesideAGoodOneLoadsTheGoodOne) {
         << w.StatusText().toStdString();
 }
 
+// A scan whose every source fails: the old result goes when the scan begins
+// and no new one comes; the window is idle again with the errors.
+TEST(MainWindow, AScanThatFailsLeavesTheDocumentEmpty) {
+    testing::DataTreeFixture f;
+    const std::string bad = f.dir.File("bad.mft");
+    testing::WriteBytes(bad, std::string(100, 'z'));
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    std::vector<std::string> events;
+    TResultDocument& document = w.Document();
+    QObject::connect(&document, &TResultDocument::AboutToChange, &w, [&] {
+        events.push_back(document.Tree() ? "about to change, tree" : "about to change");
+    });
+    QObject::connect(&document, &TResultDocument::Changed, &w,
+                     [&] { events.push_back(document.Tree() ? "changed, tree" : "changed"); });
+    QObject::connect(&document, &TResultDocument::ModeChanged, &w, [&](TWindowMode mode) {
+        events.push_back("mode " + std::to_string(static_cast<int>(mode)));
+    });
+    w.Targets().Select(w.Targets().EntryOfKind(DT_MFTFILE));
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(bad); });
+    w.Requests().Execute(TScanRequests::TInitiator::ScanButton);
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    ASSERT_TRUE(WaitUntil([&] { return !events.empty() && events.back() == "mode 0"; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"mode 1", "about to change, tree", "changed",
+                                                "mode 2", "mode 0"}));
+    EXPECT_EQ(w.Tree(), nullptr);
+    EXPECT_TRUE(w.StatusText().contains(QString::fromStdString("[" + bad + "]")))
+        << w.StatusText().toStdString();
+    EXPECT_TRUE(w.Action("actScan")->isEnabled());
+    EXPECT_FALSE(w.Action("actExport")->isEnabled());
+}
+
+// Which actions the window offers: what starts work only while it is idle,
+// what works on the result only with one, Scan not while the file list
+// loads (Cancel stands in its place).
+TEST(MainWindow, ActionsFollowTheModeAndTheResult) {
+    testing::DataTreeFixture f;
+    const std::vector<const char*> names = {
+        "actScan",   "actSelectFolder",  "actDumpMFT",      "actApplyFilter",
+        "actExport", "actExportTreemap", "actSelectParent", "actZoom"};
+    auto enabled = [&](const TfrmPlenovaMain& w) {
+        std::string row;
+        for (const char* name : names)
+            row += w.Action(name)->isEnabled() ? '1' : '0';
+        return row;
+    };
+    EXPECT_EQ(enabled(f.Open()), "11100000") << "no result";
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    const struct {
+        TWindowMode mode;
+        const char* row;
+    } cases[] = {
+        {TWindowMode::Idle, "11111111"},      {TWindowMode::Scanning, "00000000"},
+        {TWindowMode::Finishing, "00000000"}, {TWindowMode::Filtering, "00000000"},
+        {TWindowMode::Exporting, "00000000"}, {TWindowMode::Drawing, "00000000"},
+        {TWindowMode::Dumping, "00000000"},
+    };
+    for (const auto& c : cases) {
+        w.Document().SetMode(c.mode);
+        EXPECT_EQ(enabled(w), c.row) << static_cast<int>(c.mode);
+        w.Document().SetMode(TWindowMode::Idle);
+    }
+    w.Action("actShowTreemap")->trigger();
+    EXPECT_EQ(enabled(w), "11111110") << "no zoom without the treemap";
+}
+
 TEST(MainWindow, AVanishedTargetIsNamedAndTheOldResultStays) {
     WindowFixture f;
     const std::string data = f.dir.File("data"), gone = f.dir.File("gone");
