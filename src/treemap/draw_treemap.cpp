@@ -359,6 +359,82 @@ void FillBackground(QImage& image, int border, uint32_t colour) {
     }
 }
 
+// The rectangle the drawing fills, inside its frame.
+struct TArea {
+    float left, right, top, bottom;
+};
+
+// The caption of a zoomed drawing: the zoom node's path, or for a group
+// "[n Files in path]".
+QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat& format) {
+    const TViewNode& zoom = tree.Nodes().Node(zoomRoot);
+    const QString path = ToQString(tree.FullPath(zoomRoot));
+    if (!zoom.IsGroup()) return u'[' + path + u']';
+    const int32_t files = zoom.Record->ThisFolderNumFiles;
+    return QStringLiteral("[%1 %2 %3]")
+        .arg(CountText(files, format.locale),
+             format.translate(files == 1 ? QStringLiteral("File in") : QStringLiteral("Files in")),
+             path);
+}
+
+// The sources side by side, each as wide as its share of all (with its free
+// space beside it when that is shown and known), and the caption naming them.
+void DrawSources(TTreemapPainter& painter, const TFolderTree& tree, const TTreemapOptions& options,
+                 const TArea& area, TTreemapResult& result) {
+    const auto& sources = tree.Sources();
+    std::vector<TDiskSizeInfo> capacity(sources.size());
+    double sizeTotal = 0, allocatedTotal = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (options.ShowFreeSpace && options.Capacity) capacity[i] = options.Capacity(sources[i]);
+        if (options.ShowFreeSpace && capacity[i].hastotalandfreespace) {
+            sizeTotal += double(capacity[i].totalspace);
+            allocatedTotal += double(capacity[i].totalspace);
+        } else {
+            sizeTotal += double(sources[i].Root->SubFoldersTotSize);
+            allocatedTotal += double(sources[i].Root->SubFoldersTotSizeAlloc);
+        }
+    }
+    const double total = options.ShowAllocated ? allocatedTotal : sizeTotal;
+    const double W = area.right - area.left;
+    float x = area.left;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const TViewSource& s = sources[i];
+        result.Caption +=
+            QStringLiteral("[") + ToQString(s.Store->GetRecordPath(s.Root)) + QStringLiteral("] ");
+        const bool free = options.ShowFreeSpace && capacity[i].hastotalandfreespace;
+        double value = double(options.ShowAllocated ? s.Root->SubFoldersTotSizeAlloc
+                                                    : s.Root->SubFoldersTotSize);
+        if (free)
+            value = double(capacity[i].totalspace -
+                           std::min(capacity[i].freespace, capacity[i].totalspace));
+        const float sourceRight = total == 0 ? x : x + float(std::trunc(W * value / total));
+        const float x1 = x;
+        x = sourceRight + 1;
+        if (free) {
+            TFreeSpaceRect r;
+            r.x1 = sourceRight + 1;
+            const double freeWidth =
+                total == 0 ? 0 : std::trunc(W * double(capacity[i].freespace) / total);
+            r.x2 = std::min(float(r.x1 + freeWidth), float(options.Width - 1));
+            r.y1 = area.top;
+            r.y2 = area.bottom;
+            const QString label =
+                options.Format.translate(QStringLiteral("Space Free:")) + u' ' + u'[' +
+                ToQString(s.Store->FSource) + QStringLiteral("] ") +
+                FormatSize(capacity[i].freespace, options.Format).replace(u' ', u'*');
+            painter.DrawFreeSpace(r, label);
+            result.FreeSpaceRect.push_back(r);
+            x = r.x2 + 1;
+        }
+        const TNodeId root = FindSourceRootNode(tree, s.Root);
+        if (root == kNoNode) continue;
+        painter.DrawNode(root, x1, sourceRight, area.top, area.bottom,
+                         s.Store->FFileList.size() > kProgressRecords);
+        result.Tiles.Set(root, {x1, area.top, sourceRight - x1, area.bottom - area.top});
+    }
+    result.Caption = result.Caption.trimmed();
+}
+
 }  // namespace
 
 TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root) {
@@ -392,85 +468,21 @@ TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palet
     if (result.Image.isNull()) return result;  // too large for the memory there is
     const int border = options.OnScreen ? kScreenBorder : 0;
     FillBackground(result.Image, border, ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8));
-    const float left = float(border), right = float(options.Width - border);
-    const float top = float(border), bottom = float(options.Height - border);
 
     result.Tiles.Reset(tree.Nodes().Size());
     TTreemapPainter painter(tree, colours, shading, options, result);
     {
         QPainter qp(&result.Image);
         painter.Begin(qp);
+        const TArea area{float(border), float(options.Width - border), float(border),
+                         float(options.Height - border)};
         if (options.ZoomRoot != kNoNode) {
-            const TViewNode& zoom = tree.Nodes().Node(options.ZoomRoot);
-            const QString path = ToQString(tree.FullPath(options.ZoomRoot));
-            if (zoom.IsGroup()) {
-                const int32_t files = zoom.Record->ThisFolderNumFiles;
-                result.Caption =
-                    QStringLiteral("[%1 %2 %3]")
-                        .arg(CountText(files, options.Format.locale),
-                             options.Format.translate(files == 1 ? QStringLiteral("File in")
-                                                                 : QStringLiteral("Files in")),
-                             path);
-            } else {
-                result.Caption = u'[' + path + u']';
-            }
-            painter.DrawNode(options.ZoomRoot, left, right, top, bottom, false);
-            result.Tiles.Set(options.ZoomRoot, {left, top, right - left, bottom - top});
+            result.Caption = ZoomCaption(tree, options.ZoomRoot, options.Format);
+            painter.DrawNode(options.ZoomRoot, area.left, area.right, area.top, area.bottom, false);
+            result.Tiles.Set(options.ZoomRoot,
+                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
         } else {
-            // The sources side by side, each as wide as its share of all.
-            const auto& sources = tree.Sources();
-            std::vector<TDiskSizeInfo> capacity(sources.size());
-            double sizeTotal = 0, allocatedTotal = 0;
-            for (size_t i = 0; i < sources.size(); ++i) {
-                if (options.ShowFreeSpace && options.Capacity)
-                    capacity[i] = options.Capacity(sources[i]);
-                if (options.ShowFreeSpace && capacity[i].hastotalandfreespace) {
-                    sizeTotal += double(capacity[i].totalspace);
-                    allocatedTotal += double(capacity[i].totalspace);
-                } else {
-                    sizeTotal += double(sources[i].Root->SubFoldersTotSize);
-                    allocatedTotal += double(sources[i].Root->SubFoldersTotSizeAlloc);
-                }
-            }
-            const double total = options.ShowAllocated ? allocatedTotal : sizeTotal;
-            const double W = right - left;
-            float x = left;
-            for (size_t i = 0; i < sources.size(); ++i) {
-                const TViewSource& s = sources[i];
-                result.Caption += QStringLiteral("[") + ToQString(s.Store->GetRecordPath(s.Root)) +
-                                  QStringLiteral("] ");
-                const bool free = options.ShowFreeSpace && capacity[i].hastotalandfreespace;
-                double value = double(options.ShowAllocated ? s.Root->SubFoldersTotSizeAlloc
-                                                            : s.Root->SubFoldersTotSize);
-                if (free)
-                    value = double(capacity[i].totalspace -
-                                   std::min(capacity[i].freespace, capacity[i].totalspace));
-                const float sourceRight = total == 0 ? x : x + float(std::trunc(W * value / total));
-                const float x1 = x;
-                x = sourceRight + 1;
-                if (free) {
-                    TFreeSpaceRect r;
-                    r.x1 = sourceRight + 1;
-                    const double freeWidth =
-                        total == 0 ? 0 : std::trunc(W * double(capacity[i].freespace) / total);
-                    r.x2 = std::min(float(r.x1 + freeWidth), float(options.Width - 1));
-                    r.y1 = top;
-                    r.y2 = bottom;
-                    const QString label =
-                        options.Format.translate(QStringLiteral("Space Free:")) + u' ' + u'[' +
-                        ToQString(s.Store->FSource) + QStringLiteral("] ") +
-                        FormatSize(capacity[i].freespace, options.Format).replace(u' ', u'*');
-                    painter.DrawFreeSpace(r, label);
-                    result.FreeSpaceRect.push_back(r);
-                    x = r.x2 + 1;
-                }
-                const TNodeId root = FindSourceRootNode(tree, s.Root);
-                if (root == kNoNode) continue;
-                painter.DrawNode(root, x1, sourceRight, top, bottom,
-                                 s.Store->FFileList.size() > kProgressRecords);
-                result.Tiles.Set(root, {x1, top, sourceRight - x1, bottom - top});
-            }
-            result.Caption = result.Caption.trimmed();
+            DrawSources(painter, tree, options, area, result);
         }
     }
     result.Drawn = true;
