@@ -1,6 +1,6 @@
 // The view models over a synthetic store of 1,000,000 records: loading the
-// folder tree, the ranked file list (first load with sorting, and a reload in
-// the same order), the extension summary and duplicate detection.
+// folder tree (and building a lazy one whole), the ranked file list (first load with sorting, and a
+// reload in the same order), the extension summary and duplicate detection.
 #include <benchmark/benchmark.h>
 
 #include "engine/name_sort.h"
@@ -60,6 +60,28 @@ void BM_LoadTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * stores[0]->FFileList.size());
 }
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond);
+
+// What the window would stall for if it built a lazily loaded tree whole on
+// its own thread before a treemap worker could read it: the worker draws a
+// copy instead, built there.
+void BM_BuildWholeLazyTree(benchmark::State& state) {
+    TNTFS_FILES_ARRAY& stores = SharedStores();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Rescan(stores);
+        auto tree = std::make_unique<TFolderTree>();
+        TTreeLoadOptions load;
+        load.Lazy = true;
+        tree->LoadTree(stores, load);
+        state.ResumeTiming();
+        tree->BuildWhole();
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * stores[0]->FFileList.size());
+}
+BENCHMARK(BM_BuildWholeLazyTree)->Unit(benchmark::kMillisecond);
 
 void BM_FileListFirstLoad(benchmark::State& state) {
     TFolderTree& tree = SharedTree();
