@@ -27,6 +27,8 @@ class TDumpCommand : public QObject {
     TDumpCommand(TResultDocument& document, const TWindowActions& actions,
                  const TTargetList& targets, TTopPanel& top, const TSizeFormat& format,
                  QWidget& window);
+    // A dump that runs is written to its end: the worker writes the members.
+    ~TDumpCommand() override { FJob.Wait(); }
 
     bool Writing() const { return FJob.Running(); }
 

@@ -37,6 +37,8 @@ class TTreemapPanel : public QWidget {
   public:
     TTreemapPanel(TResultDocument& document, const TWindowActions& actions, TConfiguration& config,
                   const TSizeFormat& format, TTreemapColours& colours, QWidget* parent);
+    // A drawing on the worker ends first: it writes into the members.
+    ~TTreemapPanel() override { FWorker.Wait(); }
 
     // Draws the treemap when it is out of date: recalc after a new result,
     // force after a change of what it shows; otherwise only for a new size.
