@@ -116,6 +116,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
 // panels wait for their workers as they go, the document goes last.
 TfrmPlenovaMain::~TfrmPlenovaMain() {
     FRun.closing = true;
+    // Pages that go report a new current page: not to a window that goes.
+    FPages->blockSignals(true);
     FRequests->Stop();
     delete FRequests;
     delete FExports;

@@ -290,8 +290,14 @@ TEST(CommandLineJob, FolderOfAMountedNtfsVolumeReadWholeThroughItsMft) {
     TempFolder dir;
     const std::string mountPoint = dir.File("mnt");
     fs::create_directory(mountPoint);
-    const std::string mount =
-        "ntfs-3g -o ro '" + fixture.folder + "/image.img' '" + mountPoint + "' 2>/dev/null";
+    // A copy of its own: the shared image, mounted, would be a mounted
+    // volume to the tests that read it meanwhile.
+    const std::string image = dir.File("image.img");
+    ASSERT_EQ(
+        std::system(
+            ("cp --sparse=always '" + fixture.folder + "/image.img' '" + image + "'").c_str()),
+        0);
+    const std::string mount = "ntfs-3g -o ro '" + image + "' '" + mountPoint + "' 2>/dev/null";
     if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "ntfs-3g cannot mount here";
     const std::string folder = mountPoint + "/docs";
     const TRun walked = RunPlenova({folder, "--summary=bytes"}, dir);
