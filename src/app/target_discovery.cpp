@@ -235,6 +235,7 @@ TDiskSizeInfo GetDiskSizeInfo(const std::string& path) {
     info.totalspace = static_cast<uint64_t>(fsInfo.f_blocks) * fsInfo.f_frsize;
     info.freespace = static_cast<uint64_t>(fsInfo.f_bavail) * fsInfo.f_frsize;
     info.reservedspace = static_cast<uint64_t>(fsInfo.f_bfree - fsInfo.f_bavail) * fsInfo.f_frsize;
+    info.usedspace = static_cast<uint64_t>(fsInfo.f_blocks - fsInfo.f_bfree) * fsInfo.f_frsize;
     info.hastotalandfreespace = true;
     return info;
 }

@@ -188,7 +188,9 @@ class TCsvExporter {
                                                          : SourceCapacity(FSources[n.Source]);
             Field(out, info.totalspace);
             Field(out, info.freespace);
-            Field(out, info.totalspace - std::min(info.freespace, info.totalspace));
+            // As df counts: neither free to the user nor reserved.
+            Field(out,
+                  info.totalspace - std::min(info.freespace + info.reservedspace, info.totalspace));
             Field(out, info.reservedspace);
         }
         out.append(kLineEnd);
@@ -343,7 +345,7 @@ TDiskSizeInfo SourceCapacity(const TViewSource& source) {
         info.totalspace = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;
         info.freespace = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
         info.reservedspace = static_cast<uint64_t>(fs.f_bfree - fs.f_bavail) * fs.f_frsize;
-        info.usedspace = info.totalspace - info.freespace;
+        info.usedspace = static_cast<uint64_t>(fs.f_blocks - fs.f_bfree) * fs.f_frsize;
         info.hastotalandfreespace = true;
     }
     return info;

@@ -1,5 +1,7 @@
 #include "views/drive_labels.h"
 
+#include <algorithm>
+
 namespace plenova {
 
 TDriveLabels ComputeDriveLabels(const TDriveLabelInput& input, const TSizeFormat& format) {
@@ -28,7 +30,8 @@ TDriveLabels ComputeDriveLabels(const TDriveLabelInput& input, const TSizeFormat
     l.caption = l.lblDriveSerial + QStringLiteral(" - Plenova");
 
     if (allKnown) {
-        l.used = l.total - l.free;
+        // As df counts: what is neither free to the user nor reserved.
+        l.used = l.total - std::min(l.total, l.free + l.reserved);
         l.lblTotalSpace = FormatSize(l.total, format);
         l.lblSpaceUsed = FormatSize(l.used, format);
         l.lblSpaceFree = FormatSize(l.free, format);

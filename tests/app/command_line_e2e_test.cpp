@@ -2,7 +2,10 @@
 // files, NTFS images and dumps, with their outputs and exit statuses.
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +17,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "app/in_child.h"
 #include "app/program_run.h"
 #include "ntfs/fixture.h"
 #include "resultfile/result_fixture.h"
@@ -332,6 +337,48 @@ TEST(CommandLineJob, UnreadableSettingsLeaveJobsRunning) {
     EXPECT_NE(language.err.find("could not be read (Is a directory)"), std::string::npos)
         << language.err;
     EXPECT_TRUE(fs::is_directory(dir.File(".config/Plenova3.ini")));
+}
+
+// The capacity of a scanned file system as df counts it, on an ext4 image
+// with half its blocks reserved: used = blocks - free blocks, free = blocks
+// available to users, reserved = the difference; the export's capacity
+// columns carry these figures.
+TEST(CommandLineJob, CapacityAsDfCountsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounts an image";
+    TempFolder dir;
+    const std::string image = dir.File("reserved.img"), mnt = dir.File("mnt");
+    fs::create_directories(mnt);
+    if (std::system(
+            ("truncate -s 64M '" + image + "' && mkfs.ext4 -q -F -m 50 '" + image + "' 2>/dev/null")
+                .c_str()) != 0)
+        GTEST_SKIP() << "no mkfs.ext4";
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            std::system(("mount -o loop '" + image + "' '" + mnt + "' 2>/dev/null").c_str()) != 0)
+            return "no loop mount";
+        WriteBytes(mnt + "/file", std::string(100000, 'x'));
+        struct statvfs fs {};
+        ::statvfs(mnt.c_str(), &fs);
+        const uint64_t unit = fs.f_frsize;
+        const std::string expected = std::to_string(fs.f_blocks * unit) + "," +
+                                     std::to_string(fs.f_bavail * unit) + "," +
+                                     std::to_string((fs.f_blocks - fs.f_bfree) * unit) + "," +
+                                     std::to_string((fs.f_bfree - fs.f_bavail) * unit);
+        const TRun run = RunPlenova({mnt, "--export=-"}, dir);
+        // The root row ends with the four capacity columns.
+        std::istringstream rows(run.out);
+        std::string titles, root;
+        std::getline(rows, titles);
+        std::getline(rows, root);
+        if (!root.empty() && root.back() == '\r') root.pop_back();
+        const bool ends =
+            root.size() >= expected.size() &&
+            root.compare(root.size() - expected.size(), expected.size(), expected) == 0;
+        return ends ? "as df" : "root row " + root + ", expected capacity " + expected;
+    });
+    if (report == "no loop mount") GTEST_SKIP() << report;
+    EXPECT_EQ(report, "as df");
 }
 
 // Result files made to break the totals: sizes that would wrap past 2^64

@@ -15,6 +15,7 @@
 
 #include "app/invoking_user.h"
 
+#include "app/in_child.h"
 #include "resultfile/result_fixture.h"
 
 namespace plenova {
@@ -206,33 +207,6 @@ TEST(Configuration, SavedAsRootForAUserStaysTheUsers) {
     EXPECT_FALSE(InvokingUser());
 }
 
-// Runs work in a child process, as "nobody" when asked and the tests run as
-// root (root reads any file), and returns what it reports.
-std::string InChild(bool asNobody, const std::function<std::string()>& work) {
-    int report[2];
-    if (::pipe(report) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(report[0]);
-        std::string text;
-        if (asNobody && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            text = "cannot become nobody";
-        else
-            text = work();
-        [[maybe_unused]] const ssize_t ignored = ::write(report[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string text;
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(got));
-    ::close(report[0]);
-    ::waitpid(pid, nullptr, 0);
-    return text;
-}
-
 // Loads the configuration at path, changes it and saves it as the window
 // does at close: "reason: ...; saved: ..." (the error, or "yes").
 std::string StartAndClose(const std::string& path) {
@@ -274,7 +248,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         const std::string path = dir.File("Plenova3.ini");
         std::filesystem::create_directories(path);
         WriteBytes(path + "/kept", "kept");
-        const std::string report = InChild(false, [&] { return StartAndClose(path); });
+        const std::string report = testing::InChild(false, [&] { return StartAndClose(path); });
         EXPECT_EQ(report, "reason: " + path +
                               " could not be read (Is a directory); maxfiles "
                               "1000; saved: yes");
@@ -287,7 +261,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         ::chmod(dir.path.c_str(), 0777);
         WriteBytes(path, kUsersSettings);
         ::chmod(path.c_str(), 0);
-        const std::string report = InChild(true, [&] { return StartAndClose(path); });
+        const std::string report = testing::InChild(true, [&] { return StartAndClose(path); });
         EXPECT_EQ(report, "reason: " + path +
                               " could not be read (Permission denied); maxfiles "
                               "1000; saved: yes");
@@ -302,7 +276,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         WriteBytes(real, kUsersSettings);
         ::chmod(real.c_str(), 0640);
         ASSERT_EQ(::symlink("dotfiles.ini", path.c_str()), 0);
-        EXPECT_EQ(InChild(false, [&] { return StartAndClose(path); }),
+        EXPECT_EQ(testing::InChild(false, [&] { return StartAndClose(path); }),
                   "reason: ; maxfiles 100; saved: yes");
         EXPECT_TRUE(S_ISLNK(ModeOf(path, false)));
         EXPECT_NE(ReadBytes(real).find("decimalplaces=3"), std::string::npos);
@@ -312,7 +286,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         SCOPED_TRACE("no file yet");
         TempFolder dir;
         const std::string path = dir.File("Plenova3.ini");
-        EXPECT_EQ(InChild(false, [&] { return StartAndClose(path); }),
+        EXPECT_EQ(testing::InChild(false, [&] { return StartAndClose(path); }),
                   "reason: ; maxfiles 1000; saved: yes");
         EXPECT_EQ(ModeOf(path), S_IFREG | 0600) << "search histories are private";
     }
@@ -322,7 +296,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         const std::string path = dir.File("Plenova3.ini");
         WriteBytes(path, kUsersSettings);
         ::chmod(dir.path.c_str(), 0555);
-        const std::string report = InChild(true, [&] { return StartAndClose(path); });
+        const std::string report = testing::InChild(true, [&] { return StartAndClose(path); });
         EXPECT_EQ(report, "reason: ; maxfiles 100; saved: " + path + ": cannot create a file in " +
                               dir.path.string() + ": Permission denied");
         EXPECT_EQ(ReadBytes(path), kUsersSettings);
@@ -336,7 +310,7 @@ TEST(Configuration, SavingNeverHarmsTheFile) {
         std::filesystem::create_directories(folder);
         // A tmpfs of one page in a mount namespace of the child: the file
         // fills it, its replacement finds no room.
-        const std::string report = InChild(false, [&]() -> std::string {
+        const std::string report = testing::InChild(false, [&]() -> std::string {
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0)

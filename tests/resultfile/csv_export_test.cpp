@@ -75,7 +75,7 @@ TEST(CsvExport, DefaultLayoutByteForByte) {
         "File "
         "Name,Size,Allocated,Modified,Attributes,Files,Folders,DRIVECAPACITY,FREESPACE,USEDSPACE,"
         "RESERVEDSPACE\r\n"
-        "\"/data/\",18,8192,2024/01/31 17:05:09,0,3,1,1000,600,400,8\r\n"
+        "\"/data/\",18,8192,2024/01/31 17:05:09,0,3,1,1000,600,392,8\r\n"
         "\"/data/sub/\",8,4096,2024/01/31 17:05:09,0,2,0\r\n"
         "\"/data/sub/README.\",5,4096,2024/01/31 17:05:09,0,0,0\r\n"
         "\"/data/sub/link.txt\",3,00,2024/01/31 17:05:09,0,0,0\r\n"

@@ -23,9 +23,10 @@ TEST(DriveLabels, KnownCapacitiesAddUp) {
              Disk(u"/home", true, 100ull << 30, 75ull << 30, 0, 1)};
     const TDriveLabels l = ComputeDriveLabels(in, English());
     EXPECT_EQ(l.lblTotalSpace.toStdString(), "200.0 GB");
-    EXPECT_EQ(l.lblSpaceUsed.toStdString(), "100.0 GB");  // total - free, not the summed used
+    // As df: total - free - reserved, not the summed used nor total - free.
+    EXPECT_EQ(l.lblSpaceUsed.toStdString(), "95.0 GB");
     EXPECT_EQ(l.lblSpaceFree.toStdString(), "100.0 GB");
-    EXPECT_EQ(l.lblSpaceUsedPerc.toStdString(), "(50.0%)");
+    EXPECT_EQ(l.lblSpaceUsedPerc.toStdString(), "(47.5%)");
     EXPECT_EQ(l.lblReservedSpace.toStdString(), "5.0 GB");
     EXPECT_EQ(l.lblDriveSerial.toStdString(), "[/] [/home]");
     EXPECT_EQ(l.caption.toStdString(), "[/] [/home] - Plenova");
