@@ -21,6 +21,7 @@
 #include "engine/name_fold.h"
 #include "fixtures/mft_record_builder.h"
 #include "fixtures/synthetic_mft.h"
+#include "gui/file_dialogs.h"
 #include "gui/file_view_panel.h"
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_panel.h"
@@ -193,6 +194,20 @@ int main(int argc, char** argv) {
     (void)text;
     std::printf("| memory after Expand All | %ld MiB (+%.1f B/record) | — |\n", rssExpanded / 1024,
                 (rssExpanded - rssLoaded) * 1024.0 / double(records));
+    // Scanned again with everything expanded: what was open is remembered
+    // and opened again on the new tree.
+    nodes.ClearSelection();
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(target); });
+    stalls.Reset();
+    scanEnd.reset();
+    window.Requests().Execute(TScanRequests::TInitiator::ScanButton);
+    RunUntil([&] { return scanEnd && window.Document().Idle() && window.Tree(); });
+    const double rescanShown = Ms(TClock::now() - *scanEnd);
+    const double rescanStall = stalls.LongestMs();
+    SetDialogAnswerer({});
+    Row("rescan with everything expanded: scan end → tree shown, opened as before", rescanShown,
+        "ms", "—");
+    Row("longest GUI stall during that rescan", rescanStall, "ms", "< 100 ms");
     // The treemap and the file list from a tree as a user leaves it: folded,
     // nothing selected.
     nodes.ClearSelection();

@@ -64,6 +64,8 @@ void TFolderTreePanel::Connect() {
     connect(FView, &TFolderTreeView::ReselectChildKey, this, Guarded([this] {
                 if (FActions.reselectChild->isEnabled()) ReselectChild();
             }));
+    connect(FView, &TFolderTreeView::ExpandBelowKey, this,
+            Guarded([this](TNodeId node) { ExpandBelow(node); }));
     connect(FView, &TFolderTreeView::FontHeightRequested, this,
             &TFolderTreePanel::FontHeightRequested);
     connect(FView, &TFolderTreeView::FileActivated, this, Guarded([this](TNodeId id) {
@@ -249,9 +251,30 @@ void TFolderTreePanel::ExpandAll() {
     TFolderTree* tree = FDocument.Tree();
     if (!tree) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    tree->ExpandAll();
+    const bool all = tree->ExpandAll();
     FView->ExpandEveryFolder();
     QApplication::restoreOverrideCursor();
+    if (!all) emit Notice(TooDeepText());
+}
+
+void TFolderTreePanel::ExpandBelow(TNodeId node) {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || node == kNoNode) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool all = true;
+    tree->Walk(node, [&](TNodeId id) {
+        if (!tree->HasChildren(id)) return false;
+        all = tree->Nodes().SetExpanded(id, true) && all;
+        return tree->Nodes().Node(id).IsExpanded();
+    });
+    FSync->PushExpansion();
+    QApplication::restoreOverrideCursor();
+    if (!all) emit Notice(TooDeepText());
+}
+
+QString TFolderTreePanel::TooDeepText() const {
+    return Tr("Folders deeper than %1 levels stay closed")
+        .arg(CountText(kMaxOpenDepth, FFormat.locale));
 }
 
 // --- settings ---

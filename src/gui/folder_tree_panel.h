@@ -67,6 +67,8 @@ class TFolderTreePanel : public QObject {
     void NavigationChanged();
     // Reset tree expansion also leaves the treemap's zoom.
     void ExpansionReset();
+    // Something the status line should say (folders too deep to open).
+    void Notice(const QString& text);
 
   private:
     void Connect();
@@ -79,6 +81,9 @@ class TFolderTreePanel : public QObject {
     void ShowNavigatedSelection();
     void ResetExpansion();
     void ExpandAll();
+    // "*": every folder below node opened.
+    void ExpandBelow(TNodeId node);
+    QString TooDeepText() const;
 
     TResultDocument& FDocument;
     const TWindowActions& FActions;

@@ -52,7 +52,9 @@ void TFolderTreeView::ExpandEveryFolder() {
     // laid out once at the end.
     scheduleDelayedItemsLayout();
     tree.Walk(kRootNode, [&](TNodeId id) {
-        if (id != kRootNode && tree.HasChildren(id)) expand(FModel->IndexOf(id));
+        if (id == kRootNode) return true;
+        if (tree.Nodes().Node(id).Depth >= kMaxOpenDepth) return false;
+        if (tree.HasChildren(id)) expand(FModel->IndexOf(id));
         return true;
     });
     executeDelayedItemsLayout();
@@ -67,6 +69,11 @@ void TFolderTreeView::keyPressEvent(QKeyEvent* event) {
     }
     if (keypad && !ctrl && event->key() == Qt::Key_Asterisk) {
         emit ReselectChildKey();
+        return;
+    }
+    // The view's own "*" opens everything below without a bound.
+    if (event->key() == Qt::Key_Asterisk) {
+        emit ExpandBelowKey(TNodeItemModel::NodeOf(currentIndex()));
         return;
     }
     TResultListView::keyPressEvent(event);

@@ -30,6 +30,8 @@ class TFolderTreeView : public TResultListView {
   signals:
     void SelectParentKey();
     void ReselectChildKey();
+    // "*" on the keyboard: every folder below the node opened.
+    void ExpandBelowKey(plenova::TNodeId node);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

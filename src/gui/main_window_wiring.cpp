@@ -81,6 +81,7 @@ void TfrmPlenovaMain::ConnectPanels() {
     connect(&treemap, &TTreemapPanel::ColoursChanged, this,
             Guarded([this] { FlushConfiguration(); }));
     connect(&TreePanel(), &TFolderTreePanel::NavigationChanged, this, [this] { UpdateActions(); });
+    connect(&TreePanel(), &TFolderTreePanel::Notice, FTop, &TTopPanel::SetStatus);
     connect(&FTreePage->Types(), &TFileTypesPanel::TypesNamed, this, [this] { RefreshViews(); });
     ConnectLists();
     connect(FFileView, &TFileViewPanel::LoadingChanged, this, [this] { UpdateActions(); });
@@ -208,8 +209,8 @@ void TfrmPlenovaMain::UpdateActions() {
     const bool idle = FDocument->Idle();
     const bool loaded = FDocument->Loaded();
     a.scan->setEnabled(idle && !FFileView->Busy());
-    for (QAction* action : {a.selectFolder, a.selectCSV, a.selectMultiple, a.selectMFT,
-                            a.resetConfig, a.dumpMFT})
+    for (QAction* action :
+         {a.selectFolder, a.selectCSV, a.selectMultiple, a.selectMFT, a.resetConfig, a.dumpMFT})
         action->setEnabled(idle);
     for (QAction* action : {a.selectParent, a.resetTreeExpansion, a.expandAll, a.exportResult,
                             a.exportVisible, a.exportFileTypes, a.exportTreemap})

@@ -118,7 +118,13 @@ void TTreeViewSync::OnCurrentChanged(const QModelIndex& current) {
 void TTreeViewSync::OnExpansion(const QModelIndex& index, bool expanded) {
     if (FPushing || !FModel.ShownNodes()) return;
     const TNodeId id = TNodeItemModel::NodeOf(index);
-    FModel.ShownNodes()->SetExpanded(id, expanded);
+    if (!FModel.ShownNodes()->SetExpanded(id, expanded)) {
+        // Too deep to open (see kMaxOpenDepth): the view closes it again.
+        FPushing = true;
+        FView.collapse(index);
+        FPushing = false;
+        return;
+    }
     if (!expanded || FModel.ShownNodes()->SelectedCount() == 0) return;
     // The rows that come into sight are given to the view together, before
     // it paints them.

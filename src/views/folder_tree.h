@@ -172,9 +172,11 @@ class TFolderTree {
     // Clears the selection and the focus and collapses everything, keeping a
     // single source's top-level node expanded.
     void ResetExpansion();
-    void ExpandAll() {
+    // Every folder opened, as deep as nodes open (false when some stayed
+    // closed, see kMaxOpenDepth).
+    bool ExpandAll() {
         BuildAll();
-        FNodes.ExpandAll();
+        return FNodes.ExpandAll();
     }
     // Selects every file node whose extension equals ext (ignoring case);
     // an empty or over-long extension selects nothing.

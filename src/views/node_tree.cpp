@@ -45,17 +45,27 @@ bool TNodeTree::IsVisible(TNodeId id) const {
     return id != kRootNode;
 }
 
-void TNodeTree::SetExpanded(TNodeId id, bool expanded) {
-    if (id == kRootNode) return;
-    if (expanded)
-        FNodes[id].Flags |= TViewNode::kExpanded;
-    else
+bool TNodeTree::SetExpanded(TNodeId id, bool expanded) {
+    if (id == kRootNode) return false;
+    if (!expanded) {
         FNodes[id].Flags &= ~TViewNode::kExpanded;
+        return true;
+    }
+    if (FNodes[id].Depth >= kMaxOpenDepth) return false;
+    FNodes[id].Flags |= TViewNode::kExpanded;
+    return true;
 }
 
-void TNodeTree::ExpandAll() {
-    for (size_t id = 1; id < FNodes.size(); ++id)
-        if (FNodes[id].ChildCount > 0) FNodes[id].Flags |= TViewNode::kExpanded;
+bool TNodeTree::ExpandAll() {
+    bool all = true;
+    for (size_t id = 1; id < FNodes.size(); ++id) {
+        if (FNodes[id].ChildCount == 0) continue;
+        if (FNodes[id].Depth < kMaxOpenDepth)
+            FNodes[id].Flags |= TViewNode::kExpanded;
+        else
+            all = false;
+    }
+    return all;
 }
 
 void TNodeTree::CollapseSubtree(TNodeId id) {

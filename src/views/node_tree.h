@@ -45,6 +45,11 @@ struct TViewNode {
     bool IsSelected() const { return (Flags & kSelected) != 0; }
 };
 
+// Nodes at this depth or deeper are never opened: a tree view lays out its
+// open levels recursively, and some 25,000 of them overflow its stack (in a
+// sanitizer's build far fewer). No real tree comes near it.
+inline constexpr int32_t kMaxOpenDepth = 4000;
+
 class TNodeTree {
   public:
     TNodeTree() { Clear(); }
@@ -94,10 +99,13 @@ class TNodeTree {
     bool IsVisible(TNodeId id) const;
 
     // --- expansion and selection ---
-    void SetExpanded(TNodeId id, bool expanded);
-    void ExpandAll();
+    // Opening a node at kMaxOpenDepth or deeper is refused (false).
+    bool SetExpanded(TNodeId id, bool expanded);
+    // Opens every node with children; false when nodes deeper than
+    // kMaxOpenDepth stayed closed.
+    bool ExpandAll();
     void CollapseSubtree(TNodeId id);
-    // Expands every ancestor of id.
+    // Expands every ancestor of id (as deep as nodes open).
     void MakeVisible(TNodeId id);
     void SetSelected(TNodeId id, bool selected);
     void ClearSelection();

@@ -7,85 +7,143 @@ namespace plenova {
 
 namespace {
 
-TRememberedNode Remember(const TFolderTree& tree, TNodeId id) {
-    return {tree.FullPath(id), tree.Nodes().Node(id).IsGroup()};
-}
+// Builds the remembered tree: a node is added once, after its parent.
+class TRecorder {
+  public:
+    TRecorder(const TFolderTree& tree, TViewState& state)
+        : FTree(tree), FState(state), FIndex(tree.Nodes().Size(), -1) {}
 
-// Every remembered path and every prefix of it that ends before or after a
-// separator: the walk descends only where one of them lies.
-std::unordered_set<std::u16string> Prefixes(const TViewState& state) {
-    std::unordered_set<std::u16string> prefixes;
-    auto add = [&](const std::u16string& path) {
-        prefixes.insert(path);
-        for (size_t i = 0; i < path.size(); ++i) {
-            if (path[i] != u'/' && path[i] != u'\\') continue;
-            prefixes.insert(path.substr(0, i));
-            prefixes.insert(path.substr(0, i + 1));
+    // The node's index, added (after its ancestors) when new.
+    int32_t Add(TNodeId id) {
+        // The ancestors not remembered yet, nearest first; none is a recursion
+        // however deep the node lies.
+        FChain.clear();
+        for (TNodeId up = id; up != kRootNode && FIndex[up] < 0; up = FTree.Nodes().Node(up).Parent)
+            FChain.push_back(up);
+        for (auto it = FChain.rbegin(); it != FChain.rend(); ++it)
+            Append(*it);
+        return FIndex[id];
+    }
+    void Mark(TNodeId id, uint8_t flag) { FState.Nodes[size_t(Add(id))].Flags |= flag; }
+
+  private:
+    void Append(TNodeId id) {
+        const TViewNode& node = FTree.Nodes().Node(id);
+        TViewState::TNode entry;
+        entry.Parent = node.Parent == kRootNode ? -1 : FIndex[node.Parent];
+        entry.Flags = node.IsGroup() ? TViewState::kGroup : 0;
+        if (!node.IsGroup()) {
+            entry.NameStart = static_cast<uint32_t>(FState.Names.size());
+            if (FTree.IsSourceRoot(id))
+                FState.Names += FTree.FullPath(id);
+            else
+                FState.Names += FTree.Record(id).Name();
+            entry.NameLength = static_cast<uint32_t>(FState.Names.size() - entry.NameStart);
         }
-    };
-    for (const auto& n : state.Visible)
-        add(n.Path);
-    for (const auto& n : state.TreeSelected)
-        add(n.Path);
-    return prefixes;
-}
+        FIndex[id] = static_cast<int32_t>(FState.Nodes.size());
+        FState.Nodes.push_back(entry);
+    }
 
-// Remembered path -> bit 1 for a plain node, bit 2 for a group node.
-std::unordered_map<std::u16string, int> Marks(const std::vector<TRememberedNode>& nodes) {
-    std::unordered_map<std::u16string, int> marks;
-    for (const auto& n : nodes)
-        marks[n.Path] |= n.Group ? 2 : 1;
-    return marks;
-}
+    const TFolderTree& FTree;
+    TViewState& FState;
+    std::vector<int32_t> FIndex;  // node id -> remembered index, -1 when not remembered
+    std::vector<TNodeId> FChain;
+};
 
-bool Marked(const std::unordered_map<std::u16string, int>& marks, const std::u16string& path,
-            bool group) {
-    const auto it = marks.find(path);
-    return it != marks.end() && (it->second & (group ? 2 : 1)) != 0;
-}
+// The new tree's child of parent that a remembered node stands for. A
+// parent with many remembered children is looked up through a map of its
+// children's names, built once.
+class TMatcher {
+  public:
+    explicit TMatcher(TFolderTree& tree) : FTree(tree) {}
+
+    TNodeId Find(TNodeId parent, const TViewState& state, const TViewState::TNode& node,
+                 size_t rememberedSiblings) {
+        const std::span<const TNodeId> children = FTree.Children(parent);
+        if (node.Flags & TViewState::kGroup) {
+            for (TNodeId child : children)
+                if (FTree.Nodes().Node(child).IsGroup()) return child;
+            return kNoNode;
+        }
+        const std::u16string_view name = state.NameOf(node);
+        if (rememberedSiblings <= 4) {
+            for (TNodeId child : children)
+                if (!FTree.Nodes().Node(child).IsGroup() && FTree.Record(child).Name() == name)
+                    return child;
+            return kNoNode;
+        }
+        auto [it, fresh] = FMaps.try_emplace(parent);
+        if (fresh)
+            for (TNodeId child : children)
+                if (!FTree.Nodes().Node(child).IsGroup())
+                    it->second.emplace(FTree.Record(child).Name(), child);
+        const auto found = it->second.find(name);
+        return found == it->second.end() ? kNoNode : found->second;
+    }
+
+  private:
+    TFolderTree& FTree;
+    std::unordered_map<TNodeId, std::unordered_map<std::u16string_view, TNodeId>> FMaps;
+};
 
 }  // namespace
 
-TViewState SaveViewState(const TFolderTree& tree, const TFileList& files, TNodeId zoomRoot) {
+TViewState SaveViewState(const TFolderTree& tree, const TFileList& files) {
     TViewState state;
     const TNodeTree& nodes = tree.Nodes();
+    TRecorder recorder(tree, state);
     nodes.Walk(kRootNode, [&](TNodeId id) {
         if (id == kRootNode) return true;
         const TViewNode& n = nodes.Node(id);
-        if (!n.Record->Deleted) state.Visible.push_back(Remember(tree, id));
+        if (!n.Record->Deleted) recorder.Mark(id, TViewState::kShown);
         return n.IsExpanded();
     });
     for (TNodeId id : nodes.SelectedNodes())
-        if (!nodes.Node(id).Record->Deleted) state.TreeSelected.push_back(Remember(tree, id));
+        if (!nodes.Node(id).Record->Deleted) recorder.Mark(id, TViewState::kSelected);
     for (TNodeId id : files.Nodes().SelectedNodes())
         if (!files.Record(id).Deleted) state.FileListSelected.push_back(files.FullPath(id));
-    if (zoomRoot != kNoNode) state.ZoomRoot = Remember(tree, zoomRoot);
     return state;
 }
 
 bool RestoreViewState(TFolderTree& tree, TFileList& files, const TViewState& state) {
-    if (state.Empty() || state.Visible.empty() || tree.TopLevelNodes().empty() ||
-        tree.FullPath(tree.TopLevelNodes()[0]) != state.Visible.front().Path)
+    const auto& remembered = state.Nodes;
+    if (remembered.empty() || remembered.front().Parent != -1 || tree.TopLevelNodes().empty() ||
+        tree.FullPath(tree.TopLevelNodes()[0]) != state.NameOf(remembered.front()))
         return false;
-    const auto prefixes = Prefixes(state);
-    const auto visible = Marks(state.Visible);
-    const auto selected = Marks(state.TreeSelected);
+    // How many remembered children each remembered node has.
+    std::vector<uint32_t> children(remembered.size(), 0);
+    for (const auto& node : remembered)
+        if (node.Parent >= 0) ++children[size_t(node.Parent)];
+
+    TMatcher matcher(tree);
+    std::vector<TNodeId> found(remembered.size(), kNoNode);
+    for (size_t i = 0; i < remembered.size(); ++i) {
+        const TViewState::TNode& node = remembered[i];
+        if (node.Parent < 0) {
+            for (TNodeId top : tree.TopLevelNodes())
+                if (tree.FullPath(top) == state.NameOf(node)) found[i] = top;
+            continue;
+        }
+        const TNodeId parent = found[size_t(node.Parent)];
+        if (parent != kNoNode)
+            found[i] = matcher.Find(parent, state, node, children[size_t(node.Parent)]);
+    }
+
+    // Every folder above a shown node opens; a folder reached once has all of
+    // its own ancestors opened already.
     TNodeTree& nodes = tree.Nodes();
-    std::vector<TNodeId> toShow, toSelect;
-    // The folder tree's own walk builds the nodes along the remembered paths.
-    tree.Walk(kRootNode, [&](TNodeId id) {
-        if (id == kRootNode) return true;
-        const std::u16string path = tree.FullPath(id);
-        if (!prefixes.count(path)) return false;
-        const bool group = nodes.Node(id).IsGroup();
-        if (Marked(visible, path, group)) toShow.push_back(id);
-        if (Marked(selected, path, group)) toSelect.push_back(id);
-        return true;
-    });
-    for (TNodeId id : toShow)
-        nodes.MakeVisible(id);
-    for (TNodeId id : toSelect)
-        nodes.SetSelected(id, true);
+    std::vector<bool> opened(nodes.Size(), false);
+    for (size_t i = 0; i < remembered.size(); ++i) {
+        const TNodeId id = found[i];
+        if (id == kNoNode) continue;
+        if (remembered[i].Flags & TViewState::kShown)
+            for (TNodeId up = nodes.Node(id).Parent; up != kRootNode && !opened[up];
+                 up = nodes.Node(up).Parent) {
+                nodes.SetExpanded(up, true);
+                opened[up] = true;
+            }
+        if (remembered[i].Flags & TViewState::kSelected) nodes.SetSelected(id, true);
+    }
 
     if (!state.FileListSelected.empty()) {
         const std::unordered_set<std::u16string> wanted(state.FileListSelected.begin(),

@@ -307,6 +307,48 @@ TEST(MainWindow, ActionsFollowTheModeAndTheResult) {
     EXPECT_EQ(enabled(w), "11111110") << "no zoom without the treemap";
 }
 
+// A chain of 30,000 folders (an ncdu export): Expand All and "*" open it as
+// deep as a tree view can lay out and say where they stopped; the window
+// survives (30,000 open levels overflowed the stack inside the view).
+TEST(MainWindow, ADeepChainOpensAsDeepAsTheViewCanLayOut) {
+    WindowFixture f;
+    constexpr int kLevels = 30000;
+    std::string json = "[1,2,{},[{\"name\":\"/chain\"}";
+    for (int i = 0; i < kLevels; ++i)
+        json += ",[{\"name\":\"d\"}";
+    json += ",{\"name\":\"leaf\",\"asize\":1}";
+    json += std::string(kLevels + 2, ']');
+    const std::string file = f.dir.File("chain.json");
+    testing::WriteBytes(file, json);
+    TfrmPlenovaMain& w = f.OpenScanned({file});
+    auto openLevels = [&] {
+        int deepest = 0;
+        const TNodeTree& nodes = w.Tree()->Nodes();
+        for (TNodeId id = 1; id < nodes.Size(); ++id)
+            if (nodes.Node(id).IsExpanded()) deepest = std::max(deepest, nodes.Node(id).Depth);
+        return deepest;
+    };
+    const QString notice = QStringLiteral("Folders deeper than 4,000 levels stay closed");
+    w.Action("actExpandAll")->trigger();
+    EXPECT_EQ(w.StatusText(), notice);
+    EXPECT_EQ(openLevels(), kMaxOpenDepth - 1);
+    w.Action("actResetTreeExpansion")->trigger();
+    EXPECT_LT(openLevels(), 2);
+    w.TreePanel().View().setFocus();
+    w.TreePanel().View().setCurrentIndex(w.TreePanel().Model().index(0, 0));
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_Asterisk);
+    EXPECT_EQ(openLevels(), kMaxOpenDepth - 1);
+    QTest::qWait(50);  // the view lays the open levels out
+    EXPECT_TRUE(w.isVisible());
+    // Scanned again, the chain opens as deep as before (remembering it once
+    // cost the cube of the depth).
+    SetDialogAnswerer([&](const QString&) { return QString::fromStdString(file); });
+    w.Requests().Execute(TScanRequests::TInitiator::ScanButton);
+    SetDialogAnswerer([](const QString&) { return QString(); });
+    ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
+    EXPECT_EQ(openLevels(), kMaxOpenDepth - 1);
+}
+
 TEST(MainWindow, AVanishedTargetIsNamedAndTheOldResultStays) {
     WindowFixture f;
     const std::string data = f.dir.File("data"), gone = f.dir.File("gone");

@@ -372,10 +372,10 @@ TEST(FolderTree, LazyTreeBuildsOnlyWhatIsAskedFor) {
     EXPECT_EQ(t.tree.UpdateTreeSelectionTotals().Files, 4);
 
     // The view state finds and builds remembered nodes deep down.
-    TViewState state;
-    state.Visible = {{u"/data", false}, {u"/data/sub/deep/big.iso", false}};
-    state.TreeSelected = {{u"/data/sub", true}};
     t.tree.Nodes().ClearSelection();
+    t.tree.Nodes().SetSelected(group, true);
+    t.tree.Nodes().MakeVisible(FindNodeByPath(t.tree, u"/data/sub/deep/big.iso"));
+    const TViewState state = SaveViewState(t.tree, TFileList());
     TFolderTree fresh;
     fresh.LoadTree(t.stores, {.Lazy = true});
     TFileList noFiles;

@@ -96,9 +96,7 @@ TEST(ViewState, RestoredByPathIncludingGroupNodes) {
     before.files.Nodes().SetSelected(before.files.Nodes().ChildAt(kRootNode, 0), true);
     const TViewState state = SaveViewState(before.tree, before.files);
     ASSERT_FALSE(state.Empty());
-    EXPECT_EQ(state.Visible.front().Path, u"/p");
-    EXPECT_EQ(state.TreeSelected,
-              (std::vector<TRememberedNode>{{u"/p/g", true}, {u"/p/h", false}}));
+    EXPECT_EQ(state.NameOf(state.Nodes.front()), u"/p");
 
     Scanned after;  // the same target scanned again
     ASSERT_TRUE(RestoreViewState(after.tree, after.files, state));
@@ -113,7 +111,7 @@ TEST(ViewState, RestoredByPathIncludingGroupNodes) {
 
     // Another target: nothing is restored.
     TViewState other = state;
-    other.Visible.front().Path = u"/q";
+    other.Names.replace(0, 2, u"/q");  // the first name is the source root's path
     Scanned third;
     EXPECT_FALSE(RestoreViewState(third.tree, third.files, other));
     EXPECT_EQ(third.tree.Nodes().SelectedCount(), 0u);
