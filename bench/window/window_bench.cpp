@@ -209,8 +209,8 @@ int main(int argc, char** argv) {
         "ms", "—");
     Row("longest GUI stall during that rescan", rescanStall, "ms", "< 100 ms");
     // The treemap and the file list from a tree as a user leaves it: folded,
-    // nothing selected.
-    nodes.ClearSelection();
+    // nothing selected (the rescan's tree: the one above is gone).
+    window.Tree()->Nodes().ClearSelection();
     window.Action("actResetTreeExpansion")->trigger();
     MeasureTreemap(window, stalls, config + "/treemap.png");
     window.Action("actResetTreeExpansion")->trigger();

@@ -1,5 +1,8 @@
 #include "app/scan_result.h"
 
+#include "engine/diagnostic_log.h"
+#include "engine/failure_text.h"
+
 namespace plenova {
 
 void TScanResult::LoadViews(const TTreeLoadOptions& load) {
@@ -19,6 +22,25 @@ void TScanResult::Refilter(const TFilterSpec& filters, TTreeLoadOptions load) {
     }
     load.FoldersOnlyFilter = foldersOnly;
     LoadViews(load);
+}
+
+TViewState TScanResult::SaveView() const {
+    return Tree ? SaveViewState(*Tree, TFileList()) : TViewState{};
+}
+
+void TScanResult::RestoreView(const TViewState& remembered) {
+    TFileList noFiles;
+    if (Tree) RestoreViewState(*Tree, noFiles, remembered);
+}
+
+void TScanResult::RestoreView(const std::shared_future<TViewState>& remembered) {
+    if (!remembered.valid()) return;
+    try {
+        RestoreView(remembered.get());
+    } catch (const std::exception& error) {
+        WriteLogLine("The folders open before stay closed: " +
+                     FailureText(error, "open the folders open before"));
+    }
 }
 
 }  // namespace plenova

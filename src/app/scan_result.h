@@ -4,6 +4,7 @@
 // finishing thread, Apply Filter's worker).
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/scan_session.h"
 #include "views/extension_summary.h"
 #include "views/folder_tree.h"
+#include "views/view_state.h"
 
 namespace plenova {
 
@@ -32,6 +34,17 @@ struct TScanResult {
     // Marks what the filters hide in every store, totals the folders again
     // and loads the views anew (the tree's own groups follow the filter).
     void Refilter(const TFilterSpec& filters, TTreeLoadOptions load);
+
+    // What is open and selected in the tree, to be opened again on the next
+    // tree of the same target (see RestoreView).
+    TViewState SaveView() const;
+    // Opens and selects on the tree what remembered names, when it was taken
+    // from a tree of the same target.
+    void RestoreView(const TViewState& remembered);
+    // The same once the state is ready. A state that could not be taken (the
+    // future holds its exception) leaves the tree as loaded; the reason is
+    // logged.
+    void RestoreView(const std::shared_future<TViewState>& remembered);
 };
 
 }  // namespace plenova

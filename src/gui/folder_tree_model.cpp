@@ -39,11 +39,13 @@ TFolderTreeModel::TFolderTreeModel(const TSizeFormat& format, TItemIcons& icons,
 // Rows leave and arrive instead of a model reset, which would also reset
 // the header's column widths and order.
 void TFolderTreeModel::SetTree(TFolderTree* tree) {
+    // A reset, not a removal of the top rows: a removal makes the model
+    // test every persistent index (each open folder of the view) for being
+    // below the removed rows, walking up its parents.
     if (FTree) {
-        const int rows = rowCount();
-        if (rows > 0) beginRemoveRows({}, 0, rows - 1);
+        beginResetModel();
         FTree = nullptr;
-        if (rows > 0) endRemoveRows();
+        endResetModel();
     }
     if (!tree) return;
     const int rows = static_cast<int>(tree->TopLevelNodes().size());

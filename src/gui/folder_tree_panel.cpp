@@ -88,12 +88,10 @@ void TFolderTreePanel::Connect() {
             Guarded([this] { UpdateSelectionTotals(); }));
 }
 
-// What is open and selected is remembered when a scan begins or a filter is
-// applied, to be found again by path in the new tree.
+// What was open and selected is opened again in the new tree before it
+// comes (by the scan's finishing thread, by the filter's worker): the view
+// only shows what the flags say.
 void TFolderTreePanel::OnAboutToChange(TResultChange why) {
-    const TFolderTree* tree = FDocument.Tree();
-    if (why == TResultChange::Cleared || why == TResultChange::Filtered)
-        FRemembered = tree ? SaveViewState(*tree, TFileList()) : TViewState{};
     // The view keeps its place over a tree rebuilt with the same nodes.
     if (why == TResultChange::Rebuilt) FKeptScroll = FView->verticalScrollBar()->value();
     FModel->SetTree(nullptr);
@@ -114,9 +112,6 @@ void TFolderTreePanel::OnChanged(TResultChange why) {
     tree->SetSort(FSortColumn, FSortDescending);
     FModel->SetTree(tree);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
-    TFileList noFiles;
-    RestoreViewState(*tree, noFiles, FRemembered);
-    FRemembered = {};
     FSync->PushToView();
     const auto selected = tree->Nodes().SelectedNodes();
     if (!selected.empty()) FView->ShowNode(selected.front());

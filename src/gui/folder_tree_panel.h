@@ -16,7 +16,6 @@
 #include "gui/result_document.h"
 #include "gui/window_actions.h"
 #include "views/size_format.h"
-#include "views/view_state.h"
 
 class QWidget;
 
@@ -96,7 +95,6 @@ class TFolderTreePanel : public QObject {
     TStatusStrip* FStatus = nullptr;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
-    TViewState FRemembered;  // what was open and selected before the scan
     int FKeptScroll = 0;
 };
 

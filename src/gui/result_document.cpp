@@ -34,6 +34,12 @@ void TResultDocument::SetMode(TWindowMode mode) {
 void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
     const TResultChange why = result ? TResultChange::Scanned : TResultChange::Cleared;
     emit AboutToChange(why);
+    if (FResult)
+        FRemembered = std::async(std::launch::async, [old = std::move(FResult)]() mutable {
+                          TViewState shown = old->SaveView();
+                          old.reset();
+                          return shown;
+                      }).share();
     FResult = std::move(result);
     emit Changed(why);
 }
@@ -43,7 +49,13 @@ bool TResultDocument::Refilter(const TFilterSpec& filters, const TTreeLoadOption
     emit AboutToChange(TResultChange::Filtered);
     SetMode(TWindowMode::Filtering);
     TScanResult* result = FResult.get();
-    FFilterJob.Start([result, filters, load] { result->Refilter(filters, load); });
+    // What was open and selected opens again on the new tree, all on the
+    // worker.
+    FFilterJob.Start([result, filters, load] {
+        const TViewState shown = result->SaveView();
+        result->Refilter(filters, load);
+        result->RestoreView(shown);
+    });
     return true;
 }
 

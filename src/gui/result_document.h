@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QObject>
+#include <future>
 #include <memory>
 
 #include "app/filter_spec.h"
@@ -54,8 +55,15 @@ class TResultDocument : public QObject {
     void SetMode(TWindowMode mode);
 
     // The result goes (AboutToChange), then the new one is shown (Changed
-    // with Scanned), or none (Cleared).
+    // with Scanned), or none (Cleared). The result that goes is let go on a
+    // worker, which first remembers what was open and selected in it
+    // (Remembered): a tree of a million open rows takes too long for the GUI
+    // thread to walk or to free.
     void Replace(std::unique_ptr<TScanResult> result);
+    // What was open and selected in the result the last Replace let go;
+    // ready once its worker has ended. The next scan's finishing thread
+    // opens it again on the new tree (TScanResult::RestoreView).
+    std::shared_future<TViewState> Remembered() const { return FRemembered; }
     // The stores filtered again off the GUI thread: AboutToChange, mode
     // Filtering, then Filtered once the new tree is loaded (or the error
     // is known). Refused unless idle with a result.
@@ -76,6 +84,7 @@ class TResultDocument : public QObject {
 
   private:
     std::unique_ptr<TScanResult> FResult;
+    std::shared_future<TViewState> FRemembered;
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
 };

@@ -16,10 +16,12 @@ TScanController::~TScanController() {
 }
 
 void TScanController::Start(const std::vector<TScanTarget>& targets, const TScanOptions& options,
-                            const TTreeLoadOptions& load) {
+                            const TTreeLoadOptions& load,
+                            std::shared_future<TViewState> remembered) {
     FResult = std::make_unique<TScanResult>();
     FResult->Session = std::make_unique<TScanSession>();
     FLoad = load;
+    FRemembered = std::move(remembered);
     FState = TState::Scanning;
     // A worker that ends wakes the GUI thread through its event queue; the
     // posted call never waits.
@@ -49,6 +51,8 @@ void TScanController::StartFinishing() {
     FFinisher = std::thread([this, result] {
         result->Session->Finish();
         result->LoadViews(FLoad);
+        result->RestoreView(FRemembered);
+        FRemembered = {};
         FFinisherDone = true;
         QMetaObject::invokeMethod(this, &TScanController::FinishingDone, Qt::QueuedConnection);
     });

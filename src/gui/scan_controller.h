@@ -26,8 +26,10 @@ class TScanController : public QObject {
     ~TScanController() override;
 
     // Starts scanning targets; load decides how the tree is loaded.
+    // remembered: what was open and selected in the result shown before,
+    // opened again on the new tree of the same target.
     void Start(const std::vector<TScanTarget>& targets, const TScanOptions& options,
-               const TTreeLoadOptions& load);
+               const TTreeLoadOptions& load, std::shared_future<TViewState> remembered = {});
     bool Running() const { return FState != TState::Idle; }
     bool Scanning() const { return FState == TState::Scanning; }
     void Cancel();
@@ -53,6 +55,7 @@ class TScanController : public QObject {
     QTimer FPoll;
     std::unique_ptr<TScanResult> FResult;
     TTreeLoadOptions FLoad;
+    std::shared_future<TViewState> FRemembered;
     std::thread FFinisher;
     std::atomic<bool> FFinisherDone{false};
 };

@@ -255,7 +255,7 @@ void TScanRequests::Start(TRequest request) {
     load.Lazy = true;
     FThrottle = TProgressThrottle();
     FParts.top.SetStatus(Tr("Scanning..."));
-    FScan.Start(FRequest.targets, options, load);
+    FScan.Start(FRequest.targets, options, load, document.Remembered());
     FParts.top.EnableCancel(true);
 }
 

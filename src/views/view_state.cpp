@@ -57,15 +57,33 @@ class TMatcher {
   public:
     explicit TMatcher(TFolderTree& tree) : FTree(tree) {}
 
+    // A folder's files move into or out of its group node when a filter or
+    // a rescan changes how many there are: a remembered group without a
+    // group in the new tree stands for the folder itself (see Restore), and
+    // a file not found among the folder's children is looked for in its
+    // group.
     TNodeId Find(TNodeId parent, const TViewState& state, const TViewState::TNode& node,
                  size_t rememberedSiblings) {
-        const std::span<const TNodeId> children = FTree.Children(parent);
-        if (node.Flags & TViewState::kGroup) {
-            for (TNodeId child : children)
-                if (FTree.Nodes().Node(child).IsGroup()) return child;
-            return kNoNode;
-        }
+        if (node.Flags & TViewState::kGroup) return GroupOf(parent);
         const std::u16string_view name = state.NameOf(node);
+        const TNodeId found = FindByName(parent, name, rememberedSiblings);
+        if (found != kNoNode || FTree.Nodes().Node(parent).IsGroup()) return found;
+        const TNodeId group = GroupOf(parent);
+        return group == kNoNode ? kNoNode : FindByName(group, name, rememberedSiblings);
+    }
+
+  private:
+    // Looked for once per folder: many names may miss in one folder.
+    TNodeId GroupOf(TNodeId parent) {
+        auto [it, fresh] = FGroups.try_emplace(parent, kNoNode);
+        if (fresh)
+            for (TNodeId child : FTree.Children(parent))
+                if (FTree.Nodes().Node(child).IsGroup()) it->second = child;
+        return it->second;
+    }
+
+    TNodeId FindByName(TNodeId parent, std::u16string_view name, size_t rememberedSiblings) {
+        const std::span<const TNodeId> children = FTree.Children(parent);
         if (rememberedSiblings <= 4) {
             for (TNodeId child : children)
                 if (!FTree.Nodes().Node(child).IsGroup() && FTree.Record(child).Name() == name)
@@ -81,9 +99,9 @@ class TMatcher {
         return found == it->second.end() ? kNoNode : found->second;
     }
 
-  private:
     TFolderTree& FTree;
     std::unordered_map<TNodeId, std::unordered_map<std::u16string_view, TNodeId>> FMaps;
+    std::unordered_map<TNodeId, TNodeId> FGroups;
 };
 
 }  // namespace
@@ -117,6 +135,7 @@ bool RestoreViewState(TFolderTree& tree, TFileList& files, const TViewState& sta
 
     TMatcher matcher(tree);
     std::vector<TNodeId> found(remembered.size(), kNoNode);
+    std::vector<bool> standIn(remembered.size(), false);
     for (size_t i = 0; i < remembered.size(); ++i) {
         const TViewState::TNode& node = remembered[i];
         if (node.Parent < 0) {
@@ -125,8 +144,14 @@ bool RestoreViewState(TFolderTree& tree, TFileList& files, const TViewState& sta
             continue;
         }
         const TNodeId parent = found[size_t(node.Parent)];
-        if (parent != kNoNode)
-            found[i] = matcher.Find(parent, state, node, children[size_t(node.Parent)]);
+        if (parent == kNoNode) continue;
+        found[i] = matcher.Find(parent, state, node, children[size_t(node.Parent)]);
+        // A group gone from the new tree: its files are the folder's own
+        // children now.
+        if (found[i] == kNoNode && (node.Flags & TViewState::kGroup)) {
+            found[i] = parent;
+            standIn[i] = true;
+        }
     }
 
     // Every folder above a shown node opens; a folder reached once has all of
@@ -136,13 +161,16 @@ bool RestoreViewState(TFolderTree& tree, TFileList& files, const TViewState& sta
     for (size_t i = 0; i < remembered.size(); ++i) {
         const TNodeId id = found[i];
         if (id == kNoNode) continue;
+        // A group shown in its folder, now the folder itself: the folder
+        // was open, so it opens with everything above it.
         if (remembered[i].Flags & TViewState::kShown)
-            for (TNodeId up = nodes.Node(id).Parent; up != kRootNode && !opened[up];
-                 up = nodes.Node(up).Parent) {
+            for (TNodeId up = standIn[i] ? id : nodes.Node(id).Parent;
+                 up != kRootNode && !opened[up]; up = nodes.Node(up).Parent) {
                 nodes.SetExpanded(up, true);
                 opened[up] = true;
             }
-        if (remembered[i].Flags & TViewState::kSelected) nodes.SetSelected(id, true);
+        if ((remembered[i].Flags & TViewState::kSelected) && !standIn[i])
+            nodes.SetSelected(id, true);
     }
 
     if (!state.FileListSelected.empty()) {

@@ -165,5 +165,59 @@ TEST(ResultDocument, TheTreemapPanelFollowsTheDocumentAlone) {
     EXPECT_EQ(panel->Drawings(), 4);
 }
 
+// What the user opened and selected survives a rescan of the same folder
+// (remembered while the old result is let go off the GUI thread, opened
+// again on the new tree) and a filter (kept on the filter's worker).
+TEST(ResultDocument, OpenFoldersAndTheSelectionSurviveARescanAndAFilter) {
+    TempFolder dir;
+    const std::string data = dir.File("data");
+    testing::MakeDataTree(data);
+    TResultDocument document;
+    document.Replace(ScanOf(data));
+    const auto node = [&](const std::string& path) {
+        return FindNodeByPath(*document.Tree(), BytesToUtf16(data + path));
+    };
+    const auto opened = [&](const std::string& path) {
+        return document.Tree()->Nodes().Node(node(path)).IsExpanded();
+    };
+    const auto selected = [&] {
+        std::vector<TNodeId> nodes = document.Tree()->Nodes().SelectedNodes();
+        return nodes.size() == 1 && nodes.front() == node("/sub/a.txt");
+    };
+    TNodeTree& nodes = document.Tree()->Nodes();
+    ASSERT_TRUE(nodes.SetExpanded(document.Tree()->TopLevelNodes().front(), true));
+    ASSERT_TRUE(nodes.SetExpanded(node("/sub"), true));
+    ASSERT_TRUE(nodes.SetExpanded(node("/sub/deep"), true));
+    nodes.SetSelected(node("/sub/a.txt"), true);
+    document.Tree()->BuildExpanded();  // as a view does, showing their rows
+
+    document.Replace(nullptr);
+    const std::shared_future<TViewState> remembered = document.Remembered();
+    ASSERT_TRUE(remembered.valid());
+    std::unique_ptr<TScanResult> rescan = ScanOf(data);
+    rescan->RestoreView(remembered);
+    document.Replace(std::move(rescan));
+    EXPECT_TRUE(opened("/sub") && opened("/sub/deep"));
+    EXPECT_FALSE(opened("/few"));
+    EXPECT_TRUE(selected());
+
+    QSignalSpy refiltered(&document, &TResultDocument::Refiltered);
+    ASSERT_TRUE(document.Refilter({u"*.txt", {}, true}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return !refiltered.isEmpty(); }));
+    EXPECT_TRUE(opened("/sub"));
+    EXPECT_TRUE(selected()) << "a.txt came out of the group of four files: three are left";
+
+    // Another folder's result opens nothing of it.
+    const std::string other = dir.File("other");
+    testing::MakeDataTree(other);
+    document.Replace(nullptr);
+    std::unique_ptr<TScanResult> elsewhere = ScanOf(other);
+    elsewhere->RestoreView(document.Remembered());
+    EXPECT_EQ(elsewhere->Tree->Nodes().SelectedCount(), 0u);
+    EXPECT_FALSE(elsewhere->Tree->Nodes()
+                     .Node(FindNodeByPath(*elsewhere->Tree, BytesToUtf16(other + "/sub")))
+                     .IsExpanded());
+}
+
 }  // namespace
 }  // namespace plenova
