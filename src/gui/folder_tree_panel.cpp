@@ -109,7 +109,9 @@ void TFolderTreePanel::OnChanged(TResultChange why) {
         FView->verticalScrollBar()->setValue(FKeptScroll);
         return;
     }
-    tree->SetSort(FSortColumn, FSortDescending);
+    // Loaded in the view's order, unless the view's order changed meanwhile.
+    if (tree->SortColumn() != FSortColumn || tree->SortDescending() != FSortDescending)
+        tree->SetSort(FSortColumn, FSortDescending);
     FModel->SetTree(tree);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
     FSync->PushToView();
@@ -154,6 +156,7 @@ void TFolderTreePanel::OnSortRequested(int column) {
     if (!sorted) return;
     FSortColumn = FDocument.Tree()->SortColumn();
     FSortDescending = FDocument.Tree()->SortDescending();
+    FDocument.SetTreeOrder(FSortColumn, FSortDescending);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
     FView->viewport()->update();  // the tint follows the sort column
 }
@@ -286,6 +289,7 @@ void TFolderTreePanel::ApplyState(const TWindowState& state, const TCommandLine&
                commandLine.Given("sortby") && sort) {
         std::tie(FSortColumn, FSortDescending) = *sort;
     }
+    FDocument.SetTreeOrder(FSortColumn, FSortDescending);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
 }
 

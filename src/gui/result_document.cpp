@@ -49,9 +49,11 @@ bool TResultDocument::Refilter(const TFilterSpec& filters, const TTreeLoadOption
     emit AboutToChange(TResultChange::Filtered);
     SetMode(TWindowMode::Filtering);
     TScanResult* result = FResult.get();
+    TTreeLoadOptions sorted = load;
+    ApplyTreeOrder(sorted);
     // What was open and selected opens again on the new tree, all on the
     // worker.
-    FFilterJob.Start([result, filters, load] {
+    FFilterJob.Start([result, filters, load = std::move(sorted)] {
         const TViewState shown = result->SaveView();
         result->Refilter(filters, load);
         result->RestoreView(shown);

@@ -74,6 +74,17 @@ class TResultDocument : public QObject {
 
     void NotifySelectionChanged() { emit SelectionChanged(); }
 
+    // The tree view's order, for the trees loaded next (by a scan's
+    // finishing thread, by the filter's worker) to come sorted.
+    void SetTreeOrder(TTreeColumn column, bool descending) {
+        FSortColumn = column;
+        FSortDescending = descending;
+    }
+    void ApplyTreeOrder(TTreeLoadOptions& load) const {
+        load.SortColumn = FSortColumn;
+        load.SortDescending = FSortDescending;
+    }
+
   signals:
     void AboutToChange(plenova::TResultChange why);
     void Changed(plenova::TResultChange why);
@@ -87,6 +98,8 @@ class TResultDocument : public QObject {
     std::shared_future<TViewState> FRemembered;
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
+    TTreeColumn FSortColumn = kTreeAllocated;
+    bool FSortDescending = true;
 };
 
 }  // namespace plenova

@@ -253,6 +253,7 @@ void TScanRequests::Start(TRequest request) {
     load.FileNodeMinGroupSize = FParts.settings.fileNodeMinGroupSize;
     load.FoldersOnlyFilter = filters.FoldersOnly();
     load.Lazy = true;
+    document.ApplyTreeOrder(load);
     FThrottle = TProgressThrottle();
     FParts.top.SetStatus(Tr("Scanning..."));
     FScan.Start(FRequest.targets, options, load, document.Remembered());

@@ -87,8 +87,14 @@ void TTopPanel::SetStatus(const QString& text) {
     FStatus->setText(text);
 }
 
+// A progress bar repaints on the spot when its text changes, and that paints
+// every part of the window waiting for paint at once (a tree of a million
+// open rows just shown lays itself out): the new value comes with the next
+// frame instead.
 void TTopPanel::SetProgress(int percent) {
+    FProgress->setUpdatesEnabled(false);
     FProgress->setValue(std::clamp(percent, 0, 100));
+    FProgress->setUpdatesEnabled(true);
 }
 
 void TTopPanel::ShowScanning(bool scanning) {
@@ -97,7 +103,7 @@ void TTopPanel::ShowScanning(bool scanning) {
     FScan->setVisible(!scanning);
     FCancel->setVisible(scanning);
     FCancel->setEnabled(false);
-    if (scanning) FProgress->setValue(0);
+    if (scanning) SetProgress(0);
 }
 
 void TTopPanel::EnableCancel(bool enabled) {
@@ -108,7 +114,7 @@ void TTopPanel::ShowPass(bool running) {
     FScan->setVisible(!running);
     FCancel->setVisible(running);
     FCancel->setEnabled(running);
-    FProgress->setValue(running ? 0 : 100);
+    SetProgress(running ? 0 : 100);
 }
 
 bool TTopPanel::CanScan() const {

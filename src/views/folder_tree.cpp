@@ -87,6 +87,8 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     FNodes.Reserve(records);
     FGroupsEnabled = !options.FoldersOnlyFilter;
     FMinGroupSize = std::max(options.FileNodeMinGroupSize, 0);
+    FSortColumn = options.SortColumn;
+    FSortDescending = options.SortDescending;
 
     TViewNode prototype;
     prototype.Depth = 1;

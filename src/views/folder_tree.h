@@ -51,6 +51,10 @@ struct TTreeLoadOptions {
     // Build nodes when they are first asked for (the window) instead of all
     // at once (exports and jobs).
     bool Lazy = false;
+    // The order the tree is loaded in: the view's, so that it is sorted
+    // where the tree is loaded, off the GUI thread.
+    TTreeColumn SortColumn = kTreeAllocated;
+    bool SortDescending = true;
     // Whole percent of records loaded, reported once loading has taken 4 s.
     std::function<void(int)> OnProgress;
 };

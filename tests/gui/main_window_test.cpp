@@ -181,6 +181,11 @@ TEST(MainWindow, StateSurvivesARestart) {
         EXPECT_EQ(w.Tree()->SortColumn(), kTreeSize);
         EXPECT_TRUE(w.Tree()->SortDescending());
         EXPECT_EQ(header->sortIndicatorSection(), size);
+        // A rescan comes in that order.
+        f.Trigger("actScan");
+        ASSERT_TRUE(f.WaitForScan());
+        EXPECT_EQ(w.Tree()->SortColumn(), kTreeSize);
+        EXPECT_EQ(header->sortIndicatorSection(), size);
         header->resizeSection(size, 133);
         header->moveSection(header->visualIndex(TFolderTreeModel::ModelColumnOf(kTreeFiles)), 1);
         f.Trigger("actDisplayKB");
