@@ -201,9 +201,13 @@ TDiskSizeInfo TScanSession::CapacityOf(const TViewSource& source) const {
 }
 
 std::string TScanSession::StatusText() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %1.2f %s", "Scan complete in", FElapsed, "seconds");
-    return std::string(text) + (FCancelled ? " (canceled)" : "");
+    char text[96];
+    if (FCancelled)
+        std::snprintf(text, sizeof text, "Scan cancelled after %1.2f seconds: results incomplete",
+                      FElapsed);
+    else
+        std::snprintf(text, sizeof text, "Scan complete in %1.2f seconds", FElapsed);
+    return text;
 }
 
 }  // namespace plenova

@@ -47,6 +47,9 @@ inline constexpr uint32_t kFileFlagUnreadable = 0x80000000;  // a folder that co
 // Not a regular file: a device, FIFO or socket, or a file whose kind the
 // scan did not say. Symbolic links carry their attribute instead.
 inline constexpr uint32_t kFileFlagNotRegular = 0x40000000;
+// A folder whose totals miss entries: it, or a folder below it, could not be
+// read (kFileFlagUnreadable), so its sizes and counts are lower bounds.
+inline constexpr uint32_t kFileFlagIncomplete = 0x20000000;
 
 // One file or folder. Records live in their store's arena and never move; the
 // type is trivially copyable so that a zeroed record is a valid empty one.

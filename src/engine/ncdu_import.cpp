@@ -577,7 +577,7 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
     }
     if (item.hasMtime) rec->ModifiedDate = UnixTimeToDateTime(item.mtime);
     if (folder && item.readError) {
-        rec->FileFlags |= kFileFlagUnreadable;
+        FStore.FUnreadFolders.push_back({rec, kUnreadImported});
         ++FUnreadable;
     }
     const bool special = item.hasMode
@@ -672,6 +672,7 @@ void TNcduReader::Run() {
     Expect(']', "the closing \"]\"");
     if (SkipBlanks() >= 0) Fail("more text after the end of the export");
     FStore.FUnreadableFolders = FUnreadable;
+    MarkIncompleteFolders(FStore.FUnreadFolders);
     if (FStore.OnProgress) FStore.OnProgress(FStore.index, 100, FFiles, FFolders);
 }
 
@@ -681,6 +682,7 @@ void TNTFS_FILES::ImportNcduFile() {
     WasNcduFile = true;
     FPathSeparator = u'/';
     FUnreadableFolders = 0;
+    FUnreadFolders.clear();
     TScanFileInput input(Utf16ToBytes(FSource));
     TNcduReader(*this, input).Run();
     if (FUnreadableFolders > 0)

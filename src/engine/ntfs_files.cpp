@@ -131,6 +131,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
         } else {
             WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
             FUnreadableFolders = 0;
+            FUnreadFolders.clear();
             DoSlowMode(FilterInclude, FilterExclude, FilterFullPath, foldersonlyflag);
         }
     } else {

@@ -21,6 +21,7 @@
 #include "engine/disk_size_info.h"
 #include "engine/mft_record.h"
 #include "engine/record_arena.h"
+#include "engine/unread_folders.h"
 #include "engine/volume_data.h"
 
 namespace plenova {
@@ -242,6 +243,9 @@ class TNTFS_FILES {
     int32_t FMaxWalkWorkers = -1;
     // Folders the last walk could not read (permission denied, vanished).
     int64_t FUnreadableFolders = 0;
+    // Every folder the last scan has not the entries of, with why (those
+    // above, and those a cancelled scan never listed), in the order met.
+    std::vector<TUnreadFolder> FUnreadFolders;
     // Rows of a result file left out because they have no place in the
     // tree (no path, or a file outside every folder).
     int64_t FSkippedRows = 0;

@@ -93,6 +93,11 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
             return FTree->CellText(id, column, FFormat, FDrives);
         case Qt::DecorationRole:
             return column == kTreeFolder ? QVariant(FIcons.IconOf(*FTree, id)) : QVariant();
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (column != kTreeFolder) return {};
+            if (const QString why = FTree->IncompleteText(id, FFormat); !why.isEmpty()) return why;
+            return {};
         case Qt::TextAlignmentRole:
             return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                         : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "gui/item_icons.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyle>
 
 namespace plenova {
@@ -12,13 +13,31 @@ QIcon Themed(const char* name, QStyle::StandardPixmap fallback) {
                             QApplication::style()->standardIcon(fallback));
 }
 
+// The icon with a warning sign over its lower right quarter, at the sizes
+// the lists draw.
+QIcon WithWarning(const QIcon& base) {
+    const QIcon warning = Themed("dialog-warning", QStyle::SP_MessageBoxWarning);
+    QIcon marked;
+    for (const int size : {16, 22, 32}) {
+        QPixmap pixmap = base.pixmap(size, size);
+        if (pixmap.isNull()) continue;
+        QPainter painter(&pixmap);
+        const int mark = (size * 5 + 4) / 8;
+        painter.drawPixmap(size - mark, size - mark, warning.pixmap(mark, mark));
+        painter.end();
+        marked.addPixmap(pixmap);
+    }
+    return marked.isNull() ? warning : marked;
+}
+
 }  // namespace
 
 TItemIcons::TItemIcons()
     : FDrive(Themed("drive-harddisk", QStyle::SP_DriveHDIcon)),
       FFolder(Themed("folder", QStyle::SP_DirIcon)),
       FSystemFolder(QIcon::fromTheme(QStringLiteral("folder-important"), FFolder)),
-      FPlainFile(Themed("text-x-generic", QStyle::SP_FileIcon)) {}
+      FPlainFile(Themed("text-x-generic", QStyle::SP_FileIcon)),
+      FIncompleteFolder(WithWarning(FFolder)) {}
 
 QIcon TItemIcons::File(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -53,7 +72,10 @@ QIcon TItemIcons::IconOf(const TFolderTree& tree, TNodeId id) {
     if (node.IsGroup()) return {};
     if (tree.IsSourceRoot(id)) return FDrive;
     const TMFT_RECORD& r = *node.Record;
-    if (r.IsFolder()) return (r.DOSAttrib & 0x4) != 0 ? FSystemFolder : FFolder;
+    if (r.IsFolder()) {
+        if (r.FileFlags & kFileFlagIncomplete) return FIncompleteFolder;
+        return (r.DOSAttrib & 0x4) != 0 ? FSystemFolder : FFolder;
+    }
     const std::u16string_view name = r.Name();
     return File(QStringView(name.data(), qsizetype(name.size())));
 }

@@ -40,6 +40,7 @@ class TItemIcons {
 
   private:
     QIcon FDrive, FFolder, FSystemFolder, FPlainFile;
+    QIcon FIncompleteFolder;  // a folder not read whole
     QHash<QString, QIcon> FByExtension;
     TFileAssociationDetails FAssociations;
     std::function<void()> FLookupWanted;

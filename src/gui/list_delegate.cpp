@@ -68,6 +68,9 @@ QColor TListDelegate::TextColour(const QStyleOptionViewItem& option,
     if (option.state & QStyle::State_Selected)
         return option.palette.color(QPalette::HighlightedText);
     if (IsDimmed(index)) return option.palette.color(QPalette::Disabled, QPalette::Text);
+    // A folder whose figures are lower bounds (see the cells' ">").
+    if (r && r->IsFolder() && (r->FileFlags & kFileFlagIncomplete))
+        return dark ? QColor(0xFF, 0x8A, 0x65) : QColor(0xB0, 0x30, 0x00);
     if (!r || !ShowsAttributeColours(index)) return option.palette.color(QPalette::Text);
     if ((r->DOSAttrib & 0x800) != 0)
         return dark ? QColor(0x00, 0xA0, 0xA0) : option.palette.color(QPalette::Highlight);

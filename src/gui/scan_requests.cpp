@@ -16,6 +16,8 @@
 #include "gui/select_multiple_dialog.h"
 #include "gui/target_list.h"
 #include "gui/top_panel.h"
+#include "gui/unread_folders_dialog.h"
+#include "views/size_format.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -73,6 +75,7 @@ TScanRequests::TScanRequests(const TParts& parts, QObject* parent)
     connect(&FScan, &TScanController::Finishing, this,
             [this] { FParts.document.SetMode(TWindowMode::Finishing); });
     connect(&FScan, &TScanController::Finished, this, Guarded([this] { OnFinished(); }));
+    connect(&FParts.top, &TTopPanel::UnreadClicked, this, Guarded([this] { ShowUnreadFolders(); }));
     connect(&FParts.targets, &TTargetList::Picked, this, Guarded([this](const TTargetEntry& entry) {
         // The command entries ask at once; the others when auto scan is on.
         const bool command = entry.text.rfind('<', 0) == 0;
@@ -256,6 +259,7 @@ void TScanRequests::Start(TRequest request) {
     document.ApplyTreeOrder(load);
     FThrottle = TProgressThrottle();
     FParts.top.SetStatus(Tr("Scanning..."));
+    FParts.top.ShowUnread({});
     FScan.Start(FRequest.targets, options, load, document.Remembered());
     FParts.top.EnableCancel(true);
 }
@@ -295,6 +299,7 @@ void TScanRequests::OnFinished() {
     if (!result->LoadError.empty())
         MessageDlg(&FParts.window, TrText(ToQString(result->LoadError)), TMsgDlgType::Error);
     FParts.top.SetStatus(StatusText(*result));
+    FParts.top.ShowUnread(UnreadText(*result));
     // Every source failed: the errors are what there is to show.
     if (session.Stores().empty()) result.reset();
     document.SetMode(TWindowMode::Idle);
@@ -311,9 +316,11 @@ void TScanRequests::OnFinished() {
 
 QString TScanRequests::StatusText(const TScanResult& result) const {
     const TScanSession& session = *result.Session;
-    QString text = QString::asprintf("%s %1.2f %s", Tr("Scan complete in").toUtf8().constData(),
-                                     session.ElapsedSeconds(), Tr("seconds").toUtf8().constData());
-    if (session.Cancelled()) text += QStringLiteral(" (%1)").arg(Tr("canceled"));
+    const QString seconds = QString::asprintf("%1.2f", session.ElapsedSeconds());
+    QString text =
+        session.Cancelled()
+            ? Tr("Scan cancelled after %1 seconds: results incomplete").arg(seconds)
+            : QStringLiteral("%1 %2 %3").arg(Tr("Scan complete in"), seconds, Tr("seconds"));
     // Marks of what the result leaves out, summed over the sources.
     auto note = [&](int64_t TNTFS_FILES::*count, const QString& one, const QString& many) {
         int64_t total = 0;
@@ -324,11 +331,33 @@ QString TScanRequests::StatusText(const TScanResult& result) const {
                 QStringLiteral("  (%1 %2)")
                     .arg(CountText(double(total), FParts.format.locale), total == 1 ? one : many);
     };
-    note(&TNTFS_FILES::FUnreadableFolders, Tr("folders could not be read"),
-         Tr("folders could not be read"));
     note(&TNTFS_FILES::FSkippedRows, Tr("row without a path skipped"),
          Tr("rows without a path skipped"));
     return text + FErrors;
+}
+
+// "(1 folder could not be read, 12 folders not read)": failures to read,
+// then what a cancelled scan left.
+QString TScanRequests::UnreadText(const TScanResult& result) const {
+    int64_t failed = 0, left = 0;
+    for (const auto& store : result.Session->Stores())
+        for (const TUnreadFolder& unread : store->FUnreadFolders)
+            ++(unread.Error == kUnreadCancelled ? left : failed);
+    QStringList parts;
+    const auto count = [&](int64_t n) { return CountText(double(n), FParts.format.locale); };
+    if (failed > 0)
+        parts << (failed == 1 ? Tr("1 folder could not be read")
+                              : Tr("%1 folders could not be read").arg(count(failed)));
+    if (left > 0)
+        parts << (left == 1 ? Tr("1 folder not read") : Tr("%1 folders not read").arg(count(left)));
+    return parts.isEmpty() ? QString() : u'(' + parts.join(QStringLiteral(", ")) + u')';
+}
+
+void TScanRequests::ShowUnreadFolders() {
+    const TScanResult* result = FParts.document.Result();
+    if (!result) return;
+    auto* dialog = new TUnreadFoldersDialog(UnreadEntries(*result), &FParts.window);
+    dialog->show();
 }
 
 void TScanRequests::UpdateDriveLabels() {

@@ -68,6 +68,8 @@ class TScanRequests : public QObject {
     void SelectCommand(TTargetKind kind);
     // Stops a running scan (Cancel, closing the window: no result loads).
     void Cancel();
+    // The list of the folders the result has not read, beside the window.
+    void ShowUnreadFolders();
     void Stop();
     const TScanController& Controller() const { return FScan; }
     const TDriveLabels& DriveLabels() const { return FDriveLabels; }
@@ -99,6 +101,7 @@ class TScanRequests : public QObject {
     void ShowProgress(const TOverallProgress& progress);
     void OnFinished();
     QString StatusText(const TScanResult& result) const;
+    QString UnreadText(const TScanResult& result) const;
     void ReportError(const QString& text);
 
     TParts FParts;

@@ -38,6 +38,18 @@ TTopPanel::TTopPanel(QWidget* parent) : QWidget(parent) {
     FProgress->setRange(0, 100);
     FProgress->setValue(0);
     FStatus = NewLabel(this, "lblStatus", {}, Tr("Status"));
+    // Flat, in the link colour: it reads as part of the status line and
+    // opens the list of those folders.
+    FUnread = new QPushButton(this);
+    FUnread->setObjectName(QStringLiteral("btnUnreadFolders"));
+    FUnread->setFlat(true);
+    FUnread->setCursor(Qt::PointingHandCursor);
+    FUnread->setToolTip(Tr("List the folders not read, with why"));
+    QPalette link = FUnread->palette();
+    link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+    FUnread->setPalette(link);
+    FUnread->hide();
+    connect(FUnread, &QPushButton::clicked, this, &TTopPanel::UnreadClicked);
 
     auto* scanRow = new QHBoxLayout;
     scanRow->addWidget(FTargets, 2);
@@ -51,7 +63,9 @@ TTopPanel::TTopPanel(QWidget* parent) : QWidget(parent) {
     auto* targetRow = new QHBoxLayout;
     targetRow->addWidget(FDrive);
     targetRow->addWidget(FDriveSerial, 1);
-    targetRow->addWidget(FStatus, 1);
+    targetRow->addWidget(FStatus);
+    targetRow->addWidget(FUnread);
+    targetRow->addStretch(1);
     grid->addLayout(targetRow, 2, 0, 1, 8);
 }
 
@@ -77,6 +91,16 @@ void TTopPanel::AddCapacityRow(QGridLayout* grid) {
     pair("Space Used:", "lblSpaceUsed", FSpaceUsed, "lblSpaceUsedPerc", &FSpaceUsedPerc);
     pair("Space Free:", "lblSpaceFree", FSpaceFree, "lblSpaceFreePerc", &FSpaceFreePerc);
     pair("Reserved Space:", "lblReservedSpace", FReservedSpace);
+}
+
+void TTopPanel::ShowUnread(const QString& text) {
+    FUnread->setText(text);
+    FUnread->setAccessibleName(text);
+    FUnread->setVisible(!text.isEmpty());
+}
+
+QString TTopPanel::Unread() const {
+    return FUnread->isHidden() ? QString() : FUnread->text();
 }
 
 QString TTopPanel::Status() const {

@@ -24,6 +24,10 @@ class TTopPanel : public QWidget {
     QString Status() const;
     void SetStatus(const QString& text);
     void SetProgress(int percent);
+    // The button after the status naming the folders not read ("(2 folders
+    // could not be read)"); hidden for an empty text.
+    void ShowUnread(const QString& text);
+    QString Unread() const;
     // Scan gives way to Cancel while a scan runs (Cancel enabled once it
     // can stop something).
     void ShowScanning(bool scanning);
@@ -39,6 +43,7 @@ class TTopPanel : public QWidget {
   signals:
     void ScanClicked();
     void CancelClicked();
+    void UnreadClicked();
 
   private:
     void AddCapacityRow(QGridLayout* grid);
@@ -48,6 +53,7 @@ class TTopPanel : public QWidget {
     QPushButton* FCancel = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FStatus = nullptr;
+    QPushButton* FUnread = nullptr;
     QLabel *FTotalSpace = nullptr, *FSpaceUsed = nullptr, *FSpaceFree = nullptr;
     QLabel *FSpaceUsedPerc = nullptr, *FSpaceFreePerc = nullptr, *FReservedSpace = nullptr;
     QLabel *FDrive = nullptr, *FDriveSerial = nullptr;

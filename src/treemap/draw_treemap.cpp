@@ -26,6 +26,17 @@ constexpr int kScreenBorder = 4;
 constexpr size_t kProgressRecords = 1'000'000;
 constexpr uint32_t kFrameDark = 0x303030;
 constexpr uint32_t kFrameLight = 0x404040;
+// The frame of a folder that holds a folder not read: what it shows is not
+// all it holds.
+constexpr uint32_t kFrameUnread = 0xE04020;
+
+// Whether the folder holds a folder whose entries the scan does not have.
+bool HoldsUnread(const TMFT_RECORD& folder) {
+    if (!(folder.FileFlags & kFileFlagIncomplete)) return false;
+    for (const TMFT_RECORD* child : folder.Children())
+        if (child->FileFlags & kFileFlagUnreadable) return true;
+    return false;
+}
 
 QColor ToQColor(uint32_t c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -137,7 +148,7 @@ class TTreemapPainter {
     void CollectChildren(TNodeId folder);
     void Leaf(const TFrame& f, const TCushionSurface& surface);
     QString HeaderText(TNodeId id) const;
-    void Frame(float x, float y, float width, float height);
+    void Frame(float x, float y, float width, float height, bool unread);
     void CountSkipped(TNodeId id);
 
     const TFolderTree& FTree;
@@ -261,7 +272,7 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
         const QString text = HeaderText(f.node);
         TimeLabels([&] {
             FLabels->FittedLabel(label, text);
-            Frame(x, y, width, height);
+            Frame(x, y, width, height, HoldsUnread(*node.Record));
         });
         x += 2;
         y += FTextHeight + 1;
@@ -312,11 +323,12 @@ QString TTreemapPainter::HeaderText(TNodeId id) const {
     }
     // The size stays one piece when the middle of the text gives way.
     QString size = FormatSize(Amount(r), FOptions.Format);
+    if (r.FileFlags & kFileFlagIncomplete) size.prepend(u'>');  // a lower bound
     size.replace(u' ', u'*');
     return name + QStringLiteral(" (") + size + u')';
 }
 
-void TTreemapPainter::Frame(float x, float y, float width, float height) {
+void TTreemapPainter::Frame(float x, float y, float width, float height, bool unread) {
     const int left = static_cast<int>(std::trunc(x)), top = static_cast<int>(std::trunc(y));
     const int right = static_cast<int>(std::trunc(x + width)),
               bottom = static_cast<int>(std::trunc(y + height));
@@ -331,14 +343,16 @@ void TTreemapPainter::Frame(float x, float y, float width, float height) {
         p[1] = uchar((colour >> 8) & 0xFF);
         p[2] = uchar((colour >> 16) & 0xFF);
     };
+    const uint32_t dark = unread ? kFrameUnread : kFrameDark;
+    const uint32_t light = unread ? kFrameUnread : kFrameLight;
     for (int py = top; py < bottom; ++py)
-        plot(left, py, kFrameDark);
+        plot(left, py, dark);
     for (int px = left; px < right; ++px)
-        plot(px, bottom, kFrameDark);
+        plot(px, bottom, dark);
     for (int py = bottom; py > top; --py)
-        plot(right, py, kFrameLight);
+        plot(right, py, light);
     for (int px = right; px > left; --px)
-        plot(px, top, kFrameLight);
+        plot(px, top, light);
 }
 
 // Black, and the background colour inside the border, written row by row

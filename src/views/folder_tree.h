@@ -147,6 +147,9 @@ class TFolderTree {
     // roots' names; empty for other targets.
     QString CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
                      const QStringList& drives = {}) const;
+    // Why a folder's figures are lower bounds: the reason it was not read,
+    // or that a folder below was not; empty for a folder read whole.
+    QString IncompleteText(TNodeId id, const TSizeFormat& format) const;
     // "% of Parent" of the node: of the parent's size when sorted by size, else
     // of its allocation; a file in a group is measured against its folder's
     // own files.

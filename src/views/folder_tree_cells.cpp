@@ -66,11 +66,34 @@ TPercentBar TFolderTree::PercentBar(TNodeId id, int cellWidth, int cellHeight,
     return bar;
 }
 
+QString TFolderTree::IncompleteText(TNodeId id, const TSizeFormat& format) const {
+    const TViewNode& n = FNodes.Node(id);
+    const TMFT_RECORD& r = *n.Record;
+    if (n.IsGroup() || !(r.FileFlags & kFileFlagIncomplete)) return {};
+    if (!(r.FileFlags & kFileFlagUnreadable))
+        return format.translate(QStringLiteral("Incomplete: a folder below was not read"));
+    // Few folders are unread: a look through them on demand is enough.
+    for (const TUnreadFolder& unread : StoreOf(id).FUnreadFolders)
+        if (unread.Folder == n.Record)
+            return format.translate(QString::fromStdString(UnreadReason(unread.Error)));
+    return format.translate(QStringLiteral("not read"));
+}
+
 QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
                               const QStringList& drives) const {
     const TViewNode& n = FNodes.Node(id);
     const TMFT_RECORD& r = *n.Record;
     const bool folder = r.IsFolder();
+    // What a folder not read whole holds is a lower bound; the counts of a
+    // folder not read at all are unknown.
+    const bool incomplete = folder && !n.IsGroup() && (r.FileFlags & kFileFlagIncomplete);
+    const bool unread = incomplete && (r.FileFlags & kFileFlagUnreadable);
+    const auto bound = [incomplete](QString text) {
+        return incomplete ? QStringLiteral(">") + text : text;
+    };
+    const auto count = [&](double value) {
+        return unread ? QStringLiteral("?") : bound(CountText(value, format.locale));
+    };
     switch (column) {
         case kTreeFolder:
             if (IsSourceRoot(id)) return RootDisplayName(ToQString(FullPath(id)), drives);
@@ -86,21 +109,19 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
         case kTreePercent:
             return PercentText(PercentOfParent(id), format);
         case kTreeSize:
-            return FormatSize(DisplayedSize(r), format);
+            return bound(FormatSize(DisplayedSize(r), format));
         case kTreeFiles:
-            return folder ? CountText(r.SubFoldersNumFiles, format.locale) : QString();
+            return folder ? count(r.SubFoldersNumFiles) : QString();
         case kTreeModified:
             return DateText(n.Date, format.locale);
         case kTreeAttributes:
             return n.IsGroup() || IsSourceRoot(id) ? QString() : AttributeLetters(r.DOSAttrib);
         case kTreeFolders:
-            return folder ? CountText(r.SubFoldersNumDirs, format.locale) : QString();
+            return folder ? count(r.SubFoldersNumDirs) : QString();
         case kTreeItems:
-            return folder ? CountText(double(r.SubFoldersNumFiles) + r.SubFoldersNumDirs,
-                                      format.locale)
-                          : QString();
+            return folder ? count(double(r.SubFoldersNumFiles) + r.SubFoldersNumDirs) : QString();
         case kTreeAllocated:
-            return AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format);
+            return bound(AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format));
         default:
             return {};
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "gui/detached_process.h"
@@ -19,6 +20,7 @@
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/target_list.h"
+#include "gui/unread_folders_dialog.h"
 #include "gui/window_fixture.h"
 #include "ntfs/fixture.h"
 
@@ -402,10 +404,54 @@ TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
     ASSERT_TRUE(WaitUntil([&] { return cancel->isEnabled(); }));
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(f.WaitForScan());
-    EXPECT_TRUE(w.StatusText().contains(QStringLiteral("(canceled)")))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^Scan cancelled after [0-9.]+ seconds: results incomplete$"))
+                    .match(w.StatusText())
+                    .hasMatch())
         << w.StatusText().toStdString();
     ASSERT_EQ(f.Model().rowCount(), 1);
-    EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], big) << "the cancelled scan, not the refused one";
+    const QModelIndex root = f.Model().index(0, 0);
+    EXPECT_EQ(f.Row(root)[0], big) << "the cancelled scan, not the refused one";
+
+    // What it did not read is marked: the root's figures are lower bounds,
+    // an unread folder's counts unknown, the reason in its hint and in the
+    // list behind the status line.
+    const auto cell = [&](const QModelIndex& index, TTreeColumn column) {
+        return f.Row(index)[size_t(TFolderTreeModel::ModelColumnOf(column))];
+    };
+    EXPECT_EQ(cell(root, kTreeSize).substr(0, 1), ">");
+    EXPECT_EQ(cell(root, kTreeFiles).substr(0, 1), ">");
+    auto* unreadButton = w.findChild<QPushButton*>(QStringLiteral("btnUnreadFolders"));
+    ASSERT_FALSE(unreadButton->isHidden());
+    const QString unread = unreadButton->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\(([0-9,]+ folders|1 folder) not read\\)$"))
+                    .match(unread)
+                    .hasMatch())
+        << unread.toStdString();
+    const TNTFS_FILES& store = *w.Document().Result()->Session->Stores()[0];
+    ASSERT_FALSE(store.FUnreadFolders.empty());
+    const QModelIndex shown =
+        f.IndexOfPath(store.GetRecordPath(store.FUnreadFolders.front().Folder));
+    ASSERT_TRUE(shown.isValid());
+    if (shown != root) {
+        EXPECT_EQ(cell(shown, kTreeFiles), "?");
+    }
+    EXPECT_EQ(shown.data(Qt::ToolTipRole).toString(), QStringLiteral("not read: scan cancelled"));
+    QTest::mouseClick(unreadButton, Qt::LeftButton);
+    auto* list = w.findChild<TUnreadFoldersDialog*>(QStringLiteral("dlgUnreadFolders"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->List().topLevelItemCount(), 0);
+    EXPECT_EQ(list->List().topLevelItem(0)->text(1), QStringLiteral("not read: scan cancelled"));
+    EXPECT_TRUE(list->ClipboardText().startsWith(list->List().topLevelItem(0)->text(0) +
+                                                 QStringLiteral("\tnot read: scan cancelled\n")));
+    list->close();
+
+    // A new scan takes the mark away.
+    f.Trigger("actScan");
+    ASSERT_TRUE(f.WaitForScan());
+    EXPECT_TRUE(unreadButton->isHidden());
+    EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete in")));
+    EXPECT_NE(cell(f.Model().index(0, 0), kTreeSize).substr(0, 1), ">");
 }
 
 // How a user starts scans besides the command line: a result file dropped on

@@ -161,7 +161,9 @@ class WindowFixture {
     }
     bool WaitForScan() {
         return WaitUntil([&] {
-            return window->StatusText().startsWith(QStringLiteral("Scan complete")) &&
+            const QString status = window->StatusText();
+            return (status.startsWith(QStringLiteral("Scan complete")) ||
+                    status.startsWith(QStringLiteral("Scan cancelled"))) &&
                    !window->Document().Scanning();
         });
     }

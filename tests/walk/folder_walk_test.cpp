@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <fcntl.h>
@@ -215,6 +216,29 @@ TEST(FolderWalk, CancelKeepsALinkedPartialTree) {
             top = top->ParentMFTRec;
         EXPECT_EQ(top, store.MFTRoot);
     }
+    // Every folder was either listed whole or is named as not read, and the
+    // folders above those say that their totals are lower bounds.
+    std::map<const TMFT_RECORD*, size_t> listed;
+    for (const TMFT_RECORD* r : store.FFileList)
+        if (r->ParentMFTRec) ++listed[r->ParentMFTRec];
+    std::set<const TMFT_RECORD*> unread, incomplete;
+    for (const TUnreadFolder& u : store.FUnreadFolders) {
+        EXPECT_EQ(u.Error, kUnreadCancelled);
+        unread.insert(u.Folder);
+        for (const TMFT_RECORD* up = u.Folder; up; up = up->ParentMFTRec)
+            incomplete.insert(up);
+    }
+    EXPECT_FALSE(unread.empty());
+    EXPECT_EQ(store.FUnreadableFolders, 0) << "a cancel is no failure to read";
+    for (const TMFT_RECORD* r : store.FFileList) {
+        if (!r->IsFolder()) continue;
+        const std::u16string_view name = r->Name();
+        const size_t onDisk = r == store.MFTRoot ? 60 : name[0] == u'f' ? 5 : 1;
+        EXPECT_EQ(listed[r], unread.count(r) ? 0 : onDisk) << Utf16ToBytes(std::u16string(name));
+        EXPECT_EQ((r->FileFlags & kFileFlagUnreadable) != 0, unread.count(r) == 1);
+        EXPECT_EQ((r->FileFlags & kFileFlagIncomplete) != 0, incomplete.count(r) == 1);
+    }
+    EXPECT_TRUE(store.MFTRoot->FileFlags & kFileFlagIncomplete);
 }
 
 TEST(FolderWalk, OtherFileSystemsAreRecordedNotEntered) {
@@ -256,8 +280,21 @@ TEST(FolderWalk, UnreadableFoldersStayEmptyAndAreCounted) {
         if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
             ::_exit(77);
         auto store = Walk(tmp.path());
-        const bool ok = store->FUnreadableFolders == 1 && store->MFTRoot->SubFoldersNumFiles == 1 &&
-                        store->MFTRoot->SubFoldersNumDirs == 2;
+        const TMFT_RECORD* closed = nullptr;
+        const TMFT_RECORD* open = nullptr;
+        for (const TMFT_RECORD* r : store->FFileList) {
+            if (r->Name() == u"closed") closed = r;
+            if (r->Name() == u"open") open = r;
+        }
+        const uint32_t both = kFileFlagUnreadable | kFileFlagIncomplete;
+        const bool ok =
+            store->FUnreadableFolders == 1 && store->MFTRoot->SubFoldersNumFiles == 1 &&
+            store->MFTRoot->SubFoldersNumDirs == 2 && store->FUnreadFolders.size() == 1 &&
+            store->FUnreadFolders[0].Folder == closed && store->FUnreadFolders[0].Error == EACCES &&
+            UnreadReason(EACCES) == "could not be read: Permission denied" &&
+            (closed->FileFlags & both) == both &&
+            (store->MFTRoot->FileFlags & both) == kFileFlagIncomplete &&
+            (open->FileFlags & both) == 0;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -71,7 +71,7 @@ std::vector<TDeviceWalk::TFolder> TDeviceWalk::ListFolder(PMFT_RECORD folder,
     std::vector<TFolder> subfolders;
     const auto children = FDevice.Children(id);
     if (!children) {
-        ++FState.unreadableFolders;
+        FState.NoteUnread(folder, EIO);
         return subfolders;
     }
     for (const TDeviceObject& object : *children) {
@@ -106,11 +106,16 @@ bool TDeviceWalk::Enter(PMFT_RECORD folder, const std::string& id, double score)
 }
 
 void TDeviceWalk::Run(PMFT_RECORD root, const std::string& rootObject) {
-    if (FStore.Cancelled()) return;
+    if (FStore.Cancelled()) {
+        FState.NoteUnread(root, kUnreadCancelled);
+        return;
+    }
     Enter(root, rootObject, 1.0);
     while (!FStack.empty()) {
         TFrame& frame = FStack.back();
         if (frame.next == frame.subfolders.size() || FStore.Cancelled()) {
+            for (size_t rest = frame.next; rest < frame.subfolders.size(); ++rest)
+                FState.NoteUnread(frame.subfolders[rest].rec, kUnreadCancelled);
             FStack.pop_back();
             if (!FStack.empty()) {  // the folder above has one more subfolder done
                 ++FState.foldersProcessed;

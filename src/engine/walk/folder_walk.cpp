@@ -213,8 +213,7 @@ std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folde
     }
     if (!listed) listed = ListSimple(Utf16ToBytes(FStore.GetRecordPath(folder)), FEntries);
     if (!listed) {
-        ++FState.unreadableFolders;
-        folder->FileFlags |= kFileFlagUnreadable;
+        FState.NoteUnread(folder, errno != 0 ? errno : EIO);
         return subfolders;
     }
     AddEntries(folder, FEntries, device, subfolders);
@@ -275,8 +274,11 @@ void TSubtreeWalk::FolderDone(double leafScore) {
 }
 
 void TSubtreeWalk::Enter(PMFT_RECORD folder, int fd, uint64_t device, double score) {
-    std::vector<TSubfolder> subfolders =
-        FStore.Cancelled() ? std::vector<TSubfolder>() : ListFolder(folder, fd, device);
+    std::vector<TSubfolder> subfolders;
+    if (FStore.Cancelled())
+        FState.NoteUnread(folder, kUnreadCancelled);
+    else
+        subfolders = ListFolder(folder, fd, device);
     if (subfolders.empty()) {
         if (fd >= 0) ::close(fd);
         FolderDone(score);
@@ -316,6 +318,9 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
     while (!FStack.empty()) {
         TFrame& frame = FStack.back();
         if (frame.next == frame.subfolders.size() || FStore.Cancelled()) {
+            // A cancelled walk leaves the rest unlisted, and says so.
+            for (size_t rest = frame.next; rest < frame.subfolders.size(); ++rest)
+                FState.NoteUnread(frame.subfolders[rest].rec, kUnreadCancelled);
             // Back up one level: the folder above may need its descriptor again.
             const int fd = frame.fd;
             FStack.pop_back();
@@ -341,8 +346,7 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
                                     : -1;
             if (childFd < 0) {
                 // Permission denied, vanished: the folder stays, empty.
-                ++FState.unreadableFolders;
-                sub.rec->FileFlags |= kFileFlagUnreadable;
+                FState.NoteUnread(sub.rec, errno);
                 FState.score.fetch_add(subScore);
                 ++FState.foldersProcessed;
                 continue;
@@ -381,8 +385,10 @@ void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state) {
                      state.files.load(), state.folders.load());
 }
 
-void FinishWalk(TNTFS_FILES& store, const TWalkState& state) {
+void FinishWalk(TNTFS_FILES& store, TWalkState& state) {
     store.FUnreadableFolders = state.unreadableFolders;
+    store.FUnreadFolders = std::move(state.unread);
+    MarkIncompleteFolders(store.FUnreadFolders);
     if (store.FUnreadableFolders > 0)
         WriteLogLine("Folders that could not be read: " + std::to_string(store.FUnreadableFolders));
     if (store.OnProgress)

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/counted_inodes.h"
 #include "engine/ntfs_files.h"
@@ -27,6 +28,14 @@ struct TWalkState {
     std::atomic<int64_t> foldersProcessed{0};
     std::atomic<double> score{0};  // 0..1, split equally among subfolders
     std::atomic<int64_t> unreadableFolders{0};
+    // Folders not listed, with why; under unreadLock (workers add to it).
+    std::mutex unreadLock;
+    std::vector<TUnreadFolder> unread;
+    void NoteUnread(PMFT_RECORD folder, int error) {
+        if (error != kUnreadCancelled) ++unreadableFolders;
+        std::lock_guard lock(unreadLock);
+        unread.push_back({folder, error});
+    }
     std::atomic<size_t> liveWorkers{0};
     TFilters_AND include;
     TFilters_AND exclude;
@@ -70,7 +79,7 @@ class TSlowScanThread {
 // Reports the walk's progress so far to the store's watcher, if any.
 void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state);
 // Ends a walk: keeps the count of unreadable folders and reports 100 %.
-void FinishWalk(TNTFS_FILES& store, const TWalkState& state);
+void FinishWalk(TNTFS_FILES& store, TWalkState& state);
 
 // Whether the walk's exclude filter drops an entry of folder before it
 // becomes a record.
