@@ -63,7 +63,21 @@ void TFileListDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem&
             const QRect area =
                 path ? option.rect.adjusted(3, 0, -3, 0) : PaintIcon(painter, option, index, false);
             const QColor colour = RecordOf(index)->Deleted ? QColor(Qt::red) : text;
-            PaintMarkup(*painter, area, Marked(index, path, dark), painter->font(), colour);
+            // A name or path too long for the cell gives way with "…" (a
+            // path in the middle, where its folders are), without the
+            // highlighting, rather than being cut at the edge.
+            const TNodeId id = TFileListModel::NodeOf(index);
+            const QString plain =
+                ToQString(path ? list.FullPath(id) : std::u16string(list.Record(id).Name()));
+            const QFontMetrics metrics(painter->font());
+            if (metrics.horizontalAdvance(plain) > area.width()) {
+                painter->setPen(colour);
+                painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  metrics.elidedText(plain, path ? Qt::ElideMiddle : Qt::ElideRight,
+                                                     area.width()));
+            } else {
+                PaintMarkup(*painter, area, Marked(index, path, dark), painter->font(), colour);
+            }
             break;
         }
         case kFilePercent: {

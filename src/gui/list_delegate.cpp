@@ -12,7 +12,6 @@ constexpr uint32_t kAltRowDark = 0x282828;
 constexpr uint32_t kFrameLight = 0xE0E0E0;
 constexpr uint32_t kFrameDark = 0x404040;
 constexpr int kSortTint = 16;
-constexpr int kOverflowMark = 2;
 
 QColor Tinted(const QColor& base, bool dark) {
     const int d = dark ? kSortTint : -kSortTint;
@@ -25,6 +24,11 @@ QColor Tinted(const QColor& base, bool dark) {
 QSize TListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(FRowHeight);
+    // Room for the text beside the 3-pixel paddings PaintText keeps, so that
+    // a column fitted to its contents (a double-click on the header's edge)
+    // shows every text whole.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    size.setWidth(std::max(size.width(), option.fontMetrics.horizontalAdvance(text) + 8));
     return size;
 }
 
@@ -99,13 +103,22 @@ void TListDelegate::PaintText(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect area = option.rect.adjusted(3, 0, -3, 0);
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     painter->setPen(text);
+    painter->drawText(area, int(alignment) | Qt::TextSingleLine,
+                      ShownText(caption, alignment, painter->fontMetrics(), area.width()));
+}
+
+// A number cut short must never read as another number: right-aligned cells
+// (sizes, counts, percentages) give way on the left behind "…", the
+// others on the right.
+QString TListDelegate::ShownText(const QString& caption, Qt::Alignment alignment,
+                                 const QFontMetrics& metrics, int width) {
     const bool right = (alignment & Qt::AlignRight) != 0;
     const QString shown =
-        right ? caption : painter->fontMetrics().elidedText(caption, Qt::ElideRight, area.width());
-    painter->drawText(area, int(alignment) | Qt::TextSingleLine, shown);
-    if (right && painter->fontMetrics().horizontalAdvance(caption) > area.width())
-        painter->fillRect(
-            QRect(area.left(), option.rect.top(), kOverflowMark, option.rect.height()), Qt::red);
+        metrics.elidedText(caption, right ? Qt::ElideLeft : Qt::ElideRight, width);
+    // A short text is never elided: where it does not fit, "…" or nothing.
+    if (metrics.horizontalAdvance(shown) <= width) return shown;
+    const QString ellipsis(QChar(0x2026));
+    return metrics.horizontalAdvance(ellipsis) <= width ? ellipsis : QString();
 }
 
 void TListDelegate::PaintBar(QPainter* painter, const QStyleOptionViewItem& option,

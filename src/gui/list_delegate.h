@@ -1,7 +1,7 @@
 // What the result lists' delegates share: row height, alternate rows, the
 // sort column's tint, the colours of compressed, hidden, deleted and
-// not-counted entries, the icon square, right-aligned numbers with the red
-// mark where they do not fit, and the percentage bar with its frame.
+// not-counted entries, the icon square, texts elided where they do not fit
+// (numbers on the left), and the percentage bar with its frame.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -25,6 +25,11 @@ class TListDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // What a cell of width shows of caption: all of it, or a part with "…"
+    // (on the left for right-aligned numbers, on the right for the rest).
+    static QString ShownText(const QString& caption, Qt::Alignment alignment,
+                             const QFontMetrics& metrics, int width);
+
   protected:
     // The record a row shows; rows of other things (file types) have none
     // and no record styles.
@@ -42,8 +47,7 @@ class TListDelegate : public QStyledItemDelegate {
     // rest of the cell for the text.
     QRect PaintIcon(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     bool greyed) const;
-    // The display text aligned as the model says; a right-aligned text that
-    // does not fit gets the red mark.
+    // The display text aligned as the model says, elided by ShownText.
     void PaintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const QColor& text) const;
     // A bar of width and colour (0xBBGGRR) from indent, the frame from there
