@@ -110,6 +110,7 @@ void TfrmPlenovaMain::ConnectPanels() {
     connect(FDump, &TDumpCommand::Written, this, [this] { CloseWhenWritten(); });
     connect(&FTreePage->ImageExport(), &TTreemapImageExport::Written, this,
             [this] { CloseWhenWritten(); });
+    connect(&FTreePage->ImageExport(), &TTreemapImageExport::Notice, FTop, &TTopPanel::SetStatus);
 }
 
 // The lists (the folder tree, the file list): a double click opens, a
@@ -176,7 +177,8 @@ void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
                 FTop->ShowScanning(false);
             if (before == TWindowMode::Filtering) {
                 QApplication::restoreOverrideCursor();
-                FTop->SetStatus(Tr("Filter applied."));
+                FTop->SetStatus(FDocument->Filtered() ? Tr("Filter applied.")
+                                                      : Tr("Filter removed."));
             }
             if (before == TWindowMode::Drawing) FTop->SetProgress(100);
             if (before == TWindowMode::Dumping) FTop->setEnabled(true);

@@ -46,6 +46,7 @@ void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
 
 bool TResultDocument::Refilter(const TFilterSpec& filters, const TTreeLoadOptions& load) {
     if (!FResult || !Idle()) return false;
+    FFilters = filters;
     emit AboutToChange(TResultChange::Filtered);
     SetMode(TWindowMode::Filtering);
     TScanResult* result = FResult.get();

@@ -71,6 +71,9 @@ class TResultDocument : public QObject {
     // A copy of the tree built further on a worker takes its place: the same
     // nodes, so views keep their place (AboutToChange, then Rebuilt).
     void ReplaceTree(std::unique_ptr<TFolderTree> tree);
+    // Whether the last filter applied to the result filters anything (a
+    // filter cleared and applied removes it).
+    bool Filtered() const { return !FFilters.include.empty() || !FFilters.exclude.empty(); }
 
     void NotifySelectionChanged() { emit SelectionChanged(); }
 
@@ -96,6 +99,7 @@ class TResultDocument : public QObject {
   private:
     std::unique_ptr<TScanResult> FResult;
     std::shared_future<TViewState> FRemembered;
+    TFilterSpec FFilters;  // the last applied by Refilter
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
     TTreeColumn FSortColumn = kTreeAllocated;

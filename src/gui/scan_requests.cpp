@@ -46,24 +46,16 @@ TLabelTarget LabelTargetOf(TTargetKind kind) {
     }
 }
 
-// Glob patterns of a file dialog that match an extension in any case.
-QString AnyCase(const QString& extension) {
-    QString pattern = QStringLiteral("*.");
-    for (const QChar c : extension)
-        pattern += u'[' + c.toLower() + c.toUpper() + u']';
-    return pattern;
-}
-
 // The result files a scan can read: CSV/TSV and the JSON exports of ncdu and
 // gdu; "All Files" for such an export saved without an extension, which is
 // recognised by its content.
 QString ResultFileFilter() {
-    const QString csv = AnyCase(QStringLiteral("csv")), tsv = AnyCase(QStringLiteral("tsv"));
-    return QStringLiteral(".CSV/.TSV (%1 %2);;.CSV (%1);;.TSV (%2);;").arg(csv, tsv) +
-           Tr("ncdu/gdu JSON") +
-           QStringLiteral(" (%1 %2);;")
-               .arg(AnyCase(QStringLiteral("json")), AnyCase(QStringLiteral("json.gz"))) +
-           Tr("All Files") + QStringLiteral(" (*)");
+    const QString csv = QStringLiteral("*.csv *.CSV"), tsv = QStringLiteral("*.tsv *.TSV");
+    const QString json = QStringLiteral("*.json *.JSON *.json.gz *.JSON.GZ");
+    return Tr("All result files (CSV, TSV, ncdu/gdu JSON)") +
+           QStringLiteral(" (%1 %2 %3);;CSV (%1);;TSV (%2);;").arg(csv, tsv, json) +
+           Tr("ncdu/gdu JSON") + QStringLiteral(" (%1);;").arg(json) + Tr("All Files") +
+           QStringLiteral(" (*)");
 }
 
 }  // namespace
@@ -124,10 +116,10 @@ std::optional<std::string> TScanRequests::ChooseSource(TInitiator initiator,
         case DT_CSVFILE: {
             if (initiator == TInitiator::Drop) return FDroppedFile;
             const bool mft = entry.kind == DT_MFTFILE;
-            const QString filter =
-                mft ? Tr("MFT Dump") + QStringLiteral(" (") + AnyCase(QStringLiteral("mft")) +
-                          QStringLiteral(");;") + Tr("All Files") + QStringLiteral(" (*)")
-                    : ResultFileFilter();
+            const QString filter = mft ? Tr("MFT Dump") + QStringLiteral(" (") +
+                                             QStringLiteral("*.mft *.MFT") + QStringLiteral(");;") +
+                                             Tr("All Files") + QStringLiteral(" (*)")
+                                       : ResultFileFilter();
             const QString file = ChooseFileToOpen(
                 window, mft ? Tr("Select MFT") : Tr("Select CSV file"),
                 Exists(FCurrentDrive)
@@ -369,6 +361,7 @@ void TScanRequests::UpdateDriveLabels() {
         input.rootAllocated = session.rootmftmulti().SubFoldersTotSizeAlloc;
         input.csvHasCapacity = !session.Stores().empty() && session.Stores()[0]->WasCSVFile &&
                                session.Stores()[0]->CSVDinfo.hastotalandfreespace;
+        input.jsonExport = !session.Stores().empty() && session.Stores()[0]->WasNcduFile;
         input.scannedPath = FRequest.scannedPath;
         input.previousSerial = FParts.top.Scanned();
     }

@@ -60,6 +60,7 @@ void TTreemapImageExport::Export() {
     tree->BuildWhole();
     WriteLogLine("Save treemap image " + Utf16ToBytes(file));
     FDocument.SetMode(TWindowMode::Exporting);
+    FFile = ToQString(file);
     FJob.Start([tree, colours = FColours, shading = FPanel.Shading(), options, file] {
         WriteTreemapImage(file, *tree, colours, shading, options);
     });
@@ -70,6 +71,8 @@ void TTreemapImageExport::OnWritten(const QString& error) {
     if (!error.isEmpty()) {
         WriteLogLine("Exception Message: " + error.toStdString());
         MessageDlg(FPanel.window(), Tr("Error") + QStringLiteral(": ") + error, TMsgDlgType::Error);
+    } else {
+        emit Notice(Tr("Treemap image saved: %1").arg(FFile));
     }
     emit Written();
     if (FPanel.isVisible()) FPanel.Redraw(false, true);

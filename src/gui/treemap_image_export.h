@@ -27,6 +27,8 @@ class TTreemapImageExport : public QObject {
 
   signals:
     void Written();
+    // What the status line says once the image is written.
+    void Notice(const QString& text);
 
   private:
     void Export();
@@ -38,6 +40,7 @@ class TTreemapImageExport : public QObject {
     const TTreemapColours& FColours;
     TTreemapPanel& FPanel;
     TBackgroundJob FJob;
+    QString FFile;  // the image being written
 };
 
 }  // namespace plenova

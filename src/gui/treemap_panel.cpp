@@ -76,12 +76,14 @@ void TTreemapPanel::BuildCaptionStrip() {
     FUnzoomButton->setObjectName(QStringLiteral("sbUnzoom"));
     FUnzoomButton->setText(QStringLiteral(".."));
     FUnzoomButton->setAccessibleName(Tr("Unzoom Treemap"));
+    FUnzoomButton->setToolTip(Tr("Zoom out one level"));
     FResetButton = new QToolButton(FCaptionStrip);
     FResetButton->setObjectName(QStringLiteral("sbResetTreeExpansion"));
     FResetButton->setText(QStringLiteral("\\"));
     FResetButton->setAccessibleName(Tr("Reset tree expansion"));
+    FResetButton->setToolTip(Tr("Reset zoom"));
+    // Framed: they read as buttons, not as part of the caption.
     for (QToolButton* button : {FUnzoomButton, FResetButton}) {
-        button->setAutoRaise(true);
         button->setFixedHeight(ScaledPixels(this, kCaptionStripHeight));
         button->hide();
     }
@@ -253,6 +255,7 @@ void TTreemapPanel::Show(TTreemapResult drawing) {
     }
     FCaption->setText(drawing.Caption);
     FWidget->SetDrawing(std::move(drawing));
+    FWidget->SetMessage(NothingToShow() ? Tr("Nothing to show: the folder is empty") : QString());
     ShowSelection();
     FActive = true;
     ++FDrawings;
@@ -288,8 +291,21 @@ void TTreemapPanel::OnWorkerDone(const QString& error) {
         Redraw(pending->first, pending->second);
 }
 
+// Every source (or the zoomed folder) holds nothing at all.
+bool TTreemapPanel::NothingToShow() const {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree) return false;
+    const auto empty = [tree](TNodeId id) {
+        const TMFT_RECORD& r = tree->Record(id);
+        return r.IsFolder() && r.SubFoldersNumFiles == 0 && r.SubFoldersNumDirs == 0;
+    };
+    if (FRoot != kNoNode) return empty(FRoot);
+    return std::all_of(tree->TopLevelNodes().begin(), tree->TopLevelNodes().end(), empty);
+}
+
 // The tree the drawing showed is going: its node ids will mean nothing.
 void TTreemapPanel::Drop() {
+    FWidget->SetMessage({});
     FWidget->ClearDrawing();
     FRoot = kNoNode;
     FActive = false;
@@ -417,6 +433,8 @@ void TTreemapPanel::OnLeft() {
 }
 
 void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {
+    // The hint would stand over the menu (or pop up over it after its delay).
+    OnLeft();
     const TTreemapHit hit = HitAt(pos);
     if (hit.Node != kNoNode && FDocument.Idle()) {
         if (!FDocument.Tree()->Nodes().Node(hit.Node).IsSelected())

@@ -94,6 +94,7 @@ class TTreemapPanel : public QWidget {
     void StartWorker(TTreemapOptions options, const TShading& shading);
     void OnWorkerDone(const QString& error);
     void Drop();
+    bool NothingToShow() const;
     void UpdateZoomButtons();
     void ZoomIn();
     void ZoomOut();

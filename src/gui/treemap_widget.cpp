@@ -98,6 +98,16 @@ void TTreemapWidget::paintEvent(QPaintEvent* event) {
     for (const QRect& r : outside)
         painter.fillRect(r, palette().window());
     PaintOutlines(painter, area);
+    if (!FMessage.isEmpty()) {
+        painter.setPen(QColor(0xDD, 0xDD, 0xDD));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, FMessage);
+    }
+}
+
+void TTreemapWidget::SetMessage(const QString& text) {
+    if (text == FMessage) return;
+    FMessage = text;
+    update();
 }
 
 namespace {

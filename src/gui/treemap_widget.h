@@ -26,6 +26,10 @@ class TTreemapWidget : public QWidget {
     void SetDrawing(TTreemapResult drawing);
     // Forgets the drawing (its tree has gone or changed).
     void ClearDrawing();
+    // A line over the middle of the drawing, saying why it shows nothing
+    // (empty: no line).
+    void SetMessage(const QString& text);
+    QString Message() const { return FMessage; }
     bool HasDrawing() const { return !FImage.isNull(); }
     // The last drawing's image, to be drawn into again at the same size.
     QImage TakeImage();
@@ -64,6 +68,7 @@ class TTreemapWidget : public QWidget {
 
     QImage FImage;    // the drawing, RGB888, kept to be drawn into again
     QPixmap FPixmap;  // the same in the screen's format, for fast painting
+    QString FMessage;
     TTreemapTiles FTiles;
     std::vector<TFreeSpaceRect> FFreeSpace;
     std::vector<TNodeId> FSelected;

@@ -58,13 +58,14 @@ TDriveLabels ComputeDriveLabels(const TDriveLabelInput& input, const TSizeFormat
         case TLabelTarget::MftFile:
             withoutCapacity("MFT file");
             break;
-        case TLabelTarget::CsvFile:
-            if (!input.csvHasCapacity) {
-                withoutCapacity("CSV file");
-            } else {
-                l.lblDrive = u'<' + format.translate(QStringLiteral("CSV file")) + u'>';
-            }
+        case TLabelTarget::CsvFile: {
+            const char* kind = input.jsonExport ? "JSON export" : "CSV file";
+            if (!input.csvHasCapacity)
+                withoutCapacity(kind);
+            else
+                l.lblDrive = u'<' + format.translate(QString::fromLatin1(kind)) + u'>';
             break;
+        }
         case TLabelTarget::Folder:
             l.lblDrive = QStringLiteral("<Folder>");
             l.lblDriveSerial = input.scannedPath;

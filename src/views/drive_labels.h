@@ -17,6 +17,7 @@ struct TDriveLabelInput {
     std::vector<TDiskSizeInfo> ds;  // one per source
     uint64_t rootAllocated = 0;     // the root's allocated total (dump and result-file targets)
     bool csvHasCapacity = false;    // the result file carried the drive's capacity
+    bool jsonExport = false;        // the result file is an ncdu/gdu JSON export
     QString scannedPath;            // folder targets
     QString previousSerial;         // lblDriveSerial's text before
 };

@@ -266,7 +266,8 @@ TEST(FilterPanel, ApplyAndClear) {
     f.Trigger("actFilterScanResults");  // hidden: Apply clears the marks
     f.Trigger("actApplyFilter");
     ASSERT_TRUE(
-        WaitUntil([&] { return w.Tree() && w.StatusText() == QStringLiteral("Filter applied."); }));
+        WaitUntil([&] { return w.Tree() && w.StatusText() == QStringLiteral("Filter removed."); }))
+        << w.StatusText().toStdString();
     EXPECT_EQ(rootFiles(), "9");
 }
 

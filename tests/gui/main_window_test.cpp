@@ -20,6 +20,8 @@
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/target_list.h"
+#include "gui/treemap_panel.h"
+#include "gui/treemap_widget.h"
 #include "gui/unread_folders_dialog.h"
 #include "gui/window_fixture.h"
 #include "ntfs/fixture.h"
@@ -376,12 +378,16 @@ TEST(MainWindow, EmptyFolderShowsOneRowOfZeros) {
     WindowFixture f;
     const std::string empty = f.dir.File("empty");
     fs::create_directories(empty);
-    f.OpenScanned({empty});
+    TfrmPlenovaMain& w = f.OpenScanned({empty});
     ASSERT_EQ(f.Model().rowCount(), 1);
     const auto row = f.Row(f.Model().index(0, 0));
     EXPECT_EQ(row[TFolderTreeModel::ModelColumnOf(kTreeSize)], "0");
     EXPECT_EQ(row[TFolderTreeModel::ModelColumnOf(kTreeFiles)], "0");
     EXPECT_EQ(f.Model().rowCount(f.Model().index(0, 0)), 0);
+    // The treemap says why it is blank.
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
+    EXPECT_EQ(w.TreemapPanel().Widget().Message(),
+              QStringLiteral("Nothing to show: the folder is empty"));
 }
 
 // Cancel stops the walk and loads what it read; while a scan runs, nothing
@@ -490,8 +496,16 @@ TEST(MainWindow, DropsPicksAndRescans) {
     fs::rename(json + ".json", json);
     QMimeData jsonMime;
     jsonMime.setUrls({QUrl::fromLocalFile(QString::fromStdString(json))});
+    QDragEnterEvent jsonEnter(QPoint(20, 20), Qt::CopyAction, &jsonMime, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(&w, &jsonEnter);
+    ASSERT_TRUE(jsonEnter.isAccepted());
     QDropEvent jsonDrop(QPointF(20, 20), Qt::CopyAction, &jsonMime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &jsonDrop);
+    // The drop starts its scan a moment later: the labels say when it is in.
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.Requests().DriveLabels().lblDrive == QStringLiteral("<JSON export>");
+    })) << w.Requests().DriveLabels().lblDrive.toStdString();
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], data);

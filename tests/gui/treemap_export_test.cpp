@@ -116,6 +116,8 @@ TEST(TreemapImageExport, SavedAtTheSizeInGrayAskingOnceForTheNameWritten) {
     const std::string colour = f.dir.File("out/colour.png");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(colour); }));
     ASSERT_TRUE(WaitUntil([&] { return w.StatusText() != QStringLiteral("Exporting..."); }));
+    EXPECT_EQ(w.StatusText(),
+              QStringLiteral("Treemap image saved: ") + QString::fromStdString(colour));
 }
 
 TEST(TreemapImageExport, SizesThatCannotBeDrawnGiveAnError) {
