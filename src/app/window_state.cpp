@@ -1,5 +1,7 @@
 #include "app/window_state.h"
 
+#include <algorithm>
+
 #include "app/filter_spec.h"
 
 namespace plenova {
@@ -53,6 +55,8 @@ TStoredProperties ReadStoredProperties(const TConfiguration& config) {
     p.checkForUpdates = ini.ReadBool(kMainSection, "actCheckForUpdates_Checked", true);
     p.treemapHeight = ini.ReadInteger(kMainSection, "panTreemap_Height", 223);
     p.extWidth = ini.ReadInteger(kMainSection, "panExt_Width", 488);
+    p.treemapShare = std::clamp(ini.ReadInteger(kMainSection, "panTreemap_Share", 400), 50, 900);
+    p.extShare = std::clamp(ini.ReadInteger(kMainSection, "panExt_Share", 380), 50, 900);
     p.showAllocatedSize = config.ShowAllocatedSize();
     p.autoScan = ini.ReadBool(kMainSection, "actAutoScan_Checked", true);
     p.showFreeSpace = config.ShowFreeSpace();
@@ -70,6 +74,8 @@ void WriteStoredProperties(TIniFile& ini, const TStoredProperties& p) {
     ini.WriteBool(kMainSection, "actCheckForUpdates_Checked", p.checkForUpdates);
     ini.WriteInteger(kMainSection, "panTreemap_Height", p.treemapHeight);
     ini.WriteInteger(kMainSection, "panExt_Width", p.extWidth);
+    ini.WriteInteger(kMainSection, "panTreemap_Share", p.treemapShare);
+    ini.WriteInteger(kMainSection, "panExt_Share", p.extShare);
     ini.WriteBool(kMainSection, "actShowAllocatedSize_Checked", p.showAllocatedSize);
     ini.WriteBool(kMainSection, "actAutoScan_Checked", p.autoScan);
     ini.WriteBool(kMainSection, "actShowFreeSpace_Checked", p.showFreeSpace);

@@ -27,12 +27,17 @@ struct TStoredProperties {
     bool checkForUpdates = true;                 // actCheckForUpdates_Checked
     int treemapHeight = 223;                     // panTreemap_Height
     int extWidth = 488;                          // panExt_Width
-    bool showAllocatedSize = true;               // actShowAllocatedSize_Checked
-    bool autoScan = true;                        // actAutoScan_Checked
-    bool showFreeSpace = false;                  // actShowFreeSpace_Checked
-    bool showFolders = false;                    // cbShowFolders_Checked
-    bool showTreemapFilenames = true;            // actShowTreemapFilenames_Checked
-    std::string exportInitialDir;                // sdExportCSV_InitialDir
+    // The treemap's share of the tree page's height and the file types'
+    // share of its width, in thousandths: what the user drags is kept as a
+    // share, so a larger window shows a larger treemap.
+    int treemapShare = 400;            // panTreemap_Share
+    int extShare = 380;                // panExt_Share
+    bool showAllocatedSize = true;     // actShowAllocatedSize_Checked
+    bool autoScan = true;              // actAutoScan_Checked
+    bool showFreeSpace = false;        // actShowFreeSpace_Checked
+    bool showFolders = false;          // cbShowFolders_Checked
+    bool showTreemapFilenames = true;  // actShowTreemapFilenames_Checked
+    std::string exportInitialDir;      // sdExportCSV_InitialDir
 };
 
 struct TWindowState {

@@ -17,8 +17,10 @@ namespace plenova {
 
 namespace {
 
-constexpr int kTreeKeeps = 90;     // pixels the tree keeps above the treemap
-constexpr int kTreemapKeeps = 30;  // and the treemap below it
+constexpr int kTreeKeeps = 90;      // pixels the tree keeps above the treemap
+constexpr int kTreemapKeeps = 30;   // and the treemap below it
+constexpr int kPageMinWidth = 720;  // the page's least size
+constexpr int kPageMinHeight = 360;
 
 }  // namespace
 
@@ -52,15 +54,50 @@ TTreePage::TTreePage(TResultDocument& document, const TWindowActions& actions,
     layout->addWidget(FTreemapSplit, 1);
     layout->addWidget(&FTree->Status());
     Connect();
-    // The treemap takes its remembered height whenever it is shown again.
-    connect(actions.showTreemap, &QAction::toggled, this, [this](bool shown) {
-        if (shown)
-            FTreemapSplit->setSizes(
-                {std::max(1, FTreemapSplit->height() - FTreemapHeight), FTreemapHeight});
-    });
-    connect(FTreemapSplit, &QSplitter::splitterMoved, this, [this] {
-        if (FTreemap->isVisible()) FTreemapHeight = FTreemap->height();
-    });
+    // A pane shown again takes its share; what the user drags becomes the
+    // share.
+    for (QAction* shown : {actions.showTreemap, actions.showFileTypes})
+        connect(shown, &QAction::toggled, this, [this](bool on) {
+            if (on) ApplyShares();
+        });
+    for (QSplitter* split : {FTreemapSplit, FTypesSplit})
+        connect(split, &QSplitter::splitterMoved, this, [this] { KeepShares(); });
+    // Below this the header's labels, the tree's columns and the treemap's
+    // captions would crowd each other.
+    setMinimumSize(ScaledPixels(this, kPageMinWidth), ScaledPixels(this, kPageMinHeight));
+}
+
+void TTreePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ApplyShares();
+}
+
+void TTreePage::ApplyShares() {
+    const auto split = [](QSplitter* splitter, int total, double share, int firstKeeps,
+                          int secondKeeps) {
+        const int wanted = std::max(secondKeeps, static_cast<int>(total * share + 0.5));
+        const int second = std::max(1, std::min(wanted, total - firstKeeps));
+        splitter->setSizes({std::max(1, total - second), second});
+    };
+    const int tree = ScaledPixels(this, kTreeKeeps);
+    if (!FTreemap->isHidden())
+        split(FTreemapSplit, FTreemapSplit->height(), FTreemapShare, tree,
+              ScaledPixels(this, kTreemapKeeps));
+    if (!FTypes->List().isHidden())
+        split(FTypesSplit, FTypesSplit->width(), FTypesShare, tree, tree);
+}
+
+void TTreePage::KeepShares() {
+    const auto share = [](QSplitter* splitter) {
+        const QList<int> sizes = splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        return total > 0 ? double(sizes.value(1)) / total : 0.0;
+    };
+    if (!FTreemap->isHidden()) {
+        FTreemapHeight = FTreemap->height();
+        FTreemapShare = std::clamp(share(FTreemapSplit), 0.05, 0.9);
+    }
+    if (!FTypes->List().isHidden()) FTypesShare = std::clamp(share(FTypesSplit), 0.05, 0.9);
 }
 
 TTreePage::~TTreePage() {
@@ -92,12 +129,10 @@ void TTreePage::ApplyState(const TWindowState& state, const TCommandLine& comman
     FTree->ApplyState(state, commandLine);
     FTypes->ApplyState(state, commandLine);
     FTreemap->ApplyState(state);
-    const int extWidth = std::max(100, state.stored.extWidth);
-    FTypesSplit->setSizes({std::max(200, window()->width() - extWidth), extWidth});
     FTreemapHeight = state.stored.treemapHeight;
-    const int height = std::max(ScaledPixels(this, kTreemapKeeps), FTreemapHeight);
-    FTreemapSplit->setSizes(
-        {std::max(ScaledPixels(this, kTreeKeeps), window()->height() - height), height});
+    FTreemapShare = state.stored.treemapShare / 1000.0;
+    FTypesShare = state.stored.extShare / 1000.0;
+    ApplyShares();
 }
 
 void TTreePage::SaveState(TWindowState& state) const {
@@ -106,6 +141,8 @@ void TTreePage::SaveState(TWindowState& state) const {
     FTreemap->SaveState(state);
     state.stored.treemapHeight = FTreemapHeight;
     if (FTreemap->isVisible()) state.stored.treemapHeight = FTreemap->height();
+    state.stored.treemapShare = static_cast<int>(FTreemapShare * 1000 + 0.5);
+    state.stored.extShare = static_cast<int>(FTypesShare * 1000 + 0.5);
 }
 
 }  // namespace plenova

@@ -42,8 +42,14 @@ class TTreePage : public QWidget {
     void ApplyState(const TWindowState& state, const TCommandLine& commandLine);
     void SaveState(TWindowState& state) const;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void Connect();
+    // The splitters' sizes from the shares, for the panes shown.
+    void ApplyShares();
+    void KeepShares();
 
     TFolderTreePanel* FTree = nullptr;
     TFileTypesPanel* FTypes = nullptr;
@@ -52,6 +58,8 @@ class TTreePage : public QWidget {
     QSplitter* FTreemapSplit = nullptr;  // the tree above, the treemap below
     QSplitter* FTypesSplit = nullptr;    // the tree left, the file types right
     int FTreemapHeight = 223;            // the treemap's height while it is shown
+    double FTreemapShare = 0.4;          // of the page's height, while the treemap is shown
+    double FTypesShare = 0.38;           // of its width, while the file types are shown
 };
 
 }  // namespace plenova

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -169,6 +170,51 @@ TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
     EXPECT_TRUE(w.Tree()->Nodes().SelectedNodes().empty());
     EXPECT_FALSE(
         w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
+}
+
+// The treemap and the file types keep a share of the page, not pixels: a
+// larger window shows a larger treemap, and a dragged divider keeps its
+// share across a restart.
+TEST(MainWindow, TheTreemapKeepsItsShareOfTheWindow) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    const auto share = [](QSplitter& splitter) {
+        const QList<int> sizes = splitter.sizes();
+        return double(sizes[1]) / (sizes[0] + sizes[1]);
+    };
+    {
+        TfrmPlenovaMain& w = f.OpenScanned({data});
+        auto& treemap = *w.findChild<QSplitter*>(QStringLiteral("splTreemap"));
+        auto& types = *w.findChild<QSplitter*>(QStringLiteral("splExt"));
+        for (const QSize size : {QSize(1000, 700), QSize(1600, 1100)}) {
+            w.resize(size);
+            QApplication::processEvents();
+            EXPECT_NEAR(share(treemap), 0.4, 0.02) << size.height();
+            EXPECT_NEAR(share(types), 0.38, 0.02) << size.width();
+        }
+        // A drag of the divider up to about half the height.
+        QSplitterHandle* handle = treemap.handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(middle.x(), middle.y() - treemap.height() / 10),
+            handle->mapToGlobal(QPointF(middle.x(), middle.y() - treemap.height() / 10)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {},
+                            QPoint(middle.x(), middle.y() - treemap.height() / 10));
+        const double dragged = share(treemap);
+        EXPECT_NEAR(dragged, 0.5, 0.03);
+        w.resize(1200, 800);
+        QApplication::processEvents();
+        EXPECT_NEAR(share(treemap), dragged, 0.02);
+        f.Close();
+    }
+    TfrmPlenovaMain& again = f.OpenScanned({data});
+    again.resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_NEAR(share(*again.findChild<QSplitter*>(QStringLiteral("splTreemap"))), 0.5, 0.04);
 }
 
 TEST(MainWindow, StateSurvivesARestart) {
