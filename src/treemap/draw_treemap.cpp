@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QFontMetrics>
 #include <QPainter>
 #include <chrono>
 #include <cmath>
@@ -80,6 +81,9 @@ class TTreemapPainter {
         painter.setPen(ToQColor(0xDDDDDD));
         painter.setRenderHint(QPainter::Antialiasing, false);
         FLabels.emplace(painter);
+        // A folder's label strip holds the font's full height: descenders
+        // and underscores are not cut off by the tiles below it.
+        FTextHeight = std::max(FTextHeight, QFontMetrics(font).height() + 1);
     }
 
     // The node and, depth first, everything below it within x1..x2, y1..y2.

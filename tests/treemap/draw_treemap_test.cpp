@@ -1,5 +1,7 @@
 #include "treemap/draw_treemap.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <cmath>
 
 #include "treemap/treemap_layout.h"
@@ -137,6 +139,22 @@ TEST(DrawTreemap, NamesOnlyWhereTheyFit) {
     // Nothing to colour by: nothing drawn.
     s.colours.SetTop12({});
     EXPECT_FALSE(s.Draw().Drawn);
+}
+
+// A folder's label strip holds the label font's full height, whatever its
+// size: the tiles below start under the descenders.
+TEST(DrawTreemap, LabelStripsHoldTheWholeFont) {
+    for (const int pixels : {0, 14, 24}) {
+        Scene s;
+        s.options.LabelFontPixels = pixels;
+        const TTreemapResult r = s.Draw();
+        ASSERT_TRUE(r.Drawn);
+        QFont font(QGuiApplication::font().family());
+        font.setPixelSize(pixels > 0 ? pixels : static_cast<int>(0.8 * 12));
+        const TTileRect& root = r.Tiles.Tile(s.tree.TopLevelNodes()[0]);
+        const TTileRect& big = r.Tiles.Tile(s.Node(u"/m/big.iso"));
+        EXPECT_GE(big.y - root.y, QFontMetrics(font).height()) << pixels;
+    }
 }
 
 TEST(DrawTreemap, SourcesSideBySideWithFreeSpace) {
