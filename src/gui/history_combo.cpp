@@ -23,6 +23,8 @@ THistoryCombo::THistoryCombo(const QString& objectName, const QString& accessibl
     lineEdit()->setObjectName(objectName + QStringLiteral("Edit"));
     lineEdit()->installEventFilter(this);
     connect(this, qOverload<int>(&QComboBox::activated), this, &THistoryCombo::OnChosen);
+    // Enter keeps what was typed, as leaving the box does.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, &THistoryCombo::CommitText);
     ShowItems();
 }
 

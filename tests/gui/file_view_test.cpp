@@ -184,6 +184,15 @@ TEST(FileView, SearchHistoryKeepsNineteenAndClears) {
     EXPECT_EQ(search.Text(), QStringLiteral("term22"));
     EXPECT_EQ(search.History().front(), "term22");
 
+    // Enter keeps a search typed as a user types it.
+    search.lineEdit()->clear();
+    QTest::keyClicks(search.lineEdit(), QStringLiteral("typed"));
+    QTest::keyClick(search.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(search.History().front(), "typed");
+    search.setCurrentIndex(1);  // term22 back on top
+    emit search.activated(1);
+    EXPECT_TRUE(WaitUntil([&] { return search.itemText(0) == QStringLiteral("term22"); }));
+
     f.Close();
     f.Open();
     auto& restored = f.Child<THistoryCombo>("cbFileSearch");
