@@ -94,6 +94,13 @@ struct TMFT_RECORD {
     bool Filtered;
 
     bool IsFolder() const { return (FileRecFlags & kRecordIsFolder) != 0; }
+    // The allocation a total counts for this record: a folder's total, a
+    // file's own allocation, nothing for a further name of a linked file
+    // (its first name counts it), as the folders' totals do.
+    uint64_t CountedAllocation() const {
+        if (IsFolder()) return SubFoldersTotSizeAlloc;
+        return DoNotCountFlag ? 0 : SubFoldersTotSizeAlloc;
+    }
     std::u16string_view Name() const {
         return Filename ? std::u16string_view(Filename, FilenameLen) : std::u16string_view();
     }

@@ -124,7 +124,7 @@ void TFileList::LoadFileList(TNTFS_FILES_ARRAY& stores, const std::vector<TViewS
             continue;
         rows.emplace_back(r, static_cast<uint16_t>(m));
         AddSaturating(TotFilesSize, r->FileSize);
-        AddSaturating(TotFilesAlloc, r->AllocSize);
+        AddSaturating(TotFilesAlloc, r->CountedAllocation());
         if (options.Limit > 0 && static_cast<int64_t>(rows.size()) >= options.Limit) break;
     }
     TotFilesNum = static_cast<int64_t>(rows.size());
@@ -251,7 +251,7 @@ QString TFileList::SelectionTotalsText(const TSizeFormat& format) const {
         if (r.Deleted) continue;
         ++count;
         AddSaturating(size, r.SubFoldersTotSize);
-        AddSaturating(allocated, r.SubFoldersTotSizeAlloc);
+        AddSaturating(allocated, r.CountedAllocation());
     }
     return count == 0 ? QString() : SelectedFilesText(count, size, allocated, format);
 }

@@ -376,7 +376,7 @@ TSelectionTotals TFolderTree::SelectionTotals() const {
     auto add = [&](const TMFT_RECORD& r) {
         totals.Files += r.IsFolder() ? r.SubFoldersNumFiles : 1;
         AddSaturating(totals.Size, r.SubFoldersTotSize);
-        AddSaturating(totals.Allocated, r.SubFoldersTotSizeAlloc);
+        AddSaturating(totals.Allocated, r.CountedAllocation());
         ++totals.Items;
     };
     if (FNodes.SelectedCount() == 0) return totals;

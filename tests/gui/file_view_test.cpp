@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "engine/file_name_encoding.h"
 #include "gui/file_list_model.h"
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
@@ -21,6 +22,7 @@
 #include "gui/history_combo.h"
 #include "gui/status_strip.h"
 #include "gui/window_fixture.h"
+#include "views/node_lookup.h"
 
 namespace plenova {
 namespace {
@@ -134,6 +136,55 @@ TEST(FileView, AChangeWhileLoadingCancelsTheLoad) {
     EXPECT_EQ(loads, 2);
     EXPECT_TRUE(f.ListedNames().empty());
     EXPECT_TRUE(f.Listed().isEmpty()) << f.Listed().toStdString();
+}
+
+// A file with two names counts its allocation once, by the same rule in
+// every total: the folder tree, the tree's selection, the File View's list
+// and its selection, and the file types.
+TEST(FileView, ALinkedFileCountsItsAllocationOnceEverywhere) {
+    FileViewFixture f;
+    MakeTree(f.data, {{"lib/libx.so", 100000}});
+    std::filesystem::create_directories(f.data + "/other");
+    std::filesystem::create_hard_link(f.data + "/lib/libx.so", f.data + "/other/libx.so");
+    TfrmPlenovaMain& w = f.OpenFileView();
+    TFolderTree& tree = *w.Tree();
+    const TMFT_RECORD& root = tree.Record(tree.TopLevelNodes().front());
+    const TNodeId first = FindNodeByPath(tree, BytesToUtf16(f.data + "/lib/libx.so"));
+    const TNodeId second = FindNodeByPath(tree, BytesToUtf16(f.data + "/other/libx.so"));
+    ASSERT_NE(first, kNoNode);
+    ASSERT_NE(second, kNoNode);
+    const uint64_t once = std::max(tree.Record(first).AllocSize, tree.Record(second).AllocSize);
+    ASSERT_GT(once, 0u);
+
+    // The tree's selection of both names.
+    tree.Nodes().SetSelected(first, true);
+    tree.Nodes().SetSelected(second, true);
+    const TSelectionTotals selected = tree.SelectionTotals();
+    EXPECT_EQ(selected.Allocated, once);
+    EXPECT_EQ(selected.Size, 200000u);
+    // The File View: its total is the tree's, its selection of both names
+    // says what the tree's does.
+    TFileList& list = const_cast<TFileList&>(*w.FileView().ShownList());
+    EXPECT_EQ(list.TotFilesAlloc, root.SubFoldersTotSizeAlloc);
+    EXPECT_EQ(list.TotFilesSize, root.SubFoldersTotSize);
+    for (TNodeId id = 0; id < list.Nodes().Size(); ++id)
+        if (id != kRootNode && list.Nodes().Node(id).Parent == kRootNode &&
+            list.Record(id).Name() == u"libx.so")
+            list.Nodes().SetSelected(id, true);
+    EXPECT_EQ(list.SelectionTotalsText(w.Format()),
+              TFolderTree::SelectionTotalsText(selected, w.Format()));
+    // The file types' row.
+    const auto& types = w.Document().Result()->Summary.ExtSizes;
+    const auto so = std::find_if(types.begin(), types.end(),
+                                 [](const TExtensionTotal& t) { return t.extension == u".so"; });
+    ASSERT_NE(so, types.end());
+    EXPECT_EQ(so->Allocated, once);
+    EXPECT_EQ(so->Size, 200000u);
+    // The folders' totals by the same rule: the root holds the file once.
+    uint64_t counted = 0;
+    for (const TNodeId id : {first, second})
+        counted += tree.Record(id).CountedAllocation();
+    EXPECT_EQ(counted, once);
 }
 
 // Locating duplicates works after a cancelled scan, which leaves the stores'
@@ -274,9 +325,9 @@ TEST(FilterPanel, ApplyAndClear) {
     EXPECT_EQ(rootFiles(), "3");
     f.Trigger("actFilterScanResults");  // hidden: Apply clears the marks
     f.Trigger("actApplyFilter");
-    ASSERT_TRUE(
-        WaitUntil([&] { return w.Tree() && w.StatusText() == QStringLiteral("Filter removed."); }))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.Tree() && w.StatusText() == QStringLiteral("Filter removed.");
+    })) << w.StatusText().toStdString();
     EXPECT_EQ(rootFiles(), "9");
 }
 
