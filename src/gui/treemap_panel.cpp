@@ -1,5 +1,6 @@
 #include "gui/treemap_panel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "gui/theme.h"
 #include "gui/treemap_hint.h"
 #include "gui/treemap_widget.h"
+#include "treemap/treemap_navigation.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -105,6 +107,8 @@ void TTreemapPanel::Connect() {
             Guarded([this](QPoint pos) { OnDoubleClicked(pos); }));
     connect(FWidget, &TTreemapWidget::Moved, this, Guarded([this](QPoint pos) { OnMoved(pos); }));
     connect(FWidget, &TTreemapWidget::Left, this, Guarded([this] { OnLeft(); }));
+    connect(FWidget, &TTreemapWidget::KeyPressed, this, Guarded([this](int key) { OnKey(key); }));
+    connect(FWidget, &TTreemapWidget::FocusEntered, this, Guarded([this] { OnKey(0); }));
     connect(FWidget, &TTreemapWidget::ContextMenuAt, this,
             Guarded([this](QPoint pos, QPoint global) { OnContextMenu(pos, global); }));
     connect(FUnzoomButton, &QToolButton::clicked, FActions.unzoom, &QAction::trigger);
@@ -305,6 +309,8 @@ bool TTreemapPanel::NothingToShow() const {
 
 // The tree the drawing showed is going: its node ids will mean nothing.
 void TTreemapPanel::Drop() {
+    FKeyNode = kNoNode;
+    FWidget->setAccessibleName(Tr("Treemap"));
     FWidget->SetMessage({});
     FWidget->ClearDrawing();
     FRoot = kNoNode;
@@ -424,6 +430,53 @@ void TTreemapPanel::OnMoved(QPoint pos) {
         return;
     }
     OnLeft();
+}
+
+void TTreemapPanel::OnKey(int key) {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FWidget->HasDrawing()) return;
+    const TNodeId top = FRoot == kNoNode ? kRootNode : FRoot;
+    const auto step = [&](TTileStep how) {
+        ShowKeyTile(StepTile(*tree, FWidget->Tiles(), top, FKeyNode, how));
+    };
+    switch (key) {
+        case Qt::Key_Left:
+            return step(TTileStep::Previous);
+        case Qt::Key_Right:
+            return step(TTileStep::Next);
+        case Qt::Key_Up:
+            return step(TTileStep::Parent);
+        case Qt::Key_Down:
+            return step(TTileStep::Child);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            if (FKeyNode == kNoNode || FKeyNode == FRoot || !FActions.zoom->isEnabled()) return;
+            const TViewNode& node = tree->Nodes().Node(FKeyNode);
+            if (!node.IsGroup() && node.Record->IsFolder()) ZoomTo(FKeyNode);
+            return;
+        }
+        case Qt::Key_Space:
+            if (FKeyNode != kNoNode && FDocument.Idle()) emit SelectRequested(FKeyNode, true);
+            return;
+        default:  // the focus came: the tile the keys start from
+            if (FKeyNode == kNoNode || !FWidget->Tiles().Has(FKeyNode))
+                ShowKeyTile(FirstTile(*tree, FWidget->Tiles(), top));
+            else
+                ShowKeyTile(FKeyNode);
+            return;
+    }
+}
+
+// The key tile outlined, named in the status strip, and announced.
+void TTreemapPanel::ShowKeyTile(TNodeId node) {
+    FKeyNode = node;
+    if (node == kNoNode) return;
+    const TFolderTree& tree = *FDocument.Tree();
+    FWidget->SetHovered(node);
+    emit HoverText(ToQString(tree.FullPath(node)));
+    FWidget->setAccessibleName(TileAnnouncement(tree, node, FFormat));
+    QAccessibleEvent named(FWidget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void TTreemapPanel::OnLeft() {

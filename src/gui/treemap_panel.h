@@ -105,6 +105,10 @@ class TTreemapPanel : public QWidget {
     void OnMoved(QPoint pos);
     void OnLeft();
     void OnContextMenu(QPoint pos, QPoint globalPos);
+    // The keyboard: arrows move the key tile, Enter zooms into it, Space
+    // selects it.
+    void OnKey(int key);
+    void ShowKeyTile(TNodeId node);
     void ChooseColours();
 
     TResultDocument& FDocument;
@@ -119,8 +123,9 @@ class TTreemapPanel : public QWidget {
     QStringList FDrives;
     bool FGradient = true;
 
-    TNodeId FRoot = kNoNode;    // the zoom node
-    TNodeAddress FZoomAddress;  // the zoom node while a scan replaces the tree
+    TNodeId FRoot = kNoNode;     // the zoom node
+    TNodeId FKeyNode = kNoNode;  // the tile the keyboard is on
+    TNodeAddress FZoomAddress;   // the zoom node while a scan replaces the tree
     QSize FLastSize;
     bool FActive = false;  // drawn since the last change of the result
     int FDrawings = 0;

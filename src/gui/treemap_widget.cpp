@@ -1,6 +1,7 @@
 #include "gui/treemap_widget.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@ const QColor kHoverOutline(0xB0, 0xB0, 0xB0);
 TTreemapWidget::TTreemapWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pbTreemap"));
     setAccessibleName(tr("Treemap"));
+    // In the Tab order: the arrows move between tiles.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(1);
@@ -102,6 +105,30 @@ void TTreemapWidget::paintEvent(QPaintEvent* event) {
         painter.setPen(QColor(0xDD, 0xDD, 0xDD));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, FMessage);
     }
+}
+
+void TTreemapWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (event->modifiers() & ~Qt::KeypadModifier) break;
+            emit KeyPressed(event->key());
+            event->accept();
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TTreemapWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    emit FocusEntered();
 }
 
 void TTreemapWidget::SetMessage(const QString& text) {

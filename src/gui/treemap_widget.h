@@ -50,6 +50,9 @@ class TTreemapWidget : public QWidget {
     void Moved(QPoint pos);
     void Left();
     void ContextMenuAt(QPoint pos, QPoint globalPos);
+    // An arrow, Enter or Space while the treemap has the keyboard focus.
+    void KeyPressed(int key);
+    void FocusEntered();
     // The size has changed and then held for about 100 ms.
     void SizeSettled();
 
@@ -61,6 +64,8 @@ class TTreemapWidget : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     QRect OutlineOf(TNodeId node) const;

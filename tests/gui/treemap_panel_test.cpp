@@ -77,6 +77,44 @@ TEST(TreemapPanel, ClicksSelectAndRevealCtrlToggles) {
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{top});
 }
 
+// From the keyboard: Tab reaches the treemap, the arrows move between
+// tiles (siblings left and right, parent up, largest child down), each
+// announced as "name, size, share of parent"; Space selects, Enter zooms.
+TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    TTreemapWidget& map = w.TreemapPanel().Widget();
+    EXPECT_EQ(map.focusPolicy(), Qt::StrongFocus);
+    map.setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return map.hasFocus(); }));
+    const TNodeId root = w.Tree()->TopLevelNodes().front();
+    EXPECT_EQ(map.Hovered(), root) << "the keys start on the source";
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(&map, k);
+        return map.Hovered();
+    };
+    const TNodeId sub = f.Node(f.data + "/sub");  // the largest child
+    EXPECT_EQ(key(Qt::Key_Down), sub);
+    EXPECT_TRUE(map.accessibleName().startsWith(QStringLiteral("sub, ")))
+        << map.accessibleName().toStdString();
+    EXPECT_TRUE(map.accessibleName().endsWith(QStringLiteral(" % of parent")))
+        << map.accessibleName().toStdString();
+    const TNodeId next = key(Qt::Key_Right);
+    EXPECT_NE(next, sub);
+    EXPECT_EQ(w.Tree()->Nodes().Node(next).Parent, root);
+    EXPECT_EQ(key(Qt::Key_Left), sub);
+    EXPECT_EQ(key(Qt::Key_Left), sub) << "the first sibling stays";
+    EXPECT_EQ(key(Qt::Key_Up), root);
+    EXPECT_EQ(key(Qt::Key_Up), root) << "nothing above the source";
+    key(Qt::Key_Down);
+    QTest::keyClick(&map, Qt::Key_Space);
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{sub});
+    QTest::keyClick(&map, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Root() == sub; }));
+    ASSERT_TRUE(WaitUntil([&] { return map.Tiles().Has(sub); }));
+    EXPECT_EQ(key(Qt::Key_Up), sub) << "nothing above the zoomed folder";
+}
+
 // Right-click: on a selected tile the selection stays and the item menu
 // opens; on another tile that tile alone is selected; beside the tiles the
 // options menu opens.
