@@ -113,6 +113,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
     WasCSVFile = false;
     WasNcduFile = false;
     FSkippedRows = 0;
+    FOrphanRecords = 0;
     FLinkedFiles.clear();
     if (FMFTSource) {
         DoLoadFromMFTSource();

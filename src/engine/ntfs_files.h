@@ -249,6 +249,9 @@ class TNTFS_FILES {
     // Rows of a result file left out because they have no place in the
     // tree (no path, or a file outside every folder).
     int64_t FSkippedRows = 0;
+    // Records of a master file table left out because no chain of folders
+    // leads from them to the root (their folder was deleted or damaged).
+    int64_t FOrphanRecords = 0;
     // Files with several names, by record number: what the source said of
     // their inode, so that an export can tell other tools which names share
     // one. Filled by the walk and the JSON import; only such files are kept.

@@ -323,6 +323,8 @@ QString TScanRequests::StatusText(const TScanResult& result) const {
                 QStringLiteral("  (%1 %2)")
                     .arg(CountText(double(total), FParts.format.locale), total == 1 ? one : many);
     };
+    note(&TNTFS_FILES::FOrphanRecords, Tr("record outside every folder left out"),
+         Tr("records outside every folder left out"));
     note(&TNTFS_FILES::FSkippedRows, Tr("row without a path skipped"),
          Tr("rows without a path skipped"));
     return text + FErrors;

@@ -127,6 +127,9 @@ TEST(MftPass, NumbersBeyondTheTableAreNotIndexed) {
     EXPECT_LT(store->FFileListIndex.size(), 100000u);
     EXPECT_LT(store->FDirListIndex.size(), 100000u);
     ASSERT_NE(store->MFTRoot, nullptr);
+    // Left out, and counted, so that the window can say so.
+    EXPECT_FALSE(ByPath(*store).count(u"D:\\orphan"));
+    EXPECT_GE(store->FOrphanRecords, 1);
 }
 
 TEST(MftPass, UnreadableOrInvalidDumpsAreRefusedAtCreation) {

@@ -2,6 +2,7 @@
 // files with their extension records and additional names.
 #include <cmath>
 
+#include "engine/diagnostic_log.h"
 #include "engine/name_fold.h"
 #include "engine/ntfs_files.h"
 
@@ -181,6 +182,7 @@ void TNTFS_FILES::DecodeAndStore(uint8_t* raw, uint64_t recNo, bool reprocess,
 void TNTFS_FILES::RemoveOrphans() {
     const int32_t rootPos = SearchDirRec(kRootRecNo);
     PMFT_RECORD root = rootPos >= 0 ? FDirList[rootPos] : nullptr;
+    FOrphanRecords = 0;
     if (!root) return;  // without a root nothing is removed
 
     enum : int32_t { kUnknown = 0, kWalking = -1, kReachesRoot = -2, kOrphan = -3 };
@@ -211,8 +213,12 @@ void TNTFS_FILES::RemoveOrphans() {
         if (!rec) continue;
         const bool orphan = rec->SortNameIndex == kOrphan;
         rec->SortNameIndex = 0;
-        if (orphan) RemoveRecordAt(i);
+        if (!orphan) continue;
+        ++FOrphanRecords;
+        RemoveRecordAt(i);
     }
+    if (FOrphanRecords > 0)
+        WriteLogLine("Records outside every folder left out: " + std::to_string(FOrphanRecords));
 }
 
 }  // namespace plenova
