@@ -471,8 +471,12 @@ TEST(MainWindow, CancelLoadsWhatWasReadAndNothingStartsMeanwhile) {
     const auto cell = [&](const QModelIndex& index, TTreeColumn column) {
         return f.Row(index)[size_t(TFolderTreeModel::ModelColumnOf(column))];
     };
+    // (A cancel before the walk listed the source leaves even its counts
+    // unknown.)
+    const bool rootUnread =
+        w.Document().Result()->Session->Stores()[0]->MFTRoot->FileFlags & kFileFlagUnreadable;
     EXPECT_EQ(cell(root, kTreeSize).substr(0, 1), ">");
-    EXPECT_EQ(cell(root, kTreeFiles).substr(0, 1), ">");
+    EXPECT_EQ(cell(root, kTreeFiles).substr(0, 1), rootUnread ? "?" : ">");
     auto* unreadButton = w.findChild<QPushButton*>(QStringLiteral("btnUnreadFolders"));
     ASSERT_FALSE(unreadButton->isHidden());
     const QString unread = unreadButton->text();
