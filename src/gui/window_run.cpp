@@ -10,6 +10,7 @@
 #include "app/configuration.h"
 #include "app/elevation.h"
 #include "engine/diagnostic_log.h"
+#include "gui/combo_accessible.h"
 #include "gui/detached_process.h"
 #include "gui/guarded.h"
 #include "gui/main_window.h"
@@ -117,6 +118,7 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
         WriteLogLine("Qt: " + message.toStdString());
     });
     TPlenovaApplication app(argc, argv);
+    InstallComboAccessibility();
     QApplication::setApplicationName(QStringLiteral("Plenova"));
     QApplication::setApplicationVersion(QStringLiteral(PLENOVA_VERSION));
     const TConfigLocation location =

@@ -2,8 +2,10 @@
 // driven through the window's own controls.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -213,6 +215,30 @@ TEST(FileView, DuplicatesAlsoAfterACancelledScan) {
         EXPECT_EQ(model.rowCount(model.index(row, 0)), 1) << "the other copy";
     }
     EXPECT_EQ(w.StatusText().left(13), QStringLiteral("Scan complete")) << "the status returns";
+}
+
+// A screen reader hears a drop-down list by its label and its choice, an
+// editable one by its label (its text is its line edit's).
+TEST(FileView, ListsAreAnnouncedByTheirLabels) {
+    FileViewFixture f;
+    f.OpenFileView();
+    auto& limit = f.Child<QComboBox>("cbMaxFiles");
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(&limit);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::ComboBox);
+    limit.setCurrentIndex(0);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Max files to display: ALL"));
+    EXPECT_EQ(said->text(QAccessible::Value), QStringLiteral("ALL"));
+    ASSERT_EQ(said->childCount(), 1);
+    EXPECT_EQ(said->child(0)->role(), QAccessible::List);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&f.Child<QComboBox>("cbDups"))
+                  ->text(QAccessible::Name),
+              QStringLiteral("Duplicate Files: Locate by Name, Size, Date"));
+    auto& search = f.Child<THistoryCombo>("cbFileSearch");
+    QAccessibleInterface* searchSaid = QAccessible::queryAccessibleInterface(&search);
+    EXPECT_EQ(searchSaid->text(QAccessible::Name), QStringLiteral("Search"));
+    ASSERT_EQ(searchSaid->childCount(), 2);
+    EXPECT_EQ(searchSaid->child(1)->object(), search.lineEdit());
 }
 
 // 25 searches keep the newest 19 and "<Clear>"; choosing an item puts it on

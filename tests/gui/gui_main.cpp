@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "gui/combo_accessible.h"
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
 #include "gui/message_dialog.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     QApplication app(argc, argv);
+    plenova::InstallComboAccessibility();
     plenova::SetMessageAnswerer([](const QString&) { return QMessageBox::Cancel; });
     plenova::SetDialogAnswerer([](const QString&) { return QString(); });
     plenova::SetProcessStarter([](const QString&, const QStringList&) { return false; });
