@@ -94,11 +94,18 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole: {
             if (column != kFileName) return {};
             const TMFT_RECORD& r = FList->Record(id);
-            if (r.IsFolder())
+            if (r.IsFolder()) {
+                if (r.FileFlags & kFileFlagIncomplete) return FIcons.IncompleteFolder();
                 return (r.DOSAttrib & 0x4) != 0 ? FIcons.SystemFolder() : FIcons.Folder();
+            }
             const std::u16string_view name = r.Name();
             return FIcons.File(QStringView(name.data(), qsizetype(name.size())));
         }
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (column != kFileName) return {};
+            if (const QString why = FList->IncompleteText(id, FFormat); !why.isEmpty()) return why;
+            return {};
         case Qt::TextAlignmentRole:
             return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                         : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

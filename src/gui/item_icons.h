@@ -22,6 +22,8 @@ class TItemIcons {
     QIcon Drive() const { return FDrive; }
     QIcon Folder() const { return FFolder; }
     QIcon SystemFolder() const { return FSystemFolder; }
+    // A folder not read whole (or holding one that was not).
+    QIcon IncompleteFolder() const { return FIncompleteFolder; }
     // The icon of a file's type; none while its extension waits for the
     // lookup (which is then asked for).
     QIcon File(QStringView name);

@@ -5,6 +5,7 @@
 #include "engine/saturating.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
+#include "views/incomplete_folder.h"
 
 namespace plenova {
 
@@ -204,6 +205,12 @@ double TFileList::PercentOfDrive(TNodeId id) const {
                       whole);
 }
 
+QString TFileList::IncompleteText(TNodeId id, const TSizeFormat& format) const {
+    const TViewNode& n = FNodes.Node(id);
+    if (n.Source >= FSources.size() || !FSources[n.Source].Store) return {};
+    return IncompleteFolderText(*FSources[n.Source].Store, *n.Record, format);
+}
+
 QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& format) const {
     const TViewNode& n = FNodes.Node(id);
     const TMFT_RECORD& r = *n.Record;
@@ -213,13 +220,13 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
         case kFilePercent:
             return PercentText(PercentOfDrive(id), format);
         case kFileSize:
-            return FormatSize(DisplayedSize(r), format);
+            return BoundedText(r, FormatSize(DisplayedSize(r), format));
         case kFileModified:
             return DateText(r.ModifiedDate, format.locale);
         case kFileAttributes:
             return AttributeLetters(r.DOSAttrib);
         case kFileAllocated:
-            return AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format);
+            return BoundedText(r, AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format));
         case kFilePath:
             return ToQString(FullPath(id));
         case kFileDupCount:

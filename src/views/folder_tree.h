@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/ntfs_files.h"
+#include "views/incomplete_folder.h"
 #include "views/node_tree.h"
 #include "views/size_format.h"
 #include "views/view_source.h"

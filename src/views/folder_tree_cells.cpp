@@ -68,15 +68,7 @@ TPercentBar TFolderTree::PercentBar(TNodeId id, int cellWidth, int cellHeight,
 
 QString TFolderTree::IncompleteText(TNodeId id, const TSizeFormat& format) const {
     const TViewNode& n = FNodes.Node(id);
-    const TMFT_RECORD& r = *n.Record;
-    if (n.IsGroup() || !(r.FileFlags & kFileFlagIncomplete)) return {};
-    if (!(r.FileFlags & kFileFlagUnreadable))
-        return format.translate(QStringLiteral("Incomplete: a folder below was not read"));
-    // Few folders are unread: a look through them on demand is enough.
-    for (const TUnreadFolder& unread : StoreOf(id).FUnreadFolders)
-        if (unread.Folder == n.Record)
-            return format.translate(QString::fromStdString(UnreadReason(unread.Error)));
-    return format.translate(QStringLiteral("not read"));
+    return n.IsGroup() ? QString() : IncompleteFolderText(StoreOf(id), *n.Record, format);
 }
 
 QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
@@ -88,8 +80,8 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
     // folder not read at all are unknown.
     const bool incomplete = folder && !n.IsGroup() && (r.FileFlags & kFileFlagIncomplete);
     const bool unread = incomplete && (r.FileFlags & kFileFlagUnreadable);
-    const auto bound = [incomplete](QString text) {
-        return incomplete ? QStringLiteral(">") + text : text;
+    const auto bound = [&](QString text) {
+        return n.IsGroup() ? text : BoundedText(r, std::move(text));
     };
     const auto count = [&](double value) {
         return unread ? QStringLiteral("?") : bound(CountText(value, format.locale));

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 
 #include "engine/file_name_encoding.h"
 #include "gui/file_list_model.h"
@@ -108,6 +109,41 @@ TEST(FileView, LoadsOnOpeningAndFollowsSearchAndMatchMode) {
     }));
     EXPECT_TRUE(f.Shows({"a.txt", "b.txt", "big.bin", "c.txt", "d.dat", "deep", "sub"},
                         [&] { f.Child<QRadioButton>("rbMatchPath").setChecked(true); }));
+}
+
+// A folder the scan did not read shows in the File View as in the tree: its
+// figures as lower bounds, the reason in its hint.
+TEST(FileView, FoldersNotReadAreMarked) {
+    FileViewFixture f;
+    const std::string json = f.dir.File("scan.json");
+    const std::string job = std::string(PLENOVA_BINARY) + " '" + f.data + "' --export='" + json +
+                            "' --configfolder='" + f.dir.File("jobconfig") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(("env -u DISPLAY -u QT_QPA_PLATFORM " + job).c_str()), 0);
+    std::string text;
+    {
+        std::ifstream in(json);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string few = "{\"name\":\"few\"";
+    ASSERT_NE(text.find(few), std::string::npos);
+    text.replace(text.find(few), few.size(), few + ",\"read_error\":true");
+    std::ofstream(json) << text;
+    f.data = json;
+    f.OpenFileView();
+    ASSERT_TRUE(f.Shows({"few", "x1", "x2", "x3"}, [&] {
+        f.Search(QStringLiteral("few"));
+        f.Child<QCheckBox>("cbShowFolders").setChecked(true);
+    }));
+    QModelIndex row;
+    for (int r = 0; r < f.FileModel().rowCount(); ++r)
+        if (f.FileModel().index(r, 0).data().toString() == QStringLiteral("few"))
+            row = f.FileModel().index(r, 0);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("could not be read by the scan the result file came from"));
+    const QString size =
+        row.siblingAtColumn(TFileListModel::ModelColumnOf(kFileSize)).data().toString();
+    EXPECT_TRUE(size.startsWith(u'>')) << size.toStdString();
 }
 
 // Keys typed in the list go on in the search box, which then reloads.
