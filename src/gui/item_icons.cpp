@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "views/file_extension.h"
+
 namespace plenova {
 
 namespace {
@@ -40,9 +42,12 @@ TItemIcons::TItemIcons()
       FIncompleteFolder(WithWarning(FFolder)) {}
 
 QIcon TItemIcons::File(QStringView name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0) return FPlainFile;
-    const QString extension = name.mid(dot).toString().toUpper();
+    const std::u16string_view typed =
+        ExtensionOf(std::u16string_view(name.utf16(), size_t(name.size())));
+    if (typed.empty()) return FPlainFile;
+    const QString extension =
+        QString::fromRawData(reinterpret_cast<const QChar*>(typed.data()), qsizetype(typed.size()))
+            .toUpper();
     if (!TFileAssociationDetails::Eligible(extension)) return FPlainFile;
     if (const auto it = FByExtension.constFind(extension); it != FByExtension.constEnd())
         return *it;

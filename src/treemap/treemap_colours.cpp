@@ -1,5 +1,6 @@
 #include "treemap/treemap_colours.h"
 
+#include "views/file_extension.h"
 #include "views/hls_colour.h"
 
 namespace plenova {
@@ -88,9 +89,8 @@ void TTreemapColours::SetTop12(std::vector<std::u16string> top12) {
 uint32_t TTreemapColours::GetExtensionColor(std::u16string_view name) {
     // The key as ExtensionKey makes it, built without allocating: most tiles
     // in a row share their extension and end at the cache.
-    const size_t dot = name.rfind(u'.');
-    std::u16string_view ext;
-    if (dot != std::u16string_view::npos && name.size() - dot <= 15) ext = name.substr(dot);
+    std::u16string_view ext = ExtensionOf(name);
+    if (ext.size() > 15) ext = {};
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     bool cached = ext.size() == GFC_LastExt.size();
     for (size_t i = 0; cached && i < ext.size(); ++i)

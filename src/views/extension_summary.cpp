@@ -5,6 +5,7 @@
 
 #include "engine/saturating.h"
 #include "filter/filter_match.h"
+#include "views/file_extension.h"
 #include "views/size_format.h"
 
 namespace plenova {
@@ -18,9 +19,9 @@ constexpr size_t kTop = 12;
 }  // namespace
 
 std::u16string ExtensionKey(std::u16string_view name) {
-    const size_t dot = name.rfind(u'.');
-    if (dot == std::u16string_view::npos || name.size() - dot > kMaxKeyLength) return {};
-    std::u16string key(name.substr(dot));
+    const std::u16string_view extension = ExtensionOf(name);
+    if (extension.empty() || extension.size() > kMaxKeyLength) return {};
+    std::u16string key(extension);
     for (auto& c : key)
         if (c >= u'A' && c <= u'Z') c += 32;
     return key;

@@ -26,8 +26,8 @@ struct TExtensionSummary {
     std::vector<std::u16string> ExtSizesTop12;  // twelve keys, "*" filling up
 };
 
-// The extension key of a name: its last dot and what follows, lower-cased;
-// empty without a dot or when longer than 15 units.
+// The extension key of a name: its ExtensionOf, lower-cased; empty without
+// one or when longer than 15 units.
 std::u16string ExtensionKey(std::u16string_view name);
 
 // Totals over every counted file (not folders, not Filtered) of the stores.

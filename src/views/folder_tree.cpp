@@ -7,6 +7,7 @@
 #include "engine/name_fold.h"
 #include "engine/saturating.h"
 #include "views/extension_summary.h"
+#include "views/file_extension.h"
 
 namespace plenova {
 
@@ -452,8 +453,7 @@ void TFolderTree::SelectFilesOfExtension(std::u16string_view ext) {
         // A group record carries its folder's name: it is not a file of the type.
         if (n.IsGroup() || n.Record->IsFolder()) continue;
         const std::u16string_view name = n.Record->Name();
-        const size_t dot = name.rfind(u'.');
-        if (dot == std::u16string_view::npos || name.size() - dot != wanted.size()) continue;
+        if (ExtensionOf(name).size() != wanted.size()) continue;
         if (ExtensionKey(name) == wanted) FNodes.SetSelected(id, true);
     }
 }

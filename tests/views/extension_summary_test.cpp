@@ -16,6 +16,18 @@ TEST(ExtensionSummary, Keys) {
     EXPECT_EQ(ExtensionKey(u"README"), u"");
     EXPECT_EQ(ExtensionKey(u"x.abcdefghijklmn"), u".abcdefghijklmn");  // 15 units with the dot
     EXPECT_EQ(ExtensionKey(u"x.abcdefghijklmno"), u"");                // 16: too long
+    // Version numbers after the type are passed over; numbers alone stay.
+    const struct {
+        const char16_t* name;
+        const char16_t* key;
+    } versioned[] = {
+        {u"libc.so.6", u".so"}, {u"libstdc++.so.6.0.30", u".so"}, {u"ls.1.gz", u".gz"},
+        {u"bash.1", u".1"},     {u"python3.11", u".11"},          {u"report.2023.pdf", u".pdf"},
+        {u"a..6", u".6"},       {u".bashrc", u".bashrc"},         {u"libQt6Core.so.6.4.2", u".so"},
+        {u"1.2.3", u".3"},
+    };
+    for (const auto& c : versioned)
+        EXPECT_EQ(ExtensionKey(c.name), c.key);
 }
 
 TEST(ExtensionSummary, TotalsTopTwelveAndPercentages) {
