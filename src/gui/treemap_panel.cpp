@@ -17,6 +17,7 @@
 #include "gui/treemap_hint.h"
 #include "gui/treemap_widget.h"
 #include "treemap/treemap_navigation.h"
+#include "views/tile_hint.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -408,14 +409,7 @@ void TTreemapPanel::OnMoved(QPoint pos) {
         FWidget->SetHovered(hit.Node);
         const QString path = ToQString(tree->FullPath(hit.Node));
         emit HoverText(path);
-        FHint->Follow(path, pos, [&] {
-            const TMFT_RECORD& r = tree->Record(hit.Node);
-            QString allocated = FormatSize(DisplayedAllocated(r), FFormat);
-            if (r.DoNotCountFlag) allocated = u'(' + allocated + u')';
-            return path + u'\n' + Tr("Size") + QStringLiteral(": ") +
-                   FormatSize(DisplayedSize(r), FFormat) + u'\n' + Tr("Allocated") +
-                   QStringLiteral(": ") + allocated;
-        });
+        FHint->Follow(path, pos, [&] { return TileHint(*tree, hit.Node, FFormat); });
         return;
     }
     FWidget->SetHovered(kNoNode);

@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <filesystem>
 
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/treemap_widget.h"
 #include "gui/window_fixture.h"
 #include "views/node_lookup.h"
+#include "views/tile_hint.h"
 
 namespace plenova {
 namespace {
@@ -113,6 +115,24 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Root() == sub; }));
     ASSERT_TRUE(WaitUntil([&] { return map.Tiles().Has(sub); }));
     EXPECT_EQ(key(Qt::Key_Up), sub) << "nothing above the zoomed folder";
+}
+
+// The hint of a symbolic link names its target, a broken one says so; a
+// plain file's hint has no such line.
+TEST(TreemapPanel, HintsNameTheTargetsOfLinks) {
+    TreemapFixture f;
+    std::filesystem::create_symlink("sub/a.txt", f.data + "/good");
+    std::filesystem::create_symlink("nowhere", f.data + "/dead");
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    const auto hint = [&](const std::string& name) {
+        return TileHint(*w.Tree(), f.Node(f.data + "/" + name), w.Format());
+    };
+    EXPECT_TRUE(hint("good").endsWith(QStringLiteral("\nLink to: sub/a.txt")))
+        << hint("good").toStdString();
+    EXPECT_TRUE(hint("dead").endsWith(QStringLiteral("\nLink to: nowhere (broken link)")))
+        << hint("dead").toStdString();
+    EXPECT_FALSE(hint("top.bin").contains(QStringLiteral("Link to")));
+    EXPECT_TRUE(hint("top.bin").startsWith(QString::fromStdString(f.data + "/top.bin\nSize: ")));
 }
 
 // Right-click: on a selected tile the selection stays and the item menu

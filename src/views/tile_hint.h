@@ -1,0 +1,14 @@
+// The hint over a treemap tile: its path, size and allocation, and for a
+// symbolic link on this machine what it points at (a broken one said so).
+#pragma once
+
+#include <QString>
+
+#include "views/folder_tree.h"
+#include "views/size_format.h"
+
+namespace plenova {
+
+QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format);
+
+}  // namespace plenova
