@@ -7,6 +7,12 @@
 
 namespace plenova {
 
+QString SparseFileText(const TMFT_RECORD& r, const TSizeFormat& format) {
+    if (r.IsFolder() || !(r.DOSAttrib & kAttrSparse)) return {};
+    return format.translate(QStringLiteral("Sparse file: %1 allocated of %2"))
+        .arg(FormatSize(r.AllocSize, format), FormatSize(r.FileSize, format));
+}
+
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {
     const TMFT_RECORD& r = tree.Record(id);
     const std::u16string path = tree.FullPath(id);
@@ -15,6 +21,7 @@ QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format)
     QString hint = ToQString(path) + u'\n' + format.translate(QStringLiteral("Size")) +
                    QStringLiteral(": ") + FormatSize(DisplayedSize(r), format) + u'\n' +
                    format.translate(QStringLiteral("Allocated")) + QStringLiteral(": ") + allocated;
+    if (const QString sparse = SparseFileText(r, format); !sparse.isEmpty()) hint += u'\n' + sparse;
     if (!(r.DOSAttrib & kAttrSymlink) || !HasLocalPaths(tree.StoreOf(id))) return hint;
     if (const auto link = ReadLinkTarget(Utf16ToBytes(path))) {
         hint += u'\n' + format.translate(QStringLiteral("Link to")) + QStringLiteral(": ") +

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <filesystem>
+#include <fstream>
 
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
@@ -118,11 +119,14 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
 }
 
 // The hint of a symbolic link names its target, a broken one says so; a
-// plain file's hint has no such line.
-TEST(TreemapPanel, HintsNameTheTargetsOfLinks) {
+// sparse file says that it is one (in the tree's tooltip too); a plain
+// file's hint has no such line.
+TEST(TreemapPanel, HintsNameLinkTargetsAndSparseFiles) {
     TreemapFixture f;
     std::filesystem::create_symlink("sub/a.txt", f.data + "/good");
     std::filesystem::create_symlink("nowhere", f.data + "/dead");
+    std::ofstream(f.data + "/holes.img").close();
+    std::filesystem::resize_file(f.data + "/holes.img", 1 << 30);
     TfrmPlenovaMain& w = f.OpenDrawn();
     const auto hint = [&](const std::string& name) {
         return TileHint(*w.Tree(), f.Node(f.data + "/" + name), w.Format());
@@ -132,6 +136,11 @@ TEST(TreemapPanel, HintsNameTheTargetsOfLinks) {
     EXPECT_TRUE(hint("dead").endsWith(QStringLiteral("\nLink to: nowhere (broken link)")))
         << hint("dead").toStdString();
     EXPECT_FALSE(hint("top.bin").contains(QStringLiteral("Link to")));
+    EXPECT_FALSE(hint("top.bin").contains(QStringLiteral("Sparse")));
+    EXPECT_TRUE(hint("holes.img").contains(QStringLiteral("\nSparse file: ")))
+        << hint("holes.img").toStdString();
+    const QModelIndex holes = w.TreePanel().Model().IndexOf(f.Node(f.data + "/holes.img"));
+    EXPECT_TRUE(holes.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Sparse file: ")));
     EXPECT_TRUE(hint("top.bin").startsWith(QString::fromStdString(f.data + "/top.bin\nSize: ")));
 }
 
