@@ -17,7 +17,7 @@
 #include "app/command_line.h"
 #include "app/configuration.h"
 #include "app/elevation.h"
-#include "app/filter_spec.h"
+#include "app/filter_settings.h"
 #include "app/scan_session.h"
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
@@ -87,7 +87,7 @@ class TJob {
     std::FILE* FErr;
     TConfiguration FConfig;
     TDateTime FLocalStart = 0;
-    TFilterSpec FFilterSpec;
+    TFilterSettings FFilterSettings;
     // The filters parsed once for every output.
     TExportFilters FFilters;
     TScanSession FSession;
@@ -121,10 +121,10 @@ int TJob::Run() {
     FFormat.unit = TSizeUnit::Dynamic;
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
     FFormat.locale = QLocale::c();
-    FFilterSpec = CommandLineFilters(FCl, true);
-    FFilters.fullpath = FFilterSpec.matchPath;
-    ParseFilter(FFilterSpec.include, FFilters.include, FFilters.fullpath);
-    ParseFilter(FFilterSpec.exclude, FFilters.exclude, FFilters.fullpath);
+    FFilterSettings = CommandLineFilters(FCl, true);
+    FFilters.fullpath = FFilterSettings.matchPath;
+    ParseFilter(FFilterSettings.include, FFilters.include, FFilters.fullpath);
+    ParseFilter(FFilterSettings.exclude, FFilters.exclude, FFilters.fullpath);
 
     if (FCl.Positional().empty()) {
         Error("no target given (see --help)");
@@ -155,7 +155,7 @@ int TJob::Run() {
     interrupt.sa_handler = OnInterrupt;
     ::sigemptyset(&interrupt.sa_mask);
     ::sigaction(SIGINT, &interrupt, &before);
-    FSession.Start(targets, {FFilterSpec.include, FFilterSpec.exclude, FFilterSpec.matchPath,
+    FSession.Start(targets, {FFilterSettings.include, FFilterSettings.exclude, FFilterSettings.matchPath,
                              FConfig.FullScanNTFSIfPossible(), FConfig.ShowMaxModifiedDate()});
     const auto started = std::chrono::steady_clock::now();
     const bool showProgress = ::isatty(::fileno(FErr));
@@ -185,7 +185,7 @@ int TJob::Run() {
     if (job) {
         TTreeLoadOptions load;
         load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
-        load.FoldersOnlyFilter = FFilterSpec.FoldersOnly();
+        load.FoldersOnlyFilter = FFilterSettings.FoldersOnly();
         if (const std::u16string error = FTree.LoadTree(FSession.Stores(), load); !error.empty()) {
             Error(Utf16ToBytes(error));
             return kExitFailure;

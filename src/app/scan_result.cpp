@@ -12,7 +12,7 @@ void TScanResult::LoadViews(const TTreeLoadOptions& load) {
     Summary = BuildExtensionSummary(Session->Stores());
 }
 
-void TScanResult::Refilter(const TFilterSpec& filters, TTreeLoadOptions load) {
+void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load) {
     const bool foldersOnly = filters.FoldersOnly();
     for (auto& store : Session->Stores()) {
         store->FilterResults(filters.include, filters.exclude, /*ForceFilterFlag=*/true,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/filter_spec.h"
+#include "app/filter_settings.h"
 #include "app/scan_session.h"
 #include "views/extension_summary.h"
 #include "views/folder_tree.h"
@@ -33,7 +33,7 @@ struct TScanResult {
     void LoadViews(const TTreeLoadOptions& load);
     // Marks what the filters hide in every store, totals the folders again
     // and loads the views anew (the tree's own groups follow the filter).
-    void Refilter(const TFilterSpec& filters, TTreeLoadOptions load);
+    void Refilter(const TFilterSettings& filters, TTreeLoadOptions load);
 
     // What is open and selected in the tree, to be opened again on the next
     // tree of the same target (see RestoreView).

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/filter_spec.h"
+#include "app/filter_settings.h"
 
 namespace plenova {
 

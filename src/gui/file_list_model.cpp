@@ -5,7 +5,6 @@
 
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
-#include "views/tile_hint.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -105,10 +104,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
             if (column != kFileName) return {};
-            if (const QString why = FList->IncompleteText(id, FFormat); !why.isEmpty()) return why;
-            if (const QString sparse = SparseFileText(FList->Record(id), FFormat);
-                !sparse.isEmpty())
-                return sparse;
+            if (QString note = FList->RowNote(id, FFormat); !note.isEmpty()) return note;
             return {};
         case Qt::TextAlignmentRole:
             return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)

@@ -79,7 +79,7 @@ bool TFilterPanel::MatchPath() const {
     return FMatchPath->isChecked();
 }
 
-TFilterSpec TFilterPanel::Filters() const {
+TFilterSettings TFilterPanel::Filters() const {
     // A hidden panel applies nothing: Apply then clears every mark.
     if (!FActions.filterScanResults->isChecked()) return {{}, {}, MatchPath()};
     return {FInclude->Text().toStdU16String(), FExclude->Text().toStdU16String(), MatchPath()};

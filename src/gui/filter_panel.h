@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "app/filter_spec.h"
+#include "app/filter_settings.h"
 #include "app/window_state.h"
 #include "gui/result_document.h"
 #include "gui/window_actions.h"
@@ -26,7 +26,7 @@ class TFilterPanel : public QWidget {
 
     // The filters a scan or Apply uses: the panel's texts while it is shown,
     // none while it is hidden.
-    TFilterSpec Filters() const;
+    TFilterSettings Filters() const;
     bool MatchPath() const;
     // The tree's load options besides the filter (the group size).
     void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }

@@ -5,7 +5,6 @@
 
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
-#include "views/tile_hint.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -97,10 +96,7 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
             if (column != kTreeFolder) return {};
-            if (const QString why = FTree->IncompleteText(id, FFormat); !why.isEmpty()) return why;
-            if (const QString sparse = SparseFileText(FTree->Record(id), FFormat);
-                !sparse.isEmpty())
-                return sparse;
+            if (QString note = FTree->RowNote(id, FFormat); !note.isEmpty()) return note;
             return {};
         case Qt::TextAlignmentRole:
             return RightAligned(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)

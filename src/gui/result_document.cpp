@@ -44,7 +44,7 @@ void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
     emit Changed(why);
 }
 
-bool TResultDocument::Refilter(const TFilterSpec& filters, const TTreeLoadOptions& load) {
+bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOptions& load) {
     if (!FResult || !Idle()) return false;
     FFilters = filters;
     emit AboutToChange(TResultChange::Filtered);

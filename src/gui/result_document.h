@@ -17,7 +17,7 @@
 #include <future>
 #include <memory>
 
-#include "app/filter_spec.h"
+#include "app/filter_settings.h"
 #include "app/scan_result.h"
 #include "gui/background_job.h"
 
@@ -67,7 +67,7 @@ class TResultDocument : public QObject {
     // The stores filtered again off the GUI thread: AboutToChange, mode
     // Filtering, then Filtered once the new tree is loaded (or the error
     // is known). Refused unless idle with a result.
-    bool Refilter(const TFilterSpec& filters, const TTreeLoadOptions& load);
+    bool Refilter(const TFilterSettings& filters, const TTreeLoadOptions& load);
     // A copy of the tree built further on a worker takes its place: the same
     // nodes, so views keep their place (AboutToChange, then Rebuilt).
     void ReplaceTree(std::unique_ptr<TFolderTree> tree);
@@ -99,7 +99,7 @@ class TResultDocument : public QObject {
   private:
     std::unique_ptr<TScanResult> FResult;
     std::shared_future<TViewState> FRemembered;
-    TFilterSpec FFilters;  // the last applied by Refilter
+    TFilterSettings FFilters;  // the last applied by Refilter
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
     TTreeColumn FSortColumn = kTreeAllocated;

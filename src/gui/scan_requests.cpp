@@ -234,7 +234,7 @@ void TScanRequests::Start(TRequest request) {
     FErrors.clear();
     // "Filter Scan Results" on: the panel's filters; off: the command line's
     // (normally none).
-    const TFilterSpec filters =
+    const TFilterSettings filters =
         FParts.actions.filterScanResults->isChecked()
             ? FParts.filters.Filters()
             : CommandLineFilters(FParts.commandLine, FParts.filters.MatchPath());

@@ -99,10 +99,6 @@ void TTopPanel::ShowUnread(const QString& text) {
     FUnread->setVisible(!text.isEmpty());
 }
 
-QString TTopPanel::Unread() const {
-    return FUnread->isHidden() ? QString() : FUnread->text();
-}
-
 QString TTopPanel::Status() const {
     return FStatus->text();
 }

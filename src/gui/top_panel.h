@@ -27,7 +27,6 @@ class TTopPanel : public QWidget {
     // The button after the status naming the folders not read ("(2 folders
     // could not be read)"); hidden for an empty text.
     void ShowUnread(const QString& text);
-    QString Unread() const;
     // Scan gives way to Cancel while a scan runs (Cancel enabled once it
     // can stop something).
     void ShowScanning(bool scanning);

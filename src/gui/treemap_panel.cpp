@@ -109,7 +109,7 @@ void TTreemapPanel::Connect() {
     connect(FWidget, &TTreemapWidget::Moved, this, Guarded([this](QPoint pos) { OnMoved(pos); }));
     connect(FWidget, &TTreemapWidget::Left, this, Guarded([this] { OnLeft(); }));
     connect(FWidget, &TTreemapWidget::KeyPressed, this, Guarded([this](int key) { OnKey(key); }));
-    connect(FWidget, &TTreemapWidget::FocusEntered, this, Guarded([this] { OnKey(0); }));
+    connect(FWidget, &TTreemapWidget::FocusEntered, this, Guarded([this] { OnFocusEntered(); }));
     connect(FWidget, &TTreemapWidget::ContextMenuAt, this,
             Guarded([this](QPoint pos, QPoint global) { OnContextMenu(pos, global); }));
     connect(FUnzoomButton, &QToolButton::clicked, FActions.unzoom, &QAction::trigger);
@@ -452,13 +452,19 @@ void TTreemapPanel::OnKey(int key) {
         case Qt::Key_Space:
             if (FKeyNode != kNoNode && FDocument.Idle()) emit SelectRequested(FKeyNode, true);
             return;
-        default:  // the focus came: the tile the keys start from
-            if (FKeyNode == kNoNode || !FWidget->Tiles().Has(FKeyNode))
-                ShowKeyTile(FirstTile(*tree, FWidget->Tiles(), top));
-            else
-                ShowKeyTile(FKeyNode);
+        default:
             return;
     }
+}
+
+// The tile the keys start from: the one they were on, else the first.
+void TTreemapPanel::OnFocusEntered() {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FWidget->HasDrawing()) return;
+    if (FKeyNode != kNoNode && FWidget->Tiles().Has(FKeyNode))
+        ShowKeyTile(FKeyNode);
+    else
+        ShowKeyTile(FirstTile(*tree, FWidget->Tiles(), FRoot == kNoNode ? kRootNode : FRoot));
 }
 
 // The key tile outlined, named in the status strip, and announced.

@@ -108,6 +108,7 @@ class TTreemapPanel : public QWidget {
     // The keyboard: arrows move the key tile, Enter zooms into it, Space
     // selects it.
     void OnKey(int key);
+    void OnFocusEntered();
     void ShowKeyTile(TNodeId node);
     void ChooseColours();
 

@@ -5,7 +5,7 @@
 #include "engine/saturating.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
-#include "views/incomplete_folder.h"
+#include "views/record_notes.h"
 
 namespace plenova {
 
@@ -205,10 +205,10 @@ double TFileList::PercentOfDrive(TNodeId id) const {
                       whole);
 }
 
-QString TFileList::IncompleteText(TNodeId id, const TSizeFormat& format) const {
+QString TFileList::RowNote(TNodeId id, const TSizeFormat& format) const {
     const TViewNode& n = FNodes.Node(id);
     if (n.Source >= FSources.size() || !FSources[n.Source].Store) return {};
-    return IncompleteFolderText(*FSources[n.Source].Store, *n.Record, format);
+    return RecordNote(*FSources[n.Source].Store, *n.Record, format);
 }
 
 QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& format) const {

@@ -67,8 +67,8 @@ class TFileList {
     const std::vector<TViewSource>& Sources() const { return FSources; }
     const TMFT_RECORD& Record(TNodeId id) const { return *FNodes.Node(id).Record; }
     std::u16string FullPath(TNodeId id) const;
-    // Why a listed folder's figures are lower bounds; empty for the others.
-    QString IncompleteText(TNodeId id, const TSizeFormat& format) const;
+    // The row's hint (RecordNote); empty for most rows.
+    QString RowNote(TNodeId id, const TSizeFormat& format) const;
     bool Loaded() const { return Got100Files; }
 
     // The parsed search and whether it matched against full paths.

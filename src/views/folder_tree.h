@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/ntfs_files.h"
-#include "views/incomplete_folder.h"
 #include "views/node_tree.h"
+#include "views/record_notes.h"
 #include "views/size_format.h"
 #include "views/view_source.h"
 
@@ -148,9 +148,9 @@ class TFolderTree {
     // roots' names; empty for other targets.
     QString CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
                      const QStringList& drives = {}) const;
-    // Why a folder's figures are lower bounds: the reason it was not read,
-    // or that a folder below was not; empty for a folder read whole.
-    QString IncompleteText(TNodeId id, const TSizeFormat& format) const;
+    // The row's hint (RecordNote): why a folder is incomplete, that a file is
+    // sparse; empty for the rest and for a group.
+    QString RowNote(TNodeId id, const TSizeFormat& format) const;
     // "% of Parent" of the node: of the parent's size when sorted by size, else
     // of its allocation; a file in a group is measured against its folder's
     // own files.

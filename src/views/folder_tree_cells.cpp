@@ -66,9 +66,9 @@ TPercentBar TFolderTree::PercentBar(TNodeId id, int cellWidth, int cellHeight,
     return bar;
 }
 
-QString TFolderTree::IncompleteText(TNodeId id, const TSizeFormat& format) const {
+QString TFolderTree::RowNote(TNodeId id, const TSizeFormat& format) const {
     const TViewNode& n = FNodes.Node(id);
-    return n.IsGroup() ? QString() : IncompleteFolderText(StoreOf(id), *n.Record, format);
+    return n.IsGroup() ? QString() : RecordNote(StoreOf(id), *n.Record, format);
 }
 
 QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,

@@ -3,15 +3,10 @@
 #include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "platform/link_target.h"
+#include "views/record_notes.h"
 #include "views/view_source.h"
 
 namespace plenova {
-
-QString SparseFileText(const TMFT_RECORD& r, const TSizeFormat& format) {
-    if (r.IsFolder() || !(r.DOSAttrib & kAttrSparse)) return {};
-    return format.translate(QStringLiteral("Sparse file: %1 allocated of %2"))
-        .arg(FormatSize(r.AllocSize, format), FormatSize(r.FileSize, format));
-}
 
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {
     const TMFT_RECORD& r = tree.Record(id);

@@ -12,8 +12,4 @@ namespace plenova {
 
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format);
 
-// "Sparse file: 4.0 KB allocated of 1.0 GB" for a file with fewer blocks
-// than its size needs; empty for the others.
-QString SparseFileText(const TMFT_RECORD& r, const TSizeFormat& format);
-
 }  // namespace plenova

@@ -1,4 +1,6 @@
-#include "views/incomplete_folder.h"
+#include "views/record_notes.h"
+
+#include "engine/file_attributes.h"
 
 namespace plenova {
 
@@ -12,6 +14,17 @@ QString IncompleteFolderText(const TNTFS_FILES& store, const TMFT_RECORD& r,
         if (unread.Folder == &r)
             return format.translate(QString::fromStdString(UnreadReason(unread.Error)));
     return format.translate(QStringLiteral("not read"));
+}
+
+QString SparseFileText(const TMFT_RECORD& r, const TSizeFormat& format) {
+    if (r.IsFolder() || !(r.DOSAttrib & kAttrSparse)) return {};
+    return format.translate(QStringLiteral("Sparse file: %1 allocated of %2"))
+        .arg(FormatSize(r.AllocSize, format), FormatSize(r.FileSize, format));
+}
+
+QString RecordNote(const TNTFS_FILES& store, const TMFT_RECORD& r, const TSizeFormat& format) {
+    if (QString why = IncompleteFolderText(store, r, format); !why.isEmpty()) return why;
+    return SparseFileText(r, format);
 }
 
 }  // namespace plenova

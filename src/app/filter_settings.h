@@ -11,14 +11,14 @@
 
 namespace plenova {
 
-struct TFilterSpec {
+struct TFilterSettings {
     std::u16string include, exclude;
     bool matchPath = true;  // entire paths; false: file names only
 
     // An include filter of folders only: groups of files are not made, and
     // the folders keep their own sizes.
     bool FoldersOnly() const;
-    bool operator==(const TFilterSpec&) const = default;
+    bool operator==(const TFilterSettings&) const = default;
 };
 
 // A filter text as the command line writes it, in the form the parser reads.
@@ -26,6 +26,6 @@ std::string CommandLineFilterText(std::string_view text);
 
 // --filter, --filterexclude and --filterfullpath; matchPathDefault when
 // --filterfullpath is not given.
-TFilterSpec CommandLineFilters(const TCommandLine& cl, bool matchPathDefault);
+TFilterSettings CommandLineFilters(const TCommandLine& cl, bool matchPathDefault);
 
 }  // namespace plenova
