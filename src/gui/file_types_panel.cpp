@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "engine/diagnostic_log.h"
 #include "gui/file_dialogs.h"
@@ -89,6 +90,24 @@ void TFileTypesPanel::Load() {
     }
     FModel->Load(result->Summary);
     ShowSort();
+    WidenNumberColumns();
+}
+
+// A number column narrower than its widest figure widens to it (a few
+// hundred rows: cheap), so that no figure shows only its tail behind "…";
+// columns are never narrowed here, the user's widths stay.
+void TFileTypesPanel::WidenNumberColumns() {
+    for (int column = 0; column < FModel->columnCount(); ++column) {
+        const auto alignment = Qt::Alignment(
+            FModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        if (!(alignment & Qt::AlignRight) || FList->isColumnHidden(column)) continue;
+        int needed = 0;
+        for (int row = 0; row < FModel->rowCount(); ++row)
+            needed = std::max(needed, FList->fontMetrics().horizontalAdvance(
+                                          FModel->index(row, column).data().toString()));
+        needed += 8;  // the cell's paddings, as the delegate's size hint counts them
+        if (needed > FList->columnWidth(column)) FList->setColumnWidth(column, needed);
+    }
 }
 
 void TFileTypesPanel::ShowMenu(const QPoint& pos) {

@@ -46,6 +46,7 @@ class TFileTypesPanel : public QObject {
   private:
     void Connect();
     void Load();
+    void WidenNumberColumns();
     void ShowSort();
     void ShowMenu(const QPoint& pos);
     void Export();
