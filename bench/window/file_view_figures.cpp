@@ -207,7 +207,7 @@ void MeasureFileTypes(TfrmPlenovaMain& window) {
     Row("the same sort again (names known)", MsSince(start), "ms", "—");
 
     start = TClock::now();
-    window.TreePanel().SelectFilesOfExtension(QStringLiteral(".log"));
+    window.TreePanel().SelectFilesOfExtensions({QStringLiteral(".log")});
     const QString totals = window.TreePanel().Status().PanelText(0);
     window.TreePanel().View().viewport()->repaint();
     std::printf("| \"Select\" of the .log files with the totals, painted | %.0f ms | < 1 s |\n",

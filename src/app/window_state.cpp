@@ -14,6 +14,8 @@ void ReadColumns(const TIniFile& ini, const std::string& prefix,
     for (size_t i = 0; i < N; ++i) {
         columns[i].width = ini.ReadInteger(kMainSection, prefix + std::to_string(i) + "width", -1);
         columns[i].position = ini.ReadInteger(kMainSection, prefix + std::to_string(i) + "pos", -1);
+        columns[i].visible =
+            ini.ReadInteger(kMainSection, prefix + std::to_string(i) + "visible", -1);
     }
 }
 
@@ -25,6 +27,9 @@ void WriteColumns(TIniFile& ini, const std::string& prefix,
             ini.WriteInteger(kMainSection, prefix + std::to_string(i) + "width", columns[i].width);
         if (columns[i].position >= 0)
             ini.WriteInteger(kMainSection, prefix + std::to_string(i) + "pos", columns[i].position);
+        if (columns[i].visible >= 0)
+            ini.WriteInteger(kMainSection, prefix + std::to_string(i) + "visible",
+                             columns[i].visible);
     }
 }
 
@@ -103,6 +108,7 @@ TWindowState RestoreWindowState(TConfiguration& config, const TCommandLine& cl) 
     s.language = ini.ReadString(kMainSection, "Language");
     s.showtreemap = ini.ReadBool(kMainSection, "showtreemap", true);
     s.showfiletypes = ini.ReadBool(kMainSection, "showfiletypes", true);
+    s.typesByCategory = ini.ReadBool(kMainSection, "filetypesbycategory", false);
     s.filterscanresults = ini.ReadBool(kMainSection, "filterscanresults", false);
     if (cl.Given("filter") || cl.Given("filterexclude")) {
         s.filterscanresults = true;
@@ -166,6 +172,7 @@ void SaveWindowState(TConfiguration& config, const TWindowState& s) {
     ini.Write(kMainSection, "language", s.language);
     ini.WriteBool(kMainSection, "showtreemap", s.showtreemap);
     ini.WriteBool(kMainSection, "showfiletypes", s.showfiletypes);
+    ini.WriteBool(kMainSection, "filetypesbycategory", s.typesByCategory);
     ini.WriteBool(kMainSection, "filterscanresults", s.filterscanresults);
     if (s.formWidth) ini.WriteInteger(kMainSection, "FormWidth", *s.formWidth);
     if (s.formHeight) ini.WriteInteger(kMainSection, "FormHeight", *s.formHeight);

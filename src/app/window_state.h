@@ -16,6 +16,7 @@ namespace plenova {
 struct TColumnState {
     int width = -1;     // -1: the design width
     int position = -1;  // -1: the design position
+    int visible = -1;   // 1 shown, 0 hidden, -1: as designed
 };
 
 // The main window's stored properties: each control property under its
@@ -46,9 +47,10 @@ struct TWindowState {
     // hexadecimal); empty when none was saved.
     std::string geometry;
     std::string filterInclude, filterExclude;  // edFilterInclude_Text, edFilterExclude_Text
-    std::array<TColumnState, 9> treeColumns;   // "col" + i
-    std::array<TColumnState, 9> fileColumns;   // "filescol_v2" + i
-    std::array<TColumnState, 7> typeColumns;   // "extcol" + i
+    std::array<TColumnState, 12> treeColumns;  // "col" + i
+    std::array<TColumnState, 12> fileColumns;  // "filescol_v2" + i
+    std::array<TColumnState, 8> typeColumns;   // "extcol" + i
+    bool typesByCategory = false;              // filetypesbycategory
     int maxfiles = 1000;
     int dupmethod = 2;
     int pageindex = 0;

@@ -75,8 +75,6 @@ struct TMFT_RECORD {
     uint32_t DOSAttrib;
     uint32_t FileFlags;  // kFileFlag... marks
     uint32_t TotDataRunClusters;
-    int32_t NumDataRuns;
-    int32_t NumAttrib;
     int32_t ThisFolderNumFiles;
     int32_t ThisFolderNumDirs;
     int32_t SubFoldersNumFiles;
@@ -87,6 +85,12 @@ struct TMFT_RECORD {
     // Units in Filename. File-system names have at most 255 units; the root of
     // a folder store is named with its whole path, which may be longer.
     uint16_t FilenameLen;
+    // POSIX details of walked and imported records, 0 where the source has
+    // none (NTFS, CSV): the st_mode bits, and the owner and group as indexes
+    // into the table of numbers seen (owner_ids.h).
+    uint16_t Mode;
+    uint16_t OwnerIndex;
+    uint16_t GroupIndex;
     uint8_t HasFileSizeFlags;  // bit 0 FileSize known, bit 1 AllocSize known
     bool DoNotCountFlag;       // hard-link name: counts its size, never its allocation
     bool Deleted;
@@ -122,6 +126,8 @@ static_assert(sizeof(TMFT_RECORD) == 184, "record layout grew: check the memory 
 struct TMFT_DECODED_RECORD : TMFT_RECORD {
     std::vector<TDATA_RUN> DataRuns;
     std::vector<TATTRIB_RECORD> AttribList;
+    int32_t NumDataRuns = 0;
+    int32_t NumAttrib = 0;
     std::u16string NameBuffer;
 
     TMFT_DECODED_RECORD() : TMFT_RECORD{} {}
@@ -136,6 +142,8 @@ struct TMFT_DECODED_RECORD : TMFT_RECORD {
     // Zeroes the stored fields and empties the lists, keeping their capacity.
     void Reset() {
         static_cast<TMFT_RECORD&>(*this) = TMFT_RECORD{};
+        NumDataRuns = 0;
+        NumAttrib = 0;
         DataRuns.clear();
         AttribList.clear();
         NameBuffer.clear();

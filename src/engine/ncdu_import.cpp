@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/file_name_encoding.h"
 #include "engine/ncdu_format.h"
 #include "engine/ntfs_files.h"
+#include "engine/owner_ids.h"
 #include "engine/scan_file_input.h"
 
 namespace plenova {
@@ -54,6 +56,7 @@ struct TItem {
     int64_t mtime = 0;
     bool hasMode = false;
     uint64_t mode = 0;
+    std::optional<uint64_t> uid, gid;
 
     // Back to an item that says nothing, keeping the strings' buffers.
     void Reset() {
@@ -440,6 +443,8 @@ enum class TKey {
     Excluded,
     Mtime,
     Mode,
+    Uid,
+    Gid,
     Other
 };
 
@@ -448,7 +453,18 @@ TKey KeyOf(std::string_view k) {
     auto is = [&](std::string_view name, TKey key) { return k == name ? key : TKey::Other; };
     switch (k.size()) {
         case 3:
-            return k[0] == 'd' ? is("dev", TKey::Dev) : is("ino", TKey::Ino);
+            switch (k[0]) {
+                case 'd':
+                    return is("dev", TKey::Dev);
+                case 'i':
+                    return is("ino", TKey::Ino);
+                case 'u':
+                    return is("uid", TKey::Uid);
+                case 'g':
+                    return is("gid", TKey::Gid);
+                default:
+                    return TKey::Other;
+            }
         case 4:
             return k[0] == 'n' ? is("name", TKey::Name) : is("mode", TKey::Mode);
         case 5:
@@ -526,6 +542,12 @@ void TNcduReader::TakeField(TItem& item) {
             item.mode = ReadUnsigned("mode");
             item.hasMode = true;
             break;
+        case TKey::Uid:
+            item.uid = ReadUnsigned("user");
+            break;
+        case TKey::Gid:
+            item.gid = ReadUnsigned("group");
+            break;
         case TKey::Other:
             SkipValue();
             break;
@@ -576,6 +598,9 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
         rec->AllocSize = item.dsize;
     }
     if (item.hasMtime) rec->ModifiedDate = UnixTimeToDateTime(item.mtime);
+    if (item.hasMode) rec->Mode = static_cast<uint16_t>(item.mode);
+    if (item.uid && *item.uid <= UINT32_MAX) rec->OwnerIndex = OwnerIndexOf(uint32_t(*item.uid));
+    if (item.gid && *item.gid <= UINT32_MAX) rec->GroupIndex = OwnerIndexOf(uint32_t(*item.gid));
     if (folder && item.readError) {
         FStore.FUnreadFolders.push_back({rec, kUnreadImported});
         ++FUnreadable;

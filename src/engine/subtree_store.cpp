@@ -67,7 +67,9 @@ void TNTFS_FILES::CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD s
         copy->CreatedDate = src.CreatedDate;
         copy->DoNotCountFlag = src.DoNotCountFlag;
         copy->TotDataRunClusters = src.TotDataRunClusters;
-        copy->NumDataRuns = src.NumDataRuns;
+        copy->Mode = src.Mode;
+        copy->OwnerIndex = src.OwnerIndex;
+        copy->GroupIndex = src.GroupIndex;
         copy->ParentMFTRec = level.copyParent;
         AddToFileList(copy);
         if (copy->IsFolder()) {

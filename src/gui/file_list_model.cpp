@@ -12,8 +12,8 @@ namespace plenova {
 namespace {
 
 constexpr TFileColumn kDisplayOrder[kFileColumnCount] = {
-    kFileName,     kFilePath,     kFilePercent, kFileSize,      kFileAllocated,
-    kFileModified, kFileDupCount, kFileDupSize, kFileAttributes};
+    kFileName,     kFilePath,    kFilePercent,    kFileSize,        kFileAllocated, kFileModified,
+    kFileDupCount, kFileDupSize, kFileAttributes, kFilePermissions, kFileOwner,     kFileGroup};
 
 bool RightAligned(TFileColumn column) {
     return column == kFilePercent || column == kFileSize || column == kFileAllocated ||
@@ -35,8 +35,8 @@ int TFileListModel::ModelColumnOf(TFileColumn column) {
 
 QString TFileListModel::ColumnCaption(TFileColumn column) {
     static const char* const captions[kFileColumnCount] = {
-        "File Name", "Percent of Drive", "Size",    "Modified", "Attributes", "Allocated",
-        "Path",      "Dup Count",        "Dup Size"};
+        "File Name", "Percent of Drive", "Size",     "Modified",    "Attributes", "Allocated",
+        "Path",      "Dup Count",        "Dup Size", "Permissions", "Owner",      "Group"};
     return column >= 0 && column < kFileColumnCount ? Tr(captions[column]) : QString();
 }
 

@@ -45,13 +45,17 @@ void TFileTypeDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem&
     const TFileTypeRow& row = FModel.Row(index.row());
     switch (TFileTypeModel::ColumnAt(index.column())) {
         case kTypeSwatch:
-            PaintSwatch(painter, option.rect.adjusted(3, 0, -3, 0), row.Extension);
+            // A category has no colour of its own in the treemap.
+            if (!row.IsCategory)
+                PaintSwatch(painter, option.rect.adjusted(3, 0, -3, 0), row.Extension);
             break;
         case kTypeExtension: {
             const QRect area = PaintIcon(painter, option, index, false);
             painter->setPen(text);
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              row.Extension);
+            const QString shown = index.data().toString();
+            painter->drawText(
+                area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                painter->fontMetrics().elidedText(shown, Qt::ElideRight, area.width()));
             break;
         }
         case kTypePercent: {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr TFileTypeColumn kDisplayOrder[kTypeColumnCount] = {
     kTypeSwatch, kTypeExtension, kTypeDescription, kTypePercent,
-    kTypeSize,   kTypeAllocated, kTypeFiles};
+    kTypeSize,   kTypeAllocated, kTypeFiles,       kTypeCategory};
 
 bool RightAligned(TFileTypeColumn column) {
     return column == kTypePercent || column == kTypeSize || column == kTypeAllocated ||
@@ -34,19 +34,35 @@ int TFileTypeModel::ModelColumnOf(TFileTypeColumn column) {
 TFileTypeModel::TFileTypeModel(const TSizeFormat& format, TItemIcons& icons, QObject* parent)
     : QAbstractTableModel(parent), FFormat(format), FIcons(icons) {}
 
+void TFileTypeModel::Replace(TFileTypeView next) {
+    if (!FView.Rows().empty()) {
+        beginRemoveRows({}, 0, rowCount() - 1);
+        FView = TFileTypeView();
+        endRemoveRows();
+    }
+    if (next.Rows().empty()) {
+        FView = std::move(next);
+        return;
+    }
+    beginInsertRows({}, 0, static_cast<int>(next.Rows().size()) - 1);
+    FView = std::move(next);
+    endInsertRows();
+}
+
 void TFileTypeModel::Clear() {
-    if (FView.Rows().empty()) return;
-    beginRemoveRows({}, 0, static_cast<int>(FView.Rows().size()) - 1);
-    FView.Load({}, FIcons.Associations());
-    endRemoveRows();
+    Load({});
 }
 
 void TFileTypeModel::Load(const TExtensionSummary& summary) {
-    Clear();
-    if (summary.ExtSizes.empty()) return;
-    beginInsertRows({}, 0, static_cast<int>(summary.ExtSizes.size()) - 1);
-    FView.Load(summary, FIcons.Associations());
-    endInsertRows();
+    TFileTypeView next = FView;
+    next.Load(summary, FIcons.Associations());
+    Replace(std::move(next));
+}
+
+void TFileTypeModel::SetGroupByCategory(bool grouped) {
+    TFileTypeView next = FView;
+    next.SetGroupByCategory(grouped, FIcons.Associations());
+    Replace(std::move(next));
 }
 
 template <class Change>
@@ -55,11 +71,11 @@ void TFileTypeModel::Resort(Change change) {
     const QModelIndexList before = persistentIndexList();
     std::vector<QString> keys;
     for (const QModelIndex& index : before)
-        keys.push_back(Row(index.row()).Extension);
+        keys.push_back(RowKey(Row(index.row())));
     change();
     QHash<QString, int> rowOf;
     for (size_t i = 0; i < FView.Rows().size(); ++i)
-        rowOf.insert(FView.Rows()[i].Extension, static_cast<int>(i));
+        rowOf.insert(RowKey(FView.Rows()[i]), static_cast<int>(i));
     QModelIndexList after;
     for (size_t i = 0; i < keys.size(); ++i)
         after.push_back(index(rowOf.value(keys[i]), before[qsizetype(i)].column()));
@@ -113,7 +129,7 @@ QVariant TFileTypeModel::data(const QModelIndex& index, int role) const {
 QVariant TFileTypeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     static const char* const captions[kTypeColumnCount] = {
-        "File Type", "Size", "Files", "Percent", "Extension", "", "Allocated"};
+        "File Type", "Size", "Files", "Percent", "Extension", "", "Allocated", "Category"};
     const TFileTypeColumn column = ColumnAt(section);
     if (column == kTypeColumnCount) return {};
     if (role == Qt::DisplayRole) return column == kTypeSwatch ? QString() : Tr(captions[column]);

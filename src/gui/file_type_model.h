@@ -1,7 +1,7 @@
 // The file-type summary as a Qt item model over TFileTypeView: one row per
-// extension. Columns follow the display order (swatch, Extension, File
-// Type, Percent, Size, Allocated, Files); TFileTypeColumn numbers them as the
-// view and the configuration do.
+// extension or per category. Columns follow the display order (swatch,
+// Extension, File Type, Percent, Size, Allocated, Files, Category);
+// TFileTypeColumn numbers them as the view and the configuration do.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -22,6 +22,8 @@ class TFileTypeModel : public QAbstractTableModel {
     // old rows are removed, the new ones inserted.
     void Load(const TExtensionSummary& summary);
     void Clear();
+    // One row per category, or per extension again: rows leave and arrive.
+    void SetGroupByCategory(bool grouped);
     const TFileTypeView& View() const { return FView; }
     const TFileTypeRow& Row(int row) const { return FView.Rows()[size_t(row)]; }
     // A header click; rows keep their selection across the new order.
@@ -39,6 +41,9 @@ class TFileTypeModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
+    // Shows the rows of next instead: the old rows removed, the new inserted
+    // (a reset would also reset the header's widths and order).
+    void Replace(TFileTypeView next);
     template <class Change>
     void Resort(Change change);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "engine/diagnostic_log.h"
+#include "gui/column_menu.h"
 #include "gui/file_dialogs.h"
 #include "gui/file_type_delegate.h"
 #include "gui/file_type_list.h"
@@ -27,8 +28,8 @@ namespace plenova {
 namespace {
 
 // Design widths by TFileTypeColumn: type, size, files, percent, extension,
-// swatch (always 25), allocated.
-constexpr int kColumnWidths[kTypeColumnCount] = {140, 70, 60, 90, 80, 25, 70};
+// swatch (always 25), allocated, category.
+constexpr int kColumnWidths[kTypeColumnCount] = {140, 70, 60, 90, 80, 25, 70, 90};
 constexpr int kSwatchWidth = 25;
 
 int Section(int column) {
@@ -59,6 +60,10 @@ TFileTypesPanel::TFileTypesPanel(TResultDocument& document, const TWindowActions
     FDelegate = new TFileTypeDelegate(*FModel, colours, this);
     FList->setModel(FModel);
     FList->setItemDelegate(FDelegate);
+    OfferColumnMenu(FList->header(), Section(kTypeExtension));
+    FGroupByCategory = new QAction(Tr("Group by Category"), this);
+    FGroupByCategory->setObjectName(QStringLiteral("actGroupFileTypesByCategory"));
+    FGroupByCategory->setCheckable(true);
     Connect();
 }
 
@@ -74,6 +79,12 @@ void TFileTypesPanel::Connect() {
     connect(FList, &QWidget::customContextMenuRequested, this,
             Guarded([this](const QPoint& pos) { ShowMenu(pos); }));
     connect(&FDocument, &TResultDocument::Changed, this, Guarded([this] { Load(); }));
+    connect(FGroupByCategory, &QAction::toggled, this, Guarded([this](bool grouped) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                FModel->SetGroupByCategory(grouped);
+                QApplication::restoreOverrideCursor();
+                WidenNumberColumns();
+            }));
 }
 
 void TFileTypesPanel::ShowSort() {
@@ -117,11 +128,13 @@ void TFileTypesPanel::ShowMenu(const QPoint& pos) {
     if (index.isValid()) {
         FList->selectionModel()->select(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        const QString extension = FModel->Row(index.row()).Extension;
+        const TFileTypeRow& row = FModel->Row(index.row());
+        const QStringList extensions = row.IsCategory ? row.Members : QStringList{row.Extension};
         menu.addAction(Tr("Select"), this,
-                       Guarded([this, extension] { emit SelectExtensionRequested(extension); }));
+                       Guarded([this, extensions] { emit SelectExtensionsRequested(extensions); }));
         menu.addAction(FActions.exportFileTypes);
     }
+    menu.addAction(FGroupByCategory);
     menu.addAction(FActions.showFileTypes);
     menu.exec(FList->viewport()->mapToGlobal(pos));
 }
@@ -139,7 +152,10 @@ void TFileTypesPanel::Export() {
     if (file.isEmpty() || !MayOverwrite(window, file)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ExportFileTypes(file.toStdU16String(), FModel->View(), FIcons.Associations(),
+        // The export lists extensions, grouped on screen or not.
+        TFileTypeView byExtension = FModel->View();
+        byExtension.SetGroupByCategory(false, FIcons.Associations());
+        ExportFileTypes(file.toStdU16String(), byExtension, FIcons.Associations(),
                         [](const QString& text) { return TrText(text); });
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -166,6 +182,7 @@ void TFileTypesPanel::ApplyState(const TWindowState& state, const TCommandLine& 
         if (option == 1) FModel->SetSort(kTypeSize, true);
         if (option == 2) FModel->SetSort(kTypeAllocated, true);
     }
+    FGroupByCategory->setChecked(state.typesByCategory);
     ShowSort();
 }
 
@@ -174,6 +191,7 @@ void TFileTypesPanel::SaveState(TWindowState& state) const {
     state.showfiletypes = FActions.showFileTypes->isChecked();
     if (FList->isVisible()) state.stored.extWidth = FList->width();
     state.typesSortColumn = FModel->View().SortColumn();
+    state.typesByCategory = FGroupByCategory->isChecked();
 }
 
 }  // namespace plenova

@@ -1,7 +1,7 @@
-// The file types beside the folder tree: totals by extension of the
-// document's result, the colour each has on the treemap, selecting every
-// file of one extension (the folder tree panel carries it out), and
-// "Export File Types to CSV file...".
+// The file types beside the folder tree: totals by extension (or by
+// category) of the document's result, the colour each has on the treemap,
+// selecting every file of a row's extensions (the folder tree panel carries
+// it out), and "Export File Types to CSV file...".
 #pragma once
 
 #include <QObject>
@@ -15,6 +15,7 @@
 #include "treemap/treemap_colours.h"
 #include "views/size_format.h"
 
+class QAction;
 class QWidget;
 
 namespace plenova {
@@ -39,7 +40,7 @@ class TFileTypesPanel : public QObject {
     void SaveState(TWindowState& state) const;
 
   signals:
-    void SelectExtensionRequested(const QString& extension);
+    void SelectExtensionsRequested(const QStringList& extensions);
     // The export looked up type names and icons: the lists may show them.
     void TypesNamed();
 
@@ -58,6 +59,7 @@ class TFileTypesPanel : public QObject {
     TFileTypeList* FList = nullptr;
     TFileTypeModel* FModel = nullptr;
     TFileTypeDelegate* FDelegate = nullptr;
+    QAction* FGroupByCategory = nullptr;  // actGroupFileTypesByCategory
 };
 
 // The folder exports are proposed in: the last one used, else the

@@ -38,7 +38,8 @@ const char* const kDuplicateMethods[] = {"Don't locate duplicates", "Locate by N
 
 // Design widths by TFileColumn: name, percent, size, modified, attributes,
 // allocated, path, dup count, dup size.
-constexpr int kColumnWidths[kFileColumnCount] = {220, 110, 90, 150, 70, 90, 380, 80, 90};
+constexpr int kColumnWidths[kFileColumnCount] = {220, 110, 90, 150, 70, 90,
+                                                 380, 80,  90, 95,  80, 80};
 
 int Section(int column) {
     return TFileListModel::ModelColumnOf(static_cast<TFileColumn>(column));
@@ -366,7 +367,8 @@ void TFileViewPanel::ApplyState(const TWindowState& state, const TCommandLine& c
     FView->SetDragOut(state.enabledragdrop);
     FDelegate->SetAlternateRows(state.altrowcolors > 0);
     FDelegate->SetHorizontalLines(state.showhorizontallines > 0);
-    ApplyHeaderColumns(FView->header(), state.fileColumns, kColumnWidths, Section);
+    ApplyHeaderColumns(FView->header(), state.fileColumns, kColumnWidths, Section,
+                       {kFilePermissions, kFileOwner, kFileGroup});
     FMaxFiles->setCurrentIndex(std::max(0, FMaxFiles->findData(state.maxfiles)));
     FDups->setCurrentIndex(std::clamp(state.dupmethod, 0, 2));
     (state.matchPath ? FMatchPath : FMatchName)->setChecked(true);

@@ -12,8 +12,8 @@ namespace plenova {
 namespace {
 
 constexpr TTreeColumn kDisplayOrder[kTreeColumnCount] = {
-    kTreeFolder, kTreePercent, kTreeSize,     kTreeAllocated, kTreeItems,
-    kTreeFiles,  kTreeFolders, kTreeModified, kTreeAttributes};
+    kTreeFolder,  kTreePercent,  kTreeSize,       kTreeAllocated,   kTreeItems, kTreeFiles,
+    kTreeFolders, kTreeModified, kTreeAttributes, kTreePermissions, kTreeOwner, kTreeGroup};
 
 bool RightAligned(TTreeColumn column) {
     return column == kTreePercent || column == kTreeSize || column == kTreeFiles ||
@@ -109,9 +109,9 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QString TFolderTreeModel::ColumnCaption(TTreeColumn column) {
-    static const char* const captions[kTreeColumnCount] = {"Folder",  "% of Parent", "Size",
-                                                           "Files",   "Modified",    "Attributes",
-                                                           "Folders", "Items",       "Allocated"};
+    static const char* const captions[kTreeColumnCount] = {
+        "Folder",  "% of Parent", "Size",      "Files",       "Modified", "Attributes",
+        "Folders", "Items",       "Allocated", "Permissions", "Owner",    "Group"};
     return column >= 0 && column < kTreeColumnCount ? Tr(captions[column]) : QString();
 }
 

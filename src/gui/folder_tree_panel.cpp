@@ -19,7 +19,7 @@ namespace plenova {
 namespace {
 
 // Design widths of the tree's columns by column index.
-constexpr int kColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70, 90};
+constexpr int kColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70, 90, 95, 80, 80};
 
 int Section(int column) {
     return TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(column));
@@ -204,11 +204,14 @@ void TFolderTreePanel::ShowOpened(TNodeId node) {
     FView->viewport()->update();
 }
 
-void TFolderTreePanel::SelectFilesOfExtension(const QString& extension) {
+void TFolderTreePanel::SelectFilesOfExtensions(const QStringList& extensions) {
     TFolderTree* tree = FDocument.Tree();
     if (!tree || !FDocument.Idle()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    tree->SelectFilesOfExtension(extension.toStdU16String());
+    std::vector<std::u16string> wanted;
+    for (const QString& extension : extensions)
+        wanted.push_back(extension.toStdU16String());
+    tree->SelectFilesOfExtensions(wanted);
     tree->Nodes().SetFocused(kNoNode);
     FSync->PushSelection();
     FDocument.NotifySelectionChanged();
@@ -281,7 +284,8 @@ void TFolderTreePanel::ApplyState(const TWindowState& state, const TCommandLine&
     FView->SetDragOut(state.enabledragdrop);
     FDelegate->SetAlternateRows(state.altrowcolors > 0);
     FDelegate->SetHorizontalLines(state.showhorizontallines > 0);
-    ApplyHeaderColumns(FView->header(), state.treeColumns, kColumnWidths, Section);
+    ApplyHeaderColumns(FView->header(), state.treeColumns, kColumnWidths, Section,
+                       {kTreePermissions, kTreeOwner, kTreeGroup});
     if (state.treeSortColumn) {
         FSortColumn = static_cast<TTreeColumn>(*state.treeSortColumn);
         FSortDescending = true;

@@ -49,8 +49,8 @@ class TFolderTreePanel : public QObject {
     void SelectOnly(TNodeId node, bool show);
     // The treemap's zoom node is shown opened.
     void ShowOpened(TNodeId node);
-    // Every file of the extension selected ("Select" of the file types).
-    void SelectFilesOfExtension(const QString& extension);
+    // Every file of the extensions selected ("Select" of the file types).
+    void SelectFilesOfExtensions(const QStringList& extensions);
     void UpdateSelectionTotals();
     void SetHoverText(const QString& text);
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include "gui/column_menu.h"
 #include "gui/list_delegate.h"
 #include "gui/node_item_model.h"
 
@@ -39,6 +40,7 @@ TResultListView::TResultListView(const QString& objectName, const QString& acces
     header()->setStretchLastSection(false);
     header()->setSortIndicatorShown(true);
     connect(header(), &QHeaderView::sectionClicked, this, &TResultListView::SortRequested);
+    OfferColumnMenu(header(), 0);
 }
 
 void TResultListView::SetNodeModel(TNodeItemModel* model, TListDelegate* delegate) {

@@ -3,7 +3,8 @@
 // header clicks sort by the list's own rules (the glyph shows it), the list
 // font's height and the row height that follows from it, the node under the
 // mouse, Ctrl with keypad + or − swallowed, drag out of files of this
-// machine, and double click on a file.
+// machine, double click on a file, and the header's menu that hides and
+// shows columns.
 #pragma once
 
 #include <QTreeView>

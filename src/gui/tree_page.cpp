@@ -121,8 +121,10 @@ void TTreePage::Connect() {
     });
     connect(&tree, &TFolderTreePanel::ExpansionReset, this,
             Guarded([this] { FTreemap->ResetZoom(true); }));
-    connect(FTypes, &TFileTypesPanel::SelectExtensionRequested, &tree,
-            Guarded([&tree](const QString& extension) { tree.SelectFilesOfExtension(extension); }));
+    connect(FTypes, &TFileTypesPanel::SelectExtensionsRequested, &tree,
+            Guarded([&tree](const QStringList& extensions) {
+                tree.SelectFilesOfExtensions(extensions);
+            }));
 }
 
 void TTreePage::ApplyState(const TWindowState& state, const TCommandLine& commandLine) {

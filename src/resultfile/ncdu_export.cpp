@@ -9,6 +9,7 @@
 #include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ncdu_format.h"
+#include "engine/owner_ids.h"
 #include "filter/filter_match.h"
 #include "resultfile/export_file_name.h"
 #include "resultfile/result_writer.h"
@@ -164,8 +165,21 @@ void TNcduWriter::Info(const TViewNode& n, bool root) {
     if (r.IsFolder() && (r.FileFlags & kFileFlagUnreadable)) out.append(",\"read_error\":true");
     if (!r.IsFolder() && ((r.DOSAttrib & kAttrSymlink) || (r.FileFlags & kFileFlagNotRegular)))
         out.append(",\"notreg\":true");
-    // The one mode bit known for sure: a symbolic link stays one when read back.
-    if (!r.IsFolder() && (r.DOSAttrib & kAttrSymlink)) out.append(",\"mode\":41471");
+    if (r.Mode != 0) {
+        out.append(",\"mode\":");
+        AppendUnsigned(out, r.Mode);
+    } else if (!r.IsFolder() && (r.DOSAttrib & kAttrSymlink)) {
+        // The one mode bit known for sure: a symbolic link stays one when read back.
+        out.append(",\"mode\":41471");
+    }
+    if (const std::optional<uint32_t> uid = OwnerIdAt(r.OwnerIndex)) {
+        out.append(",\"uid\":");
+        AppendUnsigned(out, *uid);
+    }
+    if (const std::optional<uint32_t> gid = OwnerIdAt(r.GroupIndex)) {
+        out.append(",\"gid\":");
+        AppendUnsigned(out, *gid);
+    }
     out.push_back('}');
 }
 

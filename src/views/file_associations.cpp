@@ -24,6 +24,9 @@ void TFileAssociationDetails::GetFileIconsAndDescriptions() {
             QStringLiteral("*") + FExtensions[i].toLower(), QMimeDatabase::MatchExtension);
         FDescriptions.append(type.isDefault() ? QString() : type.comment().left(80));
         FIconNames.append(type.iconName());
+        FCategories.push_back(type.isDefault()
+                                  ? TFileCategory::Other
+                                  : CategoryOfMediaType(type.name(), type.allAncestors()));
     }
 }
 
@@ -31,6 +34,7 @@ void TFileAssociationDetails::Clear() {
     FExtensions.clear();
     FDescriptions.clear();
     FIconNames.clear();
+    FCategories.clear();
     FIndex.clear();
 }
 
@@ -41,6 +45,19 @@ int TFileAssociationDetails::IndexOf(const QString& extension) const {
 bool TFileAssociationDetails::Resolved(const QString& extension) const {
     const int i = IndexOf(extension);
     return i >= 0 && i < FDescriptions.size();
+}
+
+TFileCategory TFileAssociationDetails::Category(const QString& extension) const {
+    const int i = IndexOf(extension);
+    return i >= 0 && size_t(i) < FCategories.size() ? FCategories[size_t(i)] : TFileCategory::Other;
+}
+
+void TFileAssociationDetails::Resolve(const QStringList& extensions) {
+    const qsizetype known = FExtensions.size();
+    for (const QString& extension : extensions)
+        if (Eligible(extension)) AddExtension(extension);
+    if (FExtensions.size() != known || FDescriptions.size() != FExtensions.size())
+        GetFileIconsAndDescriptions();
 }
 
 QString TFileAssociationDetails::Description(const QString& extension) const {

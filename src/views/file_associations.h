@@ -1,5 +1,5 @@
-// Readable type names and icon names of file-name extensions, from the
-// shared MIME database. Looked up lazily in batches (the window collects the
+// Readable type names, icon names and categories of file-name extensions,
+// from the shared MIME database. Looked up lazily in batches (the window collects the
 // extensions a repaint needs and resolves them together) and kept for the
 // life of the program.
 #pragma once
@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "views/file_category.h"
 
 namespace plenova {
 
@@ -31,6 +34,10 @@ class TFileAssociationDetails {
     // Otherwise empty.
     QString Description(const QString& extension) const;
     bool Resolved(const QString& extension) const;
+    // Known and resolved: its category; otherwise Other.
+    TFileCategory Category(const QString& extension) const;
+    // Adds the eligible extensions and resolves whatever is new among them.
+    void Resolve(const QStringList& extensions);
 
     // Worth a lookup: not empty and shorter than 16 characters.
     static bool Eligible(const QString& extension) {
@@ -41,6 +48,7 @@ class TFileAssociationDetails {
     QStringList FExtensions;
     QStringList FDescriptions;
     QStringList FIconNames;
+    std::vector<TFileCategory> FCategories;  // parallel to Descriptions
     QHash<QString, int> FIndex;
 };
 

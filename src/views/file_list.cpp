@@ -5,6 +5,7 @@
 #include "engine/saturating.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
+#include "views/posix_details.h"
 #include "views/record_notes.h"
 
 namespace plenova {
@@ -18,6 +19,12 @@ bool AnyFoldersOnlyTerm(const TFilters_AND& filters) {
         for (const auto& item : group)
             if (item.foldersonly && !item.NOTFlag) return true;
     return false;
+}
+
+// Columns of names and letters sort ascending on their first click.
+bool AscendingFirst(TFileColumn column) {
+    return column == kFileName || column == kFileAttributes || column == kFilePath ||
+           column == kFilePermissions || column == kFileOwner || column == kFileGroup;
 }
 
 }  // namespace
@@ -38,6 +45,12 @@ TFileOrder TFileList::OrderOfColumn(TFileColumn column) {
             return TFileOrder::ByDupCount;
         case kFileDupSize:
             return TFileOrder::ByDupSize;
+        case kFilePermissions:
+            return TFileOrder::ByPermissions;
+        case kFileOwner:
+            return TFileOrder::ByOwner;
+        case kFileGroup:
+            return TFileOrder::ByGroup;
         case kFilePercent:
         case kFileAllocated:
         default:
@@ -46,7 +59,16 @@ TFileOrder TFileList::OrderOfColumn(TFileColumn column) {
 }
 
 bool TFileList::NaturallyDescending(TFileColumn column) {
-    return column != kFileName && column != kFilePath;
+    switch (column) {
+        case kFileName:
+        case kFilePath:
+        case kFilePermissions:
+        case kFileOwner:
+        case kFileGroup:
+            return false;
+        default:
+            return true;
+    }
 }
 
 void TFileList::Clear() {
@@ -174,8 +196,7 @@ THeaderAction TFileList::HeaderClick(int column, int64_t limit) {
         FSortDescending = !FSortDescending;
     } else {
         FSortColumn = static_cast<TFileColumn>(column);
-        FSortDescending =
-            !(column == kFileName || column == kFileAttributes || column == kFilePath);
+        FSortDescending = !AscendingFirst(FSortColumn);
     }
     if (limit > 0) return THeaderAction::Reload;
     SortLoadedRows();
@@ -225,6 +246,13 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
             return DateText(r.ModifiedDate, format.locale);
         case kFileAttributes:
             return AttributeLetters(r.DOSAttrib);
+        case kFilePermissions:
+            return PermissionsText(r.Mode);
+        case kFileOwner:
+        case kFileGroup:
+            if (n.Source >= FSources.size() || !FSources[n.Source].Store) return {};
+            return column == kFileOwner ? OwnerText(*FSources[n.Source].Store, r)
+                                        : GroupText(*FSources[n.Source].Store, r);
         case kFileAllocated:
             return BoundedText(r, AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format));
         case kFilePath:

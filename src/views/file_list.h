@@ -31,7 +31,10 @@ enum TFileColumn : int {
     kFilePath = 6,
     kFileDupCount = 7,
     kFileDupSize = 8,
-    kFileColumnCount = 9,
+    kFilePermissions = 9,
+    kFileOwner = 10,
+    kFileGroup = 11,
+    kFileColumnCount = 12,
 };
 
 inline constexpr int64_t kDefaultMaxFiles = 1000;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "engine/name_fold.h"
+#include "views/posix_details.h"
 
 namespace plenova {
 
@@ -41,9 +42,8 @@ int CompareDuplicates(const TMFT_RECORD& a, const TMFT_RECORD& b, TFileOrder ord
 }
 
 bool HasKey(TFileOrder order) {
-    return order == TFileOrder::BySize || order == TFileOrder::ByAttributes ||
-           order == TFileOrder::ByAllocated || order == TFileOrder::ByDate ||
-           order == TFileOrder::ByNameIndex;
+    return order != TFileOrder::None && order != TFileOrder::ByName &&
+           order != TFileOrder::ByDupCount && order != TFileOrder::ByDupSize;
 }
 
 uint64_t KeyOf(const TMFT_RECORD& r, TFileOrder order) {
@@ -56,6 +56,12 @@ uint64_t KeyOf(const TMFT_RECORD& r, TFileOrder order) {
             return Descending(r.SubFoldersTotSizeAlloc);
         case TFileOrder::ByDate:
             return DescendingDate(r.ModifiedDate);
+        case TFileOrder::ByPermissions:
+            return r.Mode;
+        case TFileOrder::ByOwner:
+            return OwnerSortKey(r.OwnerIndex);
+        case TFileOrder::ByGroup:
+            return OwnerSortKey(r.GroupIndex);
         default:
             return 0;  // by name index: the tie-break is the whole order
     }
@@ -81,6 +87,11 @@ int CompareFileRecords(const TMFT_RECORD* a, const TMFT_RECORD* b, TFileOrder or
             break;
         case TFileOrder::ByName:
             result = CompareNames(a->Filename, b->Filename);
+            break;
+        case TFileOrder::ByPermissions:
+        case TFileOrder::ByOwner:
+        case TFileOrder::ByGroup:
+            result = Three(KeyOf(*a, order), KeyOf(*b, order));
             break;
         case TFileOrder::ByDupCount:
         case TFileOrder::ByDupSize:

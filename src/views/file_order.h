@@ -20,6 +20,10 @@ enum class TFileOrder : uint8_t {
     ByNameIndex,
     ByDupCount,
     ByDupSize,
+    // Ascending, unlike the numeric orders above.
+    ByPermissions,
+    ByOwner,
+    ByGroup,
 };
 
 // Negative when a comes first. Ties end in SortNameIndex (ascending; the

@@ -15,13 +15,57 @@ int Three(T x, T y) {
 
 }  // namespace
 
+QString RowKey(const TFileTypeRow& row) {
+    return row.IsCategory ? QStringLiteral("#") + CategoryName(row.Category) : row.Extension;
+}
+
 void TFileTypeView::Load(const TExtensionSummary& summary, TFileAssociationDetails& fass) {
-    FRows.clear();
-    FRows.reserve(summary.ExtSizes.size());
+    FExtensionRows.clear();
+    FExtensionRows.reserve(summary.ExtSizes.size());
     for (const TExtensionTotal& t : summary.ExtSizes)
-        FRows.push_back({ToQString(t.extension), QString(), t.Size, t.Allocated, t.Files,
-                         static_cast<float>(t.PercentOfSize),
-                         static_cast<float>(t.PercentOfAllocated)});
+        FExtensionRows.push_back({ToQString(t.extension), QString(), t.Size, t.Allocated, t.Files,
+                                  static_cast<float>(t.PercentOfSize),
+                                  static_cast<float>(t.PercentOfAllocated)});
+    ShowRows(fass);
+}
+
+void TFileTypeView::SetGroupByCategory(bool grouped, TFileAssociationDetails& fass) {
+    FGrouped = grouped;
+    ShowRows(fass);
+}
+
+// Every extension's category, looked up together (a few hundred types).
+void TFileTypeView::ResolveCategories(TFileAssociationDetails& fass) {
+    QStringList extensions;
+    for (const TFileTypeRow& row : FExtensionRows)
+        extensions.append(row.Extension);
+    fass.Resolve(extensions);
+    for (TFileTypeRow& row : FExtensionRows)
+        row.Category = fass.Category(row.Extension);
+}
+
+void TFileTypeView::ShowRows(TFileAssociationDetails& fass) {
+    if (!FGrouped) {
+        FRows = FExtensionRows;
+        Sort(fass);
+        return;
+    }
+    ResolveCategories(fass);
+    std::vector<TFileTypeRow> byCategory(kFileCategoryCount);
+    for (const TFileTypeRow& row : FExtensionRows) {
+        TFileTypeRow& sum = byCategory[static_cast<size_t>(row.Category)];
+        sum.IsCategory = true;
+        sum.Category = row.Category;
+        sum.Size += row.Size;
+        sum.Allocated += row.Allocated;
+        sum.Files += row.Files;
+        sum.PercentOfSize += row.PercentOfSize;
+        sum.PercentOfAllocated += row.PercentOfAllocated;
+        if (!row.Extension.isEmpty()) sum.Members.append(row.Extension);
+    }
+    FRows.clear();
+    for (TFileTypeRow& sum : byCategory)
+        if (sum.IsCategory) FRows.push_back(std::move(sum));
     Sort(fass);
 }
 
@@ -46,13 +90,20 @@ bool TFileTypeView::HeaderClick(int column, TFileAssociationDetails& fass) {
     if (column == FSortColumn)
         SetSort(FSortColumn, !FSortDescending, fass);
     else
-        SetSort(static_cast<TFileTypeColumn>(column),
-                !(column == kTypeDescription || column == kTypeExtension), fass);
+        SetSort(
+            static_cast<TFileTypeColumn>(column),
+            !(column == kTypeDescription || column == kTypeExtension || column == kTypeCategory),
+            fass);
     return true;
 }
 
 void TFileTypeView::Sort(TFileAssociationDetails& fass) {
-    if (FSortColumn == kTypeDescription) {
+    if (FSortColumn == kTypeCategory && !FGrouped) {
+        ResolveCategories(fass);
+        for (TFileTypeRow& row : FRows)
+            row.Category = fass.Category(row.Extension);
+    }
+    if (FSortColumn == kTypeDescription && !FGrouped) {
         // Every description must exist before the rows can be compared by it.
         const qsizetype known = fass.Extensions().size();
         for (const TFileTypeRow& row : FRows)
@@ -64,6 +115,7 @@ void TFileTypeView::Sort(TFileAssociationDetails& fass) {
     auto compare = [this](const TFileTypeRow& a, const TFileTypeRow& b) {
         switch (FSortColumn) {
             case kTypeDescription: {
+                if (a.IsCategory) return Three(a.Category, b.Category);
                 const std::u16string da = a.Description.toStdU16String();
                 const std::u16string db = b.Description.toStdU16String();
                 return CompareNames(da.c_str(), db.c_str());
@@ -76,7 +128,9 @@ void TFileTypeView::Sort(TFileAssociationDetails& fass) {
             case kTypeAllocated:
                 return Three(a.Allocated, b.Allocated);
             case kTypeExtension:
-                return a.Extension.compare(b.Extension);  // ordinal; keys are unique
+                return RowKey(a).compare(RowKey(b));  // ordinal; keys are unique
+            case kTypeCategory:
+                return Three(a.Category, b.Category);
             default:
                 return 0;
         }
@@ -96,8 +150,15 @@ QString TFileTypeView::CellText(const TFileTypeRow& row, TFileTypeColumn column,
                                 const TFileAssociationDetails& fass) const {
     switch (column) {
         case kTypeDescription:
+            if (row.IsCategory) return format.translate(CategoryName(row.Category));
             if (row.Extension.isEmpty()) return format.translate(QStringLiteral("(No Extension)"));
             return fass.Description(row.Extension);
+        case kTypeCategory:
+            if (row.IsCategory) return format.translate(CategoryName(row.Category));
+            // Names without a type the database could know are "Other" at once.
+            if (!TFileAssociationDetails::Eligible(row.Extension) || fass.Resolved(row.Extension))
+                return format.translate(CategoryName(fass.Category(row.Extension)));
+            return {};
         case kTypeSize:
             return FormatSize(row.Size, format);
         case kTypeFiles:
@@ -105,7 +166,7 @@ QString TFileTypeView::CellText(const TFileTypeRow& row, TFileTypeColumn column,
         case kTypePercent:
             return PercentText(PercentValue(row), format);
         case kTypeExtension:
-            return row.Extension;
+            return row.IsCategory ? row.Members.join(u' ') : row.Extension;
         case kTypeAllocated:
             return FormatSize(row.Allocated, format);
         default:

@@ -1,5 +1,5 @@
-// The rows of the file-type view: one per extension of the summary, with
-// their cells and sort orders.
+// The rows of the file-type view: one per extension of the summary, or one
+// per category when grouped by category, with their cells and sort orders.
 #pragma once
 
 #include <QString>
@@ -19,24 +19,37 @@ enum TFileTypeColumn : int {
     kTypeExtension = 4,
     kTypeSwatch = 5,  // colour swatch: no caption, no sorting
     kTypeAllocated = 6,
-    kTypeColumnCount = 7,
+    kTypeCategory = 7,
+    kTypeColumnCount = 8,
 };
 
 struct TFileTypeRow {
-    QString Extension;
+    QString Extension;    // empty for names without one and for a category's row
     QString Description;  // cached while sorting by "File Type"
     uint64_t Size = 0;
     uint64_t Allocated = 0;
     int32_t Files = 0;
     float PercentOfSize = 0;
     float PercentOfAllocated = 0;
+    // A row of the grouped view: the category and the extensions it sums,
+    // largest first. Category is also cached while sorting by "Category".
+    bool IsCategory = false;
+    TFileCategory Category = TFileCategory::Other;
+    QStringList Members;
 };
+
+// What tells rows apart across a sort: the extension, or the category.
+QString RowKey(const TFileTypeRow& row);
 
 class TFileTypeView {
   public:
     // Refills the rows from the summary and sorts them.
     void Load(const TExtensionSummary& summary, TFileAssociationDetails& fass);
     const std::vector<TFileTypeRow>& Rows() const { return FRows; }
+    // One row per category (every extension's type resolved), or one per
+    // extension again.
+    void SetGroupByCategory(bool grouped, TFileAssociationDetails& fass);
+    bool GroupedByCategory() const { return FGrouped; }
 
     TFileTypeColumn SortColumn() const { return FSortColumn; }
     bool SortDescending() const { return FSortDescending; }
@@ -53,9 +66,13 @@ class TFileTypeView {
                      const TFileAssociationDetails& fass) const;
 
   private:
+    void ShowRows(TFileAssociationDetails& fass);
+    void ResolveCategories(TFileAssociationDetails& fass);
     void Sort(TFileAssociationDetails& fass);
 
-    std::vector<TFileTypeRow> FRows;
+    std::vector<TFileTypeRow> FExtensionRows;  // one per extension, summary order
+    std::vector<TFileTypeRow> FRows;           // as shown
+    bool FGrouped = false;
     TFileTypeColumn FSortColumn = kTypeSize;
     bool FSortDescending = true;
 };

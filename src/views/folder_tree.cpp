@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/name_fold.h"
 #include "engine/saturating.h"
 #include "views/extension_summary.h"
 #include "views/file_extension.h"
+#include "views/posix_details.h"
 
 namespace plenova {
 
@@ -316,7 +318,9 @@ bool TFolderTree::HeaderClick(int column) {
     if (column == FSortColumn) {
         SetSort(FSortColumn, !FSortDescending);
     } else {
-        const bool ascending = column == kTreeFolder || column == kTreeAttributes;
+        const bool ascending = column == kTreeFolder || column == kTreeAttributes ||
+                               column == kTreePermissions || column == kTreeOwner ||
+                               column == kTreeGroup;
         SetSort(static_cast<TTreeColumn>(column), !ascending);
     }
     return true;
@@ -349,6 +353,15 @@ int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
             break;
         case kTreeAttributes:
             order = three(ra.DOSAttrib, rb.DOSAttrib);
+            break;
+        case kTreePermissions:
+            order = three(ra.Mode, rb.Mode);
+            break;
+        case kTreeOwner:
+            order = CompareOwnerIndexes(ra.OwnerIndex, rb.OwnerIndex);
+            break;
+        case kTreeGroup:
+            order = CompareOwnerIndexes(ra.GroupIndex, rb.GroupIndex);
             break;
         case kTreeFolders:
             order = three(ra.SubFoldersNumDirs, rb.SubFoldersNumDirs);
@@ -441,20 +454,24 @@ void TFolderTree::ResetExpansion() {
         FNodes.SetExpanded(TopLevelNodes()[0], true);
 }
 
-void TFolderTree::SelectFilesOfExtension(std::u16string_view ext) {
+void TFolderTree::SelectFilesOfExtensions(const std::vector<std::u16string>& exts) {
     FNodes.ClearSelection();
-    if (ext.empty() || ext.size() >= 16) return;
+    std::unordered_set<std::u16string> wanted;
+    for (std::u16string ext : exts) {
+        if (ext.empty() || ext.size() >= 16) continue;
+        for (auto& c : ext)
+            if (c >= u'A' && c <= u'Z') c += 32;
+        wanted.insert(std::move(ext));
+    }
+    if (wanted.empty()) return;
     BuildAll();
-    std::u16string wanted(ext);
-    for (auto& c : wanted)
-        if (c >= u'A' && c <= u'Z') c += 32;
     for (TNodeId id = 1; id < FNodes.Size(); ++id) {
         const TViewNode& n = FNodes.Node(id);
         // A group record carries its folder's name: it is not a file of the type.
         if (n.IsGroup() || n.Record->IsFolder()) continue;
         const std::u16string_view name = n.Record->Name();
-        if (ExtensionOf(name).size() != wanted.size()) continue;
-        if (ExtensionKey(name) == wanted) FNodes.SetSelected(id, true);
+        if (ExtensionOf(name).empty()) continue;
+        if (wanted.contains(ExtensionKey(name))) FNodes.SetSelected(id, true);
     }
 }
 

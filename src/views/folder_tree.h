@@ -41,7 +41,10 @@ enum TTreeColumn : int {
     kTreeFolders = 6,
     kTreeItems = 7,
     kTreeAllocated = 8,
-    kTreeColumnCount = 9,
+    kTreePermissions = 9,
+    kTreeOwner = 10,
+    kTreeGroup = 11,
+    kTreeColumnCount = 12,
 };
 
 inline constexpr int32_t kDefaultFileNodeMinGroupSize = 4;
@@ -186,9 +189,9 @@ class TFolderTree {
         BuildAll();
         return FNodes.ExpandAll();
     }
-    // Selects every file node whose extension equals ext (ignoring case);
-    // an empty or over-long extension selects nothing.
-    void SelectFilesOfExtension(std::u16string_view ext);
+    // Selects every file node whose extension equals one of exts (ignoring
+    // case); empty or over-long extensions select nothing.
+    void SelectFilesOfExtensions(const std::vector<std::u16string>& exts);
 
   private:
     // Creates the node's children when it has none yet; false when it was

@@ -5,6 +5,7 @@
 
 #include "views/folder_tree.h"
 #include "views/hls_colour.h"
+#include "views/posix_details.h"
 
 namespace plenova {
 
@@ -108,6 +109,12 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
             return DateText(n.Date, format.locale);
         case kTreeAttributes:
             return n.IsGroup() || IsSourceRoot(id) ? QString() : AttributeLetters(r.DOSAttrib);
+        case kTreePermissions:
+            return n.IsGroup() ? QString() : PermissionsText(r.Mode);
+        case kTreeOwner:
+            return n.IsGroup() ? QString() : OwnerText(StoreOf(id), r);
+        case kTreeGroup:
+            return n.IsGroup() ? QString() : GroupText(StoreOf(id), r);
         case kTreeFolders:
             return folder ? count(r.SubFoldersNumDirs) : QString();
         case kTreeItems:

@@ -145,7 +145,7 @@ TEST(NcduInterchange, RoundTripsThroughNcduAndGdu) {
     EXPECT_NE(ours.find("\"name\":\"q\\\"b\\\\c\\nn\""), std::string::npos);
     // What the walk marks: the unreadable folder, the FIFO, both names of the file.
     EXPECT_TRUE(std::regex_search(
-        ours, std::regex("\\[\\{\"name\":\"locked\"[^}]*\"read_error\":true\\}\\]")))
+        ours, std::regex("\\[\\{\"name\":\"locked\"[^}]*\"read_error\":true[^}]*\\}\\]")))
         << ours;
     EXPECT_TRUE(std::regex_search(ours, std::regex("\"name\":\"fifo\"[^}]*\"notreg\":true")));
     for (const char* name : {"a.txt", "a-link"})

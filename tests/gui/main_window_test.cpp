@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "gui/column_menu.h"
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
 #include "gui/folder_tree_view.h"
@@ -26,6 +30,7 @@
 #include "gui/unread_folders_dialog.h"
 #include "gui/window_fixture.h"
 #include "ntfs/fixture.h"
+#include "platform/account_names.h"
 
 namespace plenova {
 namespace {
@@ -141,7 +146,7 @@ TEST(MainWindow, SelectionInsideFoldedFoldersFollowsTheFlags) {
     TFolderTreeView& view = w.TreePanel().View();
     QItemSelectionModel* selection = view.selectionModel();
     auto selectTexts = [&] {
-        w.TreePanel().SelectFilesOfExtension(QStringLiteral(".txt"));
+        w.TreePanel().SelectFilesOfExtensions({QStringLiteral(".txt")});
         ASSERT_TRUE(
             w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")));
     };
@@ -241,6 +246,25 @@ TEST(MainWindow, StateSurvivesARestart) {
         f.Trigger("actDisplayKB");
         EXPECT_EQ(f.Row(f.IndexOfPath(U16(data + "/top.bin")))[size], "0.0 KB");
         f.Trigger("actAutoScan");  // off
+        // The Linux details start hidden; the header's menu shows Owner.
+        const int owner = TFolderTreeModel::ModelColumnOf(kTreeOwner);
+        EXPECT_TRUE(header->isSectionHidden(owner));
+        EXPECT_TRUE(header->isSectionHidden(TFolderTreeModel::ModelColumnOf(kTreePermissions)));
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+                if (action->text() == QStringLiteral("Owner")) action->trigger();
+            }
+            EXPECT_FALSE(menu->actions().front()->isEnabled()) << "the names always show";
+            menu->close();
+        });
+        ShowColumnMenu(header, QPoint(10, 10), 0);
+        EXPECT_EQ(offered.size(), kTreeColumnCount);
+        EXPECT_TRUE(offered.contains(QStringLiteral("Permissions")));
+        EXPECT_FALSE(header->isSectionHidden(owner));
         // Ctrl + wheel: one step down makes the list font smaller.
         QWheelEvent wheel(QPointF(10, 10), w.TreePanel().View().mapToGlobal(QPointF(10, 10)), {},
                           QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
@@ -262,6 +286,12 @@ TEST(MainWindow, StateSurvivesARestart) {
     EXPECT_EQ(again.Format().unit, TSizeUnit::KB);
     EXPECT_FALSE(again.Action("actAutoScan")->isChecked());
     EXPECT_EQ(again.TreePanel().View().FontHeight(), 11);
+    const QHeaderView* againHeader = again.TreePanel().View().header();
+    const int owner = TFolderTreeModel::ModelColumnOf(kTreeOwner);
+    EXPECT_FALSE(againHeader->isSectionHidden(owner));
+    EXPECT_TRUE(againHeader->isSectionHidden(TFolderTreeModel::ModelColumnOf(kTreeGroup)));
+    EXPECT_EQ(f.Row(f.IndexOfPath(U16(data + "/top.bin")))[owner],
+              UserNameOf(::geteuid()).value_or(std::to_string(::geteuid())));
     const TIniFile ini(f.ConfigPath());
     EXPECT_EQ(ini.ReadString(kMainSection, "vst_header_SortColumn"), "2");
     EXPECT_EQ(ini.ReadString(kMainSection, "actDisplayKB_Checked"), "TRUE");

@@ -7,6 +7,7 @@
 
 #include "engine/file_name_encoding.h"
 #include "engine/name_sort.h"
+#include "engine/owner_ids.h"
 #include "engine/store_builder.h"
 #include "filter/filter_parse.h"
 #include "resultfile/ncdu_export.h"
@@ -53,11 +54,16 @@ std::map<std::string, std::string> Items(const TNTFS_FILES& store) {
         if (!r || !r->ParentMFTRec) continue;
         std::string path = Utf16ToBytes(store.GetRecordPath(r));
         path.erase(0, Utf16ToBytes(store.MFTRoot->Name()).size());
-        items[path] = std::to_string(r->FileSize) + "/" + std::to_string(r->AllocSize) +
-                      (r->IsFolder() ? " folder" : "") + (r->DoNotCountFlag ? " uncounted" : "") +
-                      ((r->FileFlags & kFileFlagUnreadable) ? " unreadable" : "") +
-                      ((r->FileFlags & kFileFlagNotRegular) ? " special" : "") +
-                      ((r->DOSAttrib & 0x400) ? " symlink" : "");
+        items[path] =
+            std::to_string(r->FileSize) + "/" + std::to_string(r->AllocSize) +
+            (r->IsFolder() ? " folder" : "") + (r->DoNotCountFlag ? " uncounted" : "") +
+            ((r->FileFlags & kFileFlagUnreadable) ? " unreadable" : "") +
+            ((r->FileFlags & kFileFlagNotRegular) ? " special" : "") +
+            ((r->DOSAttrib & 0x400) ? " symlink" : "") +
+            (r->Mode ? " mode " + std::to_string(r->Mode) : "") +
+            (OwnerIdAt(r->OwnerIndex) ? " owner " + std::to_string(*OwnerIdAt(r->OwnerIndex))
+                                      : "") +
+            (OwnerIdAt(r->GroupIndex) ? " group " + std::to_string(*OwnerIdAt(r->GroupIndex)) : "");
     }
     return items;
 }
@@ -83,6 +89,9 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     PMFT_RECORD root = b.Folder(nullptr, u"/srv/data");
     root->ModifiedDate = UnixTimeToDateTime(1700000000);
     PMFT_RECORD docs = b.Folder(root, u"docs");
+    docs->Mode = 040750;
+    docs->OwnerIndex = OwnerIndexOf(1000);
+    docs->GroupIndex = OwnerIndexOf(0);
     b.Folder(root, u"locked")->FileFlags |= kFileFlagUnreadable;
     b.Folder(docs, u"empty");
     PMFT_RECORD a = b.File(docs, u"a.txt", 10, 4096);
@@ -91,7 +100,9 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
     link->DoNotCountFlag = true;
     b.store->FLinkedFiles[a->RecNo] = {2049, 77, 2};
     b.store->FLinkedFiles[link->RecNo] = {2049, 77, 2};
-    b.File(root, u"symlink", 6)->DOSAttrib = 0x400;
+    PMFT_RECORD symlink = b.File(root, u"symlink", 6);
+    symlink->DOSAttrib = 0x400;
+    symlink->Mode = 0120777;  // a walk's link: written as a link without one too
     b.File(root, u"fifo", 0)->FileFlags |= kFileFlagNotRegular;
     b.File(root, u"old", 1)->ModifiedDate = UnixTimeToDateTime(-100);  // ncdu refuses it
     b.File(root, BytesToUtf16("odd \"\\\n\x01\xff.bin"), 1, 512);
@@ -111,6 +122,8 @@ TEST(NcduExport, WritesTheItemsAndReadsBackTheSameTree) {
                         "\"ino\":77,\"hlnkc\":true,\"nlink\":2}"),
               std::string::npos);
     EXPECT_NE(json.find("[{\"name\":\"locked\",\"read_error\":true}]"), std::string::npos);
+    EXPECT_NE(json.find("[{\"name\":\"docs\",\"mode\":16872,\"uid\":1000,\"gid\":0}"),
+              std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"symlink\",\"asize\":6,\"notreg\":true,\"mode\":41471}"),
               std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"odd \\\"\\\\\\n\\u0001\xff.bin\""), std::string::npos);

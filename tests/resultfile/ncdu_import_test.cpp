@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/file_name_encoding.h"
+#include "engine/owner_ids.h"
 #include "resultfile/result_fixture.h"
 
 namespace plenova {
@@ -36,7 +37,8 @@ const std::string kExport =
     "[1,0,{\"progname\":\"ncdu\",\"progver\":\"1.18\",\"timestamp\":1,"
     "\"extra\":{\"a\":[1,-2.5e3,{\"b\":null,\"c\":[]}],\"d\":{}}},\n"
     "[{\"name\":\"/srv/data/\",\"asize\":4096,\"dsize\":4096,\"dev\":2049,\"mtime\":1700000000},\n"
-    "{\"name\":\"a.txt\",\"asize\":10,\"dsize\":4096,\"ino\":7,\"nlink\":2,\"mtime\":-5},\n"
+    "{\"name\":\"a.txt\",\"asize\":10,\"dsize\":4096,\"ino\":7,\"nlink\":2,\"mtime\":-5,"
+    "\"uid\":1000,\"gid\":100,\"mode\":33188},\n"
     "[{\"name\":\"sub\",\"asize\":4096,\"dsize\":4096,\"unknown\":[[],{\"x\":true}]},\n"
     "{\"name\":\"a-link\",\"asize\":10,\"dsize\":4096,\"ino\":7,\"hlnkc\":true},\n"
     "{\"name\":\"same-inode-other-device\",\"asize\":3,\"dsize\":4096,\"dev\":99,\"ino\":7,"
@@ -89,6 +91,13 @@ TEST(NcduImport, BuildsTheTreeAWalkWould) {
         EXPECT_FALSE(r.at("skip.tmp")->IsFolder());
         EXPECT_EQ(r.at("skip.tmp")->FileSize, 5u);
         EXPECT_EQ(r.at("link")->DOSAttrib & 0x400, 0x400u);
+        // Owner, group and mode as ncdu -e writes them; none where not written.
+        EXPECT_EQ(r.at("a.txt")->Mode, 0100644);
+        EXPECT_EQ(OwnerIdAt(r.at("a.txt")->OwnerIndex), std::optional<uint32_t>(1000));
+        EXPECT_EQ(OwnerIdAt(r.at("a.txt")->GroupIndex), std::optional<uint32_t>(100));
+        EXPECT_EQ(r.at("link")->Mode, 0120777);
+        EXPECT_EQ(r.at("sub")->Mode, 0);
+        EXPECT_EQ(r.at("sub")->OwnerIndex, kNoOwnerIndex);
         EXPECT_FALSE(r.at("link")->FileFlags & kFileFlagNotRegular);
         EXPECT_TRUE(r.at("fifo")->FileFlags & kFileFlagNotRegular);
         EXPECT_EQ(r.at(".hidden")->DOSAttrib, 0x2u | 0x200u);  // hidden, sparse

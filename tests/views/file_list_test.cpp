@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "engine/owner_ids.h"
 #include "views/folder_tree.h"
 #include "views/view_fixture.h"
 
@@ -192,14 +193,17 @@ TEST(FileOrder, KeySortAgreesWithTheComparison) {
                                random() % 5, (random() % 4) * 4096);
         r->ModifiedDate = (random() % 3) - 1.5;
         r->DOSAttrib = random() % 3;
+        r->Mode = static_cast<uint16_t>(random() % 3 * 0100644);
+        r->OwnerIndex = OwnerIndexOf(static_cast<uint32_t>(random() % 3) * 1000);
+        r->GroupIndex = random() % 2 ? OwnerIndexOf(5) : kNoOwnerIndex;
         records.push_back(r);
     }
     TNTFS_FILES_ARRAY stores;
     stores.push_back(std::move(b.store));
     FinishScan(stores);
-    for (TFileOrder order :
-         {TFileOrder::BySize, TFileOrder::ByAllocated, TFileOrder::ByDate, TFileOrder::ByAttributes,
-          TFileOrder::ByNameIndex, TFileOrder::ByName}) {
+    for (TFileOrder order : {TFileOrder::BySize, TFileOrder::ByAllocated, TFileOrder::ByDate,
+                             TFileOrder::ByAttributes, TFileOrder::ByNameIndex, TFileOrder::ByName,
+                             TFileOrder::ByPermissions, TFileOrder::ByOwner, TFileOrder::ByGroup}) {
         std::vector<PMFT_RECORD> sorted = records;
         sorted.push_back(nullptr);
         SortFileRecords(sorted, order);
@@ -209,6 +213,12 @@ TEST(FileOrder, KeySortAgreesWithTheComparison) {
                 << static_cast<int>(order) << " at " << i;
     }
     EXPECT_GT(CompareFileRecords(nullptr, records[0], TFileOrder::BySize), 0);
+    // Records without a group come after every group number, 0 included.
+    std::vector<PMFT_RECORD> byGroup = records;
+    records[0]->GroupIndex = OwnerIndexOf(0);
+    SortFileRecords(byGroup, TFileOrder::ByGroup);
+    EXPECT_EQ(byGroup.front(), records[0]);
+    EXPECT_EQ(byGroup.back()->GroupIndex, kNoOwnerIndex);
 }
 
 }  // namespace

@@ -88,6 +88,80 @@ TEST(FileAssociations, DescriptionsFromTheMimeDatabaseLazilyAndCached) {
     EXPECT_TRUE(TFileAssociationDetails::Eligible(Q(u".abcdefghijklmn")));
 }
 
+// Categories from the MIME database's media types: what is an archive
+// underneath (a document, a package, a library) goes by what it is.
+TEST(FileCategories, ByTheMediaTypesOfTheDatabase) {
+    const std::pair<const char*, TFileCategory> cases[] = {
+        {".png", TFileCategory::Images},        {".JPG", TFileCategory::Images},
+        {".mkv", TFileCategory::Videos},        {".mp4", TFileCategory::Videos},
+        {".mp3", TFileCategory::Audio},         {".flac", TFileCategory::Audio},
+        {".pdf", TFileCategory::Documents},     {".docx", TFileCategory::Documents},
+        {".odt", TFileCategory::Documents},     {".txt", TFileCategory::Documents},
+        {".epub", TFileCategory::Documents},    {".zip", TFileCategory::Archives},
+        {".gz", TFileCategory::Archives},       {".tgz", TFileCategory::Archives},
+        {".zst", TFileCategory::Archives},      {".7z", TFileCategory::Archives},
+        {".so", TFileCategory::Libraries},      {".a", TFileCategory::Libraries},
+        {".jar", TFileCategory::Libraries},     {".pyc", TFileCategory::Libraries},
+        {".cpp", TFileCategory::SourceCode},    {".h", TFileCategory::SourceCode},
+        {".py", TFileCategory::SourceCode},     {".sh", TFileCategory::SourceCode},
+        {".rs", TFileCategory::SourceCode},     {".json", TFileCategory::SourceCode},
+        {".iso", TFileCategory::DiskImages},    {".qcow2", TFileCategory::DiskImages},
+        {".vmdk", TFileCategory::DiskImages},   {".deb", TFileCategory::Packages},
+        {".rpm", TFileCategory::Packages},      {".apk", TFileCategory::Packages},
+        {".AppImage", TFileCategory::Packages}, {".log", TFileCategory::Other},
+        {".zzqx", TFileCategory::Other},        {"", TFileCategory::Other},
+    };
+    TFileAssociationDetails fass;
+    QStringList extensions;
+    for (const auto& [extension, category] : cases)
+        extensions.append(QString::fromLatin1(extension));
+    fass.Resolve(extensions);
+    for (const auto& [extension, category] : cases)
+        EXPECT_EQ(CategoryName(fass.Category(QString::fromLatin1(extension))),
+                  CategoryName(category))
+            << extension;
+}
+
+TEST(FileTypeView, GroupsByCategoryAndBack) {
+    TExtensionSummary summary;
+    summary.ExtSizes = {{u".mkv", 5000, 4096, 1, 50, 10},
+                        {u".txt", 3000, 40960, 7, 30, 60},
+                        {u".mp4", 1500, 8192, 3, 15, 20},
+                        {u"", 500, 4096, 2, 5, 10}};
+    TFileAssociationDetails fass;
+    TFileTypeView view;
+    TSizeFormat format;
+    format.locale = QLocale::c();
+    view.Load(summary, fass);
+    // Each extension row says its category once its type is known.
+    EXPECT_EQ(view.CellText(view.Rows()[0], kTypeCategory, format, fass), QString());
+    EXPECT_EQ(view.CellText(view.Rows()[3], kTypeCategory, format, fass), Q(u"Other"));
+    view.SetGroupByCategory(true, fass);
+    ASSERT_EQ(view.Rows().size(), 3u);  // Videos, Documents, Other: largest first
+    const TFileTypeRow& videos = view.Rows()[0];
+    EXPECT_TRUE(videos.IsCategory);
+    EXPECT_EQ(videos.Size, 6500u);
+    EXPECT_EQ(videos.Allocated, 12288u);
+    EXPECT_EQ(videos.Files, 4);
+    EXPECT_EQ(videos.Members, (QStringList{".mkv", ".mp4"}));
+    EXPECT_EQ(view.CellText(videos, kTypeDescription, format, fass), Q(u"Videos"));
+    EXPECT_EQ(view.CellText(videos, kTypeExtension, format, fass), Q(u".mkv .mp4"));
+    EXPECT_EQ(view.CellText(videos, kTypePercent, format, fass), Q(u"65.0 %"));
+    EXPECT_EQ(view.CellText(view.Rows()[2], kTypeDescription, format, fass), Q(u"Other"));
+    EXPECT_TRUE(view.HeaderClick(kTypeCategory, fass));  // ascending: the list's order
+    EXPECT_EQ(view.Rows()[1].Category, TFileCategory::Documents);
+    EXPECT_TRUE(view.HeaderClick(kTypeAllocated, fass));
+    EXPECT_EQ(view.Rows()[0].Category, TFileCategory::Documents);
+
+    view.SetGroupByCategory(false, fass);
+    EXPECT_EQ(view.Rows().size(), 4u);
+    EXPECT_EQ(view.Rows()[0].Extension, Q(u".txt"));  // the sort stays
+    EXPECT_EQ(view.CellText(view.Rows()[0], kTypeCategory, format, fass), Q(u"Documents"));
+    EXPECT_TRUE(view.HeaderClick(kTypeCategory, fass));
+    EXPECT_EQ(view.Rows()[0].Category, TFileCategory::Videos);
+    EXPECT_EQ(view.Rows()[3].Extension, Q(u""));
+}
+
 TEST(HlsColour, WindowsScaleConversionsAndLuminance) {
     struct Case {
         uint32_t colour;

@@ -241,11 +241,14 @@ TEST(FolderTree, ExpansionAndExtensionSelection) {
     EXPECT_FALSE(nodes.IsVisible(a));
     EXPECT_TRUE(nodes.IsVisible(t.Find(u"/data/sub")));  // the single source stays open
 
-    t.tree.SelectFilesOfExtension(u".TXT");
+    t.tree.SelectFilesOfExtensions({u".TXT"});
     EXPECT_EQ(nodes.SelectedCount(), 3u);
     for (TNodeId id : nodes.SelectedNodes())
         EXPECT_EQ(ExtensionKey(t.tree.Record(id).Name()), u".txt");
-    t.tree.SelectFilesOfExtension(u"");
+    // A category's row selects the files of all its extensions.
+    t.tree.SelectFilesOfExtensions({u".txt", u".iso", u""});
+    EXPECT_EQ(nodes.SelectedCount(), 4u);
+    t.tree.SelectFilesOfExtensions({u""});
     EXPECT_EQ(nodes.SelectedCount(), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/file_name_encoding.h"
 #include "engine/name_sort.h"
 #include "engine/ntfs_files.h"
+#include "engine/owner_ids.h"
 
 namespace plenova {
 namespace {
@@ -157,6 +158,32 @@ TEST(FolderWalk, RecordsNumbersNamesAndLinks) {
     EXPECT_EQ(*numbers.begin(), 24u);
     EXPECT_EQ(*numbers.rbegin(), 24u + numbers.size() - 1);  // no gaps, none twice
     EXPECT_EQ(numbers.size(), store->FFileList.size() - 1);
+}
+
+// Mode, owner and group as lstat gives them, for every record and both
+// listing methods; owners other than the test's own where it may chown.
+TEST(FolderWalk, RecordsModeOwnerAndGroup) {
+    TempFolder tmp;
+    MakeMixedTree(tmp);
+    const fs::path& p = tmp.path();
+    fs::create_directories(p / "shared");
+    ::chmod((p / "shared").c_str(), 01777);
+    ::chmod((p / "a.txt").c_str(), 04750);
+    if (::geteuid() == 0) {
+        ::lchown((p / "a.txt").c_str(), 12345, 54321);
+        ::lchown((p / "dangling").c_str(), 777, 0);
+    }
+    for (bool simple : {false, true}) {
+        auto store = Walk(p, {}, simple);
+        for (const TMFT_RECORD* r : store->FFileList) {
+            struct stat info {};
+            const std::string path = Utf16ToBytes(store->GetRecordPath(r));
+            ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+            EXPECT_EQ(r->Mode, static_cast<uint16_t>(info.st_mode)) << path;
+            EXPECT_EQ(OwnerIdAt(r->OwnerIndex), std::optional<uint32_t>(info.st_uid)) << path;
+            EXPECT_EQ(OwnerIdAt(r->GroupIndex), std::optional<uint32_t>(info.st_gid)) << path;
+        }
+    }
 }
 
 TEST(FolderWalk, ExcludePrunesAndMissingRootFails) {

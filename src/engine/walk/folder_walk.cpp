@@ -16,6 +16,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
+#include "engine/owner_ids.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
 
@@ -38,6 +39,8 @@ struct TEntry {
     uint32_t links = 1;
     uint32_t attributes = 0;
     bool special = false;  // a device, FIFO or socket
+    uint16_t mode = 0;
+    uint16_t owner = kNoOwnerIndex, group = kNoOwnerIndex;
     TDateTime modified = 0, accessed = 0, created = 0;
 };
 
@@ -67,8 +70,9 @@ TDateTime FromStatx(const struct statx_timestamp& t) {
 // the entry vanished in between.
 bool StatEntry(int dirFd, TEntry& entry) {
     struct statx info {};
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
-                          STATX_BLOCKS | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID |
+                          STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_ATIME |
+                          STATX_BTIME;
     if (::statx(dirFd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
         return false;
     entry.folder = S_ISDIR(info.stx_mode);
@@ -79,6 +83,9 @@ bool StatEntry(int dirFd, TEntry& entry) {
     entry.links = info.stx_nlink;
     entry.attributes = Attributes(entry.name, info.stx_mode, info.stx_size, info.stx_blocks * 512);
     entry.special = IsSpecial(info.stx_mode);
+    entry.mode = info.stx_mode;
+    entry.owner = OwnerIndexOf(info.stx_uid);
+    entry.group = OwnerIndexOf(info.stx_gid);
     entry.modified = FromStatx(info.stx_mtime);
     entry.accessed = FromStatx(info.stx_atime);
     entry.created = (info.stx_mask & STATX_BTIME) ? FromStatx(info.stx_btime) : 0;
@@ -139,6 +146,9 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
         entry.attributes = Attributes(entry.name, info.st_mode, static_cast<uint64_t>(info.st_size),
                                       static_cast<uint64_t>(info.st_blocks) * 512);
         entry.special = IsSpecial(info.st_mode);
+        entry.mode = static_cast<uint16_t>(info.st_mode);
+        entry.owner = OwnerIndexOf(info.st_uid);
+        entry.group = OwnerIndexOf(info.st_gid);
         entry.modified =
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
         entry.accessed =
@@ -243,6 +253,9 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
         rec->ModifiedDate = e.modified;
         rec->LastAccessDate = e.accessed;
         rec->CreatedDate = e.created;
+        rec->Mode = e.mode;
+        rec->OwnerIndex = e.owner;
+        rec->GroupIndex = e.group;
         if (e.special) rec->FileFlags |= kFileFlagNotRegular;
         FStore.SetRecordName(rec, BytesToUtf16(e.name));
         // A further name of a file already counted: its size counts, its
@@ -466,9 +479,13 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
 
     struct stat info {};
     const bool found = ::stat(rootPath.c_str(), &info) == 0;
-    if (found)
+    if (found) {
         root->ModifiedDate =
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
+        root->Mode = static_cast<uint16_t>(info.st_mode);
+        root->OwnerIndex = OwnerIndexOf(info.st_uid);
+        root->GroupIndex = OwnerIndexOf(info.st_gid);
+    }
 
     WriteLogLine("DoSlowMode - SlowScanFolder");
     WriteLogLine("SlowScanFolder Start");
