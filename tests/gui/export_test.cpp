@@ -272,6 +272,8 @@ TEST(Export, FileViewAndFileTypes) {
     }
     EXPECT_EQ(DataLines(files).size(), 9u);
 
+    // Grouped by category on screen, the export still lists extensions.
+    w.findChild<QAction*>(QStringLiteral("actGroupFileTypesByCategory"))->setChecked(true);
     const std::string types = f.dir.File("types.csv");
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(types); });
     Messages messages(QMessageBox::Ok);

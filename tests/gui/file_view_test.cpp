@@ -351,6 +351,24 @@ TEST(FileTypes, RowsAndSelectingAnExtension) {
     EXPECT_TRUE(
         w.TreePanel().Status().PanelText(0).startsWith(QStringLiteral("Selected Files: 3 ")))
         << w.TreePanel().Status().PanelText(0).toStdString();
+
+    // Grouped by category: one row per category, "Select" takes all its files.
+    ChooseInNextMenu(QStringLiteral("Group by Category"));
+    emit list.customContextMenuRequested(list.visualRect(row).center());
+    QStringList categories;
+    int documents = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        categories << model->index(r, type).data().toString();
+        if (categories.back() == QStringLiteral("Documents")) documents = r;
+    }
+    categories.sort();
+    EXPECT_EQ(categories, (QStringList{"Documents", "Other"}));
+    ASSERT_GE(documents, 0);
+    EXPECT_EQ(model->index(documents, extension).data().toString(), QStringLiteral(".txt"));
+    ChooseInNextMenu(QStringLiteral("Select"));
+    emit list.customContextMenuRequested(
+        list.visualRect(model->index(documents, extension)).center());
+    EXPECT_EQ(w.Tree()->Nodes().SelectedNodes().size(), 3u);
 }
 
 // Apply Filter keeps what the include filter names and drops what the
