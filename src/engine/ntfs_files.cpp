@@ -114,6 +114,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
     WasNcduFile = false;
     FSkippedRows = 0;
     FOrphanRecords = 0;
+    FDamagedRecords = 0;
     FLinkedFiles.clear();
     if (FMFTSource) {
         DoLoadFromMFTSource();

@@ -252,6 +252,9 @@ class TNTFS_FILES {
     // Records of a master file table left out because no chain of folders
     // leads from them to the root (their folder was deleted or damaged).
     int64_t FOrphanRecords = 0;
+    // MFT: records in use that could not be decoded (marked bad, or torn by
+    // an unfinished write), left out.
+    int64_t FDamagedRecords = 0;
     // Files with several names, by record number: what the source said of
     // their inode, so that an export can tell other tools which names share
     // one. Filled by the walk and the JSON import; only such files are kept.

@@ -325,6 +325,8 @@ QString TScanRequests::StatusText(const TScanResult& result) const {
     };
     note(&TNTFS_FILES::FOrphanRecords, Tr("record outside every folder left out"),
          Tr("records outside every folder left out"));
+    note(&TNTFS_FILES::FDamagedRecords, Tr("damaged record left out"),
+         Tr("damaged records left out"));
     note(&TNTFS_FILES::FSkippedRows, Tr("row without a path skipped"),
          Tr("rows without a path skipped"));
     return text + FErrors;

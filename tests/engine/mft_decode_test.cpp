@@ -169,6 +169,9 @@ TEST(MftDecode, DeepTreesStayAndParentCyclesGo) {
     EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 2);
 }
 
+// Records marked bad, and records in use torn by an unfinished write (a
+// sector that does not end in the update sequence number), are left out
+// and counted; unused ones are skipped silently.
 TEST(MftDecode, RecordsNotInUseAndBadSignaturesAreSkipped) {
     MftTable t;
     t.Set(24, File(kRoot, u"deleted.txt").Flags(0).ResidentData(5));
@@ -176,10 +179,19 @@ TEST(MftDecode, RecordsNotInUseAndBadSignaturesAreSkipped) {
     std::memcpy(bad.data(), "BAAD", 4);
     t.SetRaw(25, bad);
     t.Set(26, File(kRoot, u"ok.txt").ResidentData(5));
-    auto byPath = ByPath(*t.Scan());
+    auto torn = File(kRoot, u"torn.txt").ResidentData(5).Build();
+    torn[1022] ^= 0xFF;  // the second sector is from an older write
+    t.SetRaw(27, torn);
+    auto tornUnused = File(kRoot, u"gone.txt").Flags(0).ResidentData(5).Build();
+    tornUnused[510] ^= 0xFF;
+    t.SetRaw(28, tornUnused);
+    const auto store = t.Scan();
+    auto byPath = ByPath(*store);
     EXPECT_FALSE(byPath.count(u"E:\\deleted.txt"));
     EXPECT_FALSE(byPath.count(u"E:\\bad.txt"));
+    EXPECT_FALSE(byPath.count(u"E:\\torn.txt"));
     EXPECT_TRUE(byPath.count(u"E:\\ok.txt"));
+    EXPECT_EQ(store->FDamagedRecords, 2);
 }
 
 // Raw attribute bytes: type, length and 16-bit fields at given offsets.

@@ -39,20 +39,26 @@ void CopyPositiveDates(const TMFT_RECORD& from, TMFT_RECORD& to) {
     if (from.CreatedDate > 0) to.CreatedDate = from.CreatedDate;
 }
 
+enum class TFixups { Applied, Outside, Torn };
+
 // Applies the update sequence: the last two bytes of every 512-byte stride
-// are restored from the array. Fails when the array lies outside the record.
-bool ApplyFixups(uint8_t* raw, size_t recordSize) {
+// hold the sequence number and are restored from the array. Outside when
+// the array lies outside the record; torn when a stride ends in another
+// number (a write that reached only part of the record).
+TFixups ApplyFixups(uint8_t* raw, size_t recordSize) {
     const TRawRecord bytes(raw, recordSize);
     const size_t usaOffset = bytes.U16(mft::kUsaOffset);
     const size_t usaCount = bytes.U16(mft::kUsaCount);
-    for (size_t i = 1; i <= usaCount; ++i) {
+    if (usaCount > 0 && usaOffset + 2 > recordSize) return TFixups::Outside;
+    for (size_t i = 1; i < usaCount; ++i) {
         const size_t target = i * mft::kFixupStride - 2;
         if (target >= recordSize) break;
         const size_t source = usaOffset + 2 * i;
-        if (source + 2 > recordSize) return false;
+        if (source + 2 > recordSize) return TFixups::Outside;
+        if (std::memcmp(raw + target, raw + usaOffset, 2) != 0) return TFixups::Torn;
         std::memcpy(raw + target, raw + source, 2);
     }
-    return true;
+    return TFixups::Applied;
 }
 
 }  // namespace
@@ -69,8 +75,21 @@ bool TNTFS_FILES::DecodeMFTRecord(uint8_t* raw, TMFT_DECODED_RECORD& target, uin
     links.clear();
     target.Reset();
     const size_t recordSize = FVolData.BytesPerFileRecordSegment;
-    if (recordSize < 0x30 || std::memcmp(raw, "FILE", 4) != 0) return false;
-    if (!FUseReadMFTFunction && !reprocess && !ApplyFixups(raw, recordSize)) return false;
+    if (recordSize < 0x30) return false;
+    // A record the file system itself marked bad, or one torn by a write
+    // that did not finish, is left out and counted.
+    if (std::memcmp(raw, "BAAD", 4) == 0) {
+        ++FDamagedRecords;
+        return false;
+    }
+    if (std::memcmp(raw, "FILE", 4) != 0) return false;
+    if (!FUseReadMFTFunction && !reprocess) {
+        const TFixups fixups = ApplyFixups(raw, recordSize);
+        if (fixups == TFixups::Torn &&
+            (TRawRecord(raw, recordSize).U16(mft::kRecordFlags) & kRecordInUse))
+            ++FDamagedRecords;
+        if (fixups != TFixups::Applied) return false;
+    }
 
     const TRawRecord bytes(raw, recordSize);
     target.HasFileSizeFlags = 0;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 #include "engine/mft/ntfs_process_thread.h"
 #include "engine/ntfs_files.h"
@@ -196,6 +197,8 @@ void TNTFS_FILES::RunMFTPass() {
     report(100);
     FLastParent = nullptr;  // removals below may free it
     RemoveOrphans();
+    if (FDamagedRecords > 0)
+        WriteLogLine("Damaged records left out: " + std::to_string(FDamagedRecords));
     CloseSource();
     FreeFreemeList();
     // The merge state serves the pass only.
