@@ -104,16 +104,20 @@ void TFileTypesPanel::Load() {
     WidenNumberColumns();
 }
 
-// A number column narrower than its widest figure widens to it (a few
-// hundred rows: cheap), so that no figure shows only its tail behind "…";
-// columns are never narrowed here, the user's widths stay.
+// A number column narrower than its widest figure widens to it, so that no
+// figure shows only its tail behind "…"; columns are never narrowed here,
+// the user's widths stay. The rows measured are the first ones in the
+// shown order (the largest figures when sorted by an amount): a result
+// with ten thousand extensions would take the window a noticeable moment.
 void TFileTypesPanel::WidenNumberColumns() {
+    constexpr int kRowsMeasured = 200;
+    const int rows = std::min(FModel->rowCount(), kRowsMeasured);
     for (int column = 0; column < FModel->columnCount(); ++column) {
         const auto alignment = Qt::Alignment(
             FModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
         if (!(alignment & Qt::AlignRight) || FList->isColumnHidden(column)) continue;
         int needed = 0;
-        for (int row = 0; row < FModel->rowCount(); ++row)
+        for (int row = 0; row < rows; ++row)
             needed = std::max(needed, FList->fontMetrics().horizontalAdvance(
                                           FModel->index(row, column).data().toString()));
         needed += 8;  // the cell's paddings, as the delegate's size hint counts them

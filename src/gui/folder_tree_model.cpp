@@ -127,7 +127,12 @@ QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // The view asks whether each row it lays out is expanded, a hash lookup
+    // per row, unless the row says it has no children (most rows are files).
+    // A new tree comes with a model reset, so "never" holds for this tree.
+    if (FTree && FTree->Nodes().Node(NodeOf(index)).IsLeaf()) flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 QStringList TFolderTreeModel::mimeTypes() const {

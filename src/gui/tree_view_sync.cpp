@@ -157,7 +157,11 @@ void TTreeViewSync::PushExpansion() {
     // Parents first, and only through what is expanded (hence built).
     nodes->Walk(kRootNode, [&](TNodeId id) {
         if (id == kRootNode) return true;
-        const bool expanded = nodes->Node(id).IsExpanded();
+        const TViewNode& node = nodes->Node(id);
+        const bool expanded = node.IsExpanded();
+        // Leaves never open: asking the view about each would cost a hash
+        // lookup per file row.
+        if (!expanded && node.IsLeaf()) return false;
         const QModelIndex index = FModel.IndexOf(id);
         if (FView.isExpanded(index) != expanded) FView.setExpanded(index, expanded);
         return expanded;

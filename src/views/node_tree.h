@@ -43,6 +43,9 @@ struct TViewNode {
     bool IsGroup() const { return (Flags & kGroup) != 0; }
     bool IsExpanded() const { return (Flags & kExpanded) != 0; }
     bool IsSelected() const { return (Flags & kSelected) != 0; }
+    // Has no children and none still to be built: a file, or an empty
+    // folder. Read from the node alone (no record touched).
+    bool IsLeaf() const { return ChildCount == 0 && (Flags & (kUnbuilt | kGroup)) == 0; }
 };
 
 // Nodes at this depth or deeper are never opened: a tree view lays out its
