@@ -1,0 +1,114 @@
+// Permanent deletion on real folders: links are removed, never followed; a
+// file system mounted inside is left with the folders above it; what could
+// not be deleted is reported with its reason (the folders above it, left
+// because it stays, are not listed again).
+#include "shell/permanent_delete.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/in_child.h"
+
+namespace plenova {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+    TempFolder() {
+        path = fs::temp_directory_path() /
+               ("plenova-delete-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+    static inline int count = 0;
+};
+
+void Write(const std::string& path) {
+    std::ofstream(path) << "x";
+}
+
+TEST(PermanentDelete, TreesGoLinksAreNotFollowed) {
+    TempFolder tmp;
+    fs::create_directories(tmp / "victim/a/b");
+    fs::create_directories(tmp / "outside");
+    Write(tmp / "outside/keep");
+    for (int i = 0; i < 3000; ++i)
+        Write(tmp / ("victim/a/f" + std::to_string(i)));
+    Write(tmp / std::string("victim/a/b/\xFF name"));
+    fs::create_directory_symlink(tmp / "outside", tmp / "victim/link-out");
+    fs::create_symlink(tmp / "outside/keep", tmp / "victim/a/b/file-link");
+    Write(tmp / std::string("victim?"));  // what a lossy name would reach
+
+    std::atomic<bool> cancel{false};
+    int64_t reported = 0;
+    TDeleteReport report;
+    DeletePermanently(tmp / "victim", report, &cancel, [&](int64_t n) { reported = n; });
+    EXPECT_TRUE(report.failures.empty())
+        << report.failures[0].path << ": " << report.failures[0].reason;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "victim")));
+    EXPECT_EQ(report.deleted, 3000 + 6);
+    EXPECT_EQ(reported, 3000);
+    EXPECT_TRUE(fs::exists(tmp / "outside/keep"));
+    EXPECT_TRUE(fs::exists(tmp / "victim?"));
+
+    // Gone already: said so, nothing else touched.
+    TDeleteReport again;
+    DeletePermanently(tmp / "victim", again);
+    ASSERT_EQ(again.failures.size(), 1u);
+    EXPECT_EQ(again.failures[0].reason, "not found");
+
+    // Cancelled before it starts: nothing goes.
+    cancel = true;
+    TDeleteReport stopped;
+    DeletePermanently(tmp / "outside", stopped, &cancel);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(fs::exists(tmp / "outside/keep"));
+}
+
+TEST(PermanentDelete, WhatCannotGoIsReported) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TempFolder tmp;
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "skip";
+        fs::create_directories(tmp / "tree/mnt");
+        fs::create_directories(tmp / "tree/deep/er");
+        Write(tmp / "tree/plain");
+        for (const char* at : {"tree/mnt", "tree/deep/er"})
+            if (::mount("tmpfs", (tmp / at).c_str(), "tmpfs", 0, "size=1m") != 0) return "skip";
+        Write(tmp / "tree/mnt/inside");
+        TDeleteReport r;
+        DeletePermanently(tmp / "tree", r);
+        std::vector<std::string> lines;
+        for (const TDeleteFailure& f : r.failures)
+            lines.push_back(f.path.substr(tmp.path.string().size()) + ": " + f.reason + "\n");
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string& line : lines)
+            out += line;
+        out += fs::exists(tmp / "tree/mnt/inside") ? "mount intact" : "mount emptied";
+        out += fs::exists(tmp / "tree/plain") ? ", plain kept" : ", plain deleted";
+        return out;
+    });
+    if (report == "skip") GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(report,
+              "/tree/deep/er: another file system is mounted here: left in place\n"
+              "/tree/mnt: another file system is mounted here: left in place\n"
+              "mount intact, plain deleted");
+}
+
+}  // namespace
+}  // namespace plenova
