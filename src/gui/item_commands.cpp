@@ -4,11 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
 
+#include "engine/file_name_encoding.h"
 #include "gui/guarded.h"
+#include "gui/message_dialog.h"
+#include "shell/item_launch.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -38,9 +39,16 @@ void TItemCommands::ShowMenuAt(QAbstractItemView* view, const QPoint& pos) {
     ShowMenu(view, pos);
 }
 
+// The file's exact bytes go to the desktop's opener; a file that could run
+// (a program, a script, a launcher of the scanned media) is shown in its
+// folder instead, never started.
 void TItemCommands::Open(const TNTFS_FILES* store, const std::u16string& path) {
     if (!store || !FDoubleClickOpens || !HasLocalPaths(*store)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+    std::string bytes = Utf16ToBytes(path);
+    if (MayRunWhenOpened(bytes)) bytes = bytes.substr(0, std::max<size_t>(1, bytes.rfind('/')));
+    if (const std::string failure = OpenWithDesktop(bytes); !failure.empty())
+        MessageDlg(&FWindow, QString::fromLocal8Bit(failure.data(), qsizetype(failure.size())),
+                   TMsgDlgType::Error);
 }
 
 void TItemCommands::CopyPaths() {

@@ -31,6 +31,8 @@
 #include "gui/window_fixture.h"
 #include "ntfs/fixture.h"
 #include "platform/account_names.h"
+#include "shell/item_launch.h"
+#include "shell/stand_in_opener.h"
 
 namespace plenova {
 namespace {
@@ -296,6 +298,26 @@ TEST(MainWindow, StateSurvivesARestart) {
     EXPECT_EQ(ini.ReadString(kMainSection, "vst_header_SortColumn"), "2");
     EXPECT_EQ(ini.ReadString(kMainSection, "actDisplayKB_Checked"), "TRUE");
     EXPECT_FALSE(ini.ReadString(kMainSection, "Geometry").empty());
+}
+
+// A double click hands the file's exact bytes to the desktop's opener,
+// started in the file's folder; a program found by the scan is shown in
+// its folder, never started.
+TEST(MainWindow, OpeningHandsTheExactFileToTheDesktop) {
+    testing::StandInOpener opener;
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    ::chmod((data + "/few/x1").c_str(), 0755);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto activate = [&](const std::string& path) {
+        const QModelIndex index = f.IndexOfPath(U16(path));
+        EXPECT_TRUE(index.isValid()) << path;
+        emit w.TreePanel().View().FileActivated(TFolderTreeModel::NodeOf(index));
+        return opener.Log();
+    };
+    EXPECT_EQ(activate(data + "/top.bin"), data + "\n" + FileUri(data + "/top.bin") + "\n");
+    EXPECT_EQ(activate(data + "/few/x1"), data + "\n" + FileUri(data + "/few") + "\n");
 }
 
 TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {

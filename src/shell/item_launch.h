@@ -1,0 +1,32 @@
+// Opening what a scan found with the desktop's programs: a program started
+// from an argument vector (never a shell string) in a folder given by its
+// bytes, and a file handed over as a file:// URI that percent-encodes its
+// exact bytes, so "a\xFF" never becomes "a?" (another file) and a name
+// starting with "-" is never read as an option.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plenova {
+
+// "file://" and the path with every byte but the unreserved characters of
+// URIs and "/" written as %XX.
+std::string FileUri(std::string_view path);
+
+// Whether opening the file could run it: an executable file (any x bit, an
+// ELF image, a "#!" script), a desktop launcher (.desktop) or an AppImage.
+// Such files are shown in their folder instead of opened.
+bool MayRunWhenOpened(const std::string& path);
+
+// Starts argv[0] (looked up on PATH) with argv in folder and leaves it
+// running; a thread of its own collects its exit. Empty when it started,
+// else the reason.
+std::string StartProgram(const std::vector<std::string>& argv, const std::string& folder);
+
+// xdg-open with the file's URI, started in the file's folder. Empty when it
+// started, else the reason.
+std::string OpenWithDesktop(const std::string& path);
+
+}  // namespace plenova

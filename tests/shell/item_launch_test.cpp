@@ -1,0 +1,68 @@
+// Opening items: a stand-in xdg-open first on PATH records the folder it
+// started in and its arguments, so the exact bytes that reach the desktop
+// are seen; files that could run are never handed over.
+#include "shell/item_launch.h"
+
+#include "shell/stand_in_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace plenova {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ItemLaunch, FileUrisKeepEveryByte) {
+    EXPECT_EQ(FileUri("/a b/#1%/-rf"), "file:///a%20b/%231%25/-rf");
+    EXPECT_EQ(FileUri(std::string("/caf\xC3\xA9\xFF\n")), "file:///caf%C3%A9%FF%0A");
+}
+
+// Names a shell would act on reach xdg-open as one argument each, as URIs,
+// started in the file's own folder; nothing they name happens.
+TEST(ItemLaunch, OpenHandsTheExactFileToTheDesktop) {
+    testing::StandInOpener standIn;
+    const fs::path folder = standIn.dir / std::string("we ird;\xFF");
+    fs::create_directories(folder);
+    for (const std::string name : {"$(touch pwned)", "-rf", "; rm x", "q\"u'o`te"}) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path) << "text";
+        ASSERT_EQ(OpenWithDesktop(path), "");
+        EXPECT_EQ(standIn.Log(), folder.string() + "\n" + FileUri(path) + "\n") << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    EXPECT_FALSE(fs::exists(standIn.dir / "pwned"));
+}
+
+TEST(ItemLaunch, FilesThatCouldRunAreRecognised) {
+    testing::StandInOpener standIn;
+    const fs::path d = standIn.dir;
+    auto make = [&](const std::string& name, const std::string& bytes, mode_t mode) {
+        std::ofstream(d / name, std::ios::binary) << bytes;
+        ::chmod((d / name).c_str(), mode);
+        return (d / name).string();
+    };
+    EXPECT_TRUE(MayRunWhenOpened(make("tool", "data", 0744)));
+    EXPECT_TRUE(MayRunWhenOpened(make("elf.bin",
+                                      std::string("\x7F"
+                                                  "ELF\x02",
+                                                  5),
+                                      0644)));
+    EXPECT_TRUE(MayRunWhenOpened(make("script.txt", "#!/bin/sh\n", 0644)));
+    EXPECT_TRUE(MayRunWhenOpened(make("app.DESKTOP", "[Desktop Entry]\n", 0644)));
+    EXPECT_TRUE(MayRunWhenOpened(make("x.img",
+                                      std::string("\x7F"
+                                                  "ELF\0\0\0\0AI\x02",
+                                                  11),
+                                      0644)));
+    EXPECT_FALSE(MayRunWhenOpened(make("notes.txt", "plain", 0644)));
+    EXPECT_FALSE(MayRunWhenOpened(d.string()));  // a folder opens in the file manager
+    EXPECT_NE(StartProgram({"plenova-no-such-program"}, ""), "");
+}
+
+}  // namespace
+}  // namespace plenova
