@@ -24,6 +24,20 @@ void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load
     LoadViews(load);
 }
 
+int64_t TScanResult::RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>>& items,
+                                   TTreeLoadOptions load) {
+    int64_t removed = 0;
+    for (auto& store : Session->Stores()) {
+        std::vector<PMFT_RECORD> own;
+        for (const auto& [owner, rec] : items)
+            if (owner == store.get()) own.push_back(rec);
+        if (!own.empty()) removed += store->RemoveRecords(own);
+        load.FoldersOnlyFilter = load.FoldersOnlyFilter || store->LastTotals().foldersOnly;
+    }
+    LoadViews(load);
+    return removed;
+}
+
 TViewState TScanResult::SaveView() const {
     return Tree ? SaveViewState(*Tree, TFileList()) : TViewState{};
 }

@@ -34,6 +34,11 @@ struct TScanResult {
     // Marks what the filters hide in every store, totals the folders again
     // and loads the views anew (the tree's own groups follow the filter).
     void Refilter(const TFilterSettings& filters, TTreeLoadOptions load);
+    // Items gone from the disk leave every store they belong to (with
+    // everything below them), and the views are loaded anew. Returns the
+    // records removed.
+    int64_t RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>>& items,
+                          TTreeLoadOptions load);
 
     // What is open and selected in the tree, to be opened again on the next
     // tree of the same target (see RestoreView).

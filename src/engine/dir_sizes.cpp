@@ -74,6 +74,7 @@ bool Counted(const TMFT_RECORD& rec, bool honourFilter) {
 
 void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFiles,
                                     bool foldersonlyfilter, bool ignorefilter) {
+    FLastTotals = {wascsvfile, csvHasFiles, foldersonlyfilter, ignorefilter};
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
         if (reset) ResetTotals(*rec, wascsvfile, csvHasFiles, foldersonlyfilter);

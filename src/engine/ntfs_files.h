@@ -92,6 +92,18 @@ class TNTFS_FILES {
     void CalculateDirSizes(bool reset, bool wascsvfile, bool CSVHasFilesFlag,
                            bool foldersonlyfilter, bool ignorefilter);
 
+    // Items that are gone from the disk leave the result: each record and
+    // everything below it (filtered records included) is marked Deleted,
+    // then the totals are calculated again as the last time, so every
+    // folder above loses exactly what it counted of them. Returns the
+    // records marked.
+    int64_t RemoveRecords(const std::vector<PMFT_RECORD>& records);
+    // The arguments of the last CalculateDirSizes, which RemoveRecords repeats.
+    struct TTotalsRun {
+        bool wascsvfile = false, csvHasFiles = true, foldersOnly = false, ignoreFilter = false;
+    };
+    const TTotalsRun& LastTotals() const { return FLastTotals; }
+
     // Marks records hidden by the include and exclude filters (Filtered);
     // folders stay visible when anything inside does. Without force, blank
     // texts leave the marks as they are. Defined in src/filter/.
@@ -303,6 +315,7 @@ class TNTFS_FILES {
     void BuildChildLists(bool honourFilter);
     void PropagateSubtreeTotals(bool honourFilter);
     std::vector<PMFT_RECORD> FoldersInWalkOrder();
+    TTotalsRun FLastTotals;
     void PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders, bool seedSizes);
     void PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter);
     void LayOutChildLists(const std::vector<PMFT_RECORD>& records,

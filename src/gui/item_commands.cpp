@@ -15,8 +15,12 @@
 namespace plenova {
 
 TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& actions,
-                             QWidget& window)
-    : QObject(&window), FDocument(document), FActions(actions), FWindow(window) {
+                             const TSizeFormat& format, QWidget& window)
+    : QObject(&window),
+      FDocument(document),
+      FActions(actions),
+      FWindow(window),
+      FRemoval(new TItemRemoval(document, format, window)) {
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
 }
 
@@ -26,6 +30,10 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
     menu.setObjectName(QStringLiteral("pmItems"));
     menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
     menu.addSeparator();
+    if (FRemoval->ActsFor(view)) {
+        menu.addActions({FRemoval->TrashAction(), FRemoval->DeleteAction()});
+        menu.addSeparator();
+    }
     menu.addActions({a.selectParent, a.reselectChild, a.expandAll, a.resetTreeExpansion});
     menu.exec(view->viewport()->mapToGlobal(pos));
 }

@@ -1,11 +1,13 @@
 // What the window does with the items of a list: the item menu (a
 // right-click, or the treemap's), opening a file of this machine with its
-// application (a double click) and Copy Path.
+// application (a double click), Copy Path, and removing items from the
+// disk (TItemRemoval).
 #pragma once
 
 #include <QObject>
 #include <string>
 
+#include "gui/item_removal.h"
 #include "gui/result_document.h"
 #include "gui/window_actions.h"
 
@@ -18,7 +20,10 @@ namespace plenova {
 class TItemCommands : public QObject {
     Q_OBJECT
   public:
-    TItemCommands(TResultDocument& document, const TWindowActions& actions, QWidget& window);
+    TItemCommands(TResultDocument& document, const TWindowActions& actions,
+                  const TSizeFormat& format, QWidget& window);
+
+    TItemRemoval& Removal() const { return *FRemoval; }
 
     // The menu for the selected items of a list, at pos in its viewport.
     void ShowMenu(QAbstractItemView* view, const QPoint& pos);
@@ -34,6 +39,7 @@ class TItemCommands : public QObject {
     TResultDocument& FDocument;
     const TWindowActions& FActions;
     QWidget& FWindow;
+    TItemRemoval* FRemoval = nullptr;
     bool FDoubleClickOpens = true;
 };
 

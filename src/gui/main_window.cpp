@@ -88,7 +88,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
 
     FTargets = new TTargetList(FTop->Targets(), FConfig, this);
     FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
-    FItems = new TItemCommands(*FDocument, FActions, *this);
+    FItems = new TItemCommands(*FDocument, FActions, FFormat, *this);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
                                    FActions, FFormat, FScanSettings, FStart.commandLine, *this},
                                   this);
@@ -137,6 +137,7 @@ void TfrmPlenovaMain::ReadSettings() {
     TTreeLoadOptions load;
     load.FileNodeMinGroupSize = FScanSettings.fileNodeMinGroupSize;
     FFilter->SetLoadOptions(load);
+    FDocument->SetLoadOptions(load);
     TreemapPanel().SetGradient(FConfig.GradientEnabled());
 }
 

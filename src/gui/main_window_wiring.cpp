@@ -125,6 +125,7 @@ void TfrmPlenovaMain::ConnectLists() {
                 Guarded([this](int height) { SetFontHeight(height); }));
     };
     connectList(&TreePanel(), &TreePanel().View());
+    FItems->Removal().AttachTo(&TreePanel().View());
     connectList(FFileView, &FFileView->View());
 }
 

@@ -42,13 +42,15 @@ void SetMessageAnswerer(TMessageAnswer answer) {
 }
 
 QMessageBox::StandardButton MessageDlg(QWidget* parent, const QString& text, TMsgDlgType type,
-                                       QMessageBox::StandardButtons buttons) {
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton) {
     WriteLogLine("Message: " + text.toStdString());
     if (Answerer()) return Answerer()(text);
     QMessageBox box(IconOf(type), AppTitle(), text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageDlg"));
     box.setAccessibleName(AppTitle());
     box.setAccessibleDescription(text);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     const int answer = box.exec();
     return answer == 0 ? Declined(buttons) : static_cast<QMessageBox::StandardButton>(answer);
 }

@@ -14,8 +14,11 @@ enum class TMsgDlgType { Warning, Error, Information, Confirmation };
 
 // buttons: QMessageBox::Ok, Ok | Cancel, Yes | No, Yes | No | Cancel,
 // Retry | Cancel. Returns the button pressed (Cancel or No for a closed box).
-QMessageBox::StandardButton MessageDlg(QWidget* parent, const QString& text, TMsgDlgType type,
-                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// A question whose Yes destroys something passes No as the default.
+QMessageBox::StandardButton MessageDlg(
+    QWidget* parent, const QString& text, TMsgDlgType type,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Shown instead of a box in unattended runs (tests, screenshots): every
 // message goes to the diagnostic log and answer() decides. Empty restores

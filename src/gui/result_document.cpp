@@ -2,14 +2,18 @@
 
 #include "engine/diagnostic_log.h"
 
+#include <utility>
+
 namespace plenova {
 
 TResultDocument::TResultDocument(QObject* parent) : QObject(parent) {
     connect(&FFilterJob, &TBackgroundJob::Finished, this, [this](const QString& error) {
         if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
         SetMode(TWindowMode::Idle);
-        emit Refiltered(error);
+        const bool removing = std::exchange(FRemoving, false);
+        if (!removing) emit Refiltered(error);
         emit Changed(TResultChange::Filtered);
+        if (removing) emit ItemsRemoved(error);
     });
 }
 
@@ -57,6 +61,22 @@ bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOp
     FFilterJob.Start([result, filters, load = std::move(sorted)] {
         const TViewState shown = result->SaveView();
         result->Refilter(filters, load);
+        result->RestoreView(shown);
+    });
+    return true;
+}
+
+bool TResultDocument::RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items) {
+    if (!FResult || !Idle() || items.empty()) return false;
+    emit AboutToChange(TResultChange::Filtered);
+    SetMode(TWindowMode::Filtering);
+    FRemoving = true;
+    TScanResult* result = FResult.get();
+    TTreeLoadOptions load = FLoad;
+    ApplyTreeOrder(load);
+    FFilterJob.Start([result, load, items = std::move(items)] {
+        const TViewState shown = result->SaveView();
+        result->RemoveRecords(items, load);
         result->RestoreView(shown);
     });
     return true;

@@ -30,7 +30,7 @@ enum class TWindowMode { Idle, Scanning, Finishing, Filtering, Exporting, Drawin
 enum class TResultChange {
     Cleared,   // a scan begins: the shown result goes (views remember what they showed)
     Scanned,   // a scan's result is there (views restore what they remembered)
-    Filtered,  // the same stores filtered again: a new tree over them
+    Filtered,  // the same stores filtered again, or items removed: a new tree over them
     Rebuilt,   // the same tree's nodes, built further on a worker
 };
 
@@ -68,6 +68,12 @@ class TResultDocument : public QObject {
     // Filtering, then Filtered once the new tree is loaded (or the error
     // is known). Refused unless idle with a result.
     bool Refilter(const TFilterSettings& filters, const TTreeLoadOptions& load);
+    // Items gone from the disk (trashed, deleted) leave the result off the
+    // GUI thread, the same way: AboutToChange, mode Filtering, then
+    // Filtered, then ItemsRemoved. Refused unless idle with a result.
+    bool RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items);
+    // How RemoveItems loads the new tree (the settings' group size).
+    void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }
     // A copy of the tree built further on a worker takes its place: the same
     // nodes, so views keep their place (AboutToChange, then Rebuilt).
     void ReplaceTree(std::unique_ptr<TFolderTree> tree);
@@ -95,6 +101,8 @@ class TResultDocument : public QObject {
     void ModeChanged(plenova::TWindowMode mode);
     // Apply Filter's worker ended; error is the text it failed with.
     void Refiltered(const QString& error);
+    // RemoveItems' worker ended.
+    void ItemsRemoved(const QString& error);
 
   private:
     std::unique_ptr<TScanResult> FResult;
@@ -102,6 +110,8 @@ class TResultDocument : public QObject {
     TFilterSettings FFilters;  // the last applied by Refilter
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
+    bool FRemoving = false;  // the job removes items rather than filters
+    TTreeLoadOptions FLoad;  // how trees are loaded (the group size)
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
 };

@@ -1,6 +1,7 @@
 #include "shell/trash.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace plenova {
 
@@ -196,6 +198,17 @@ TTrashUser CurrentTrashUser() {
         user.dataHome = data;
     else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         user.dataHome = std::string(home) + "/.local/share";
+    return user;
+}
+
+TTrashUser TrashUserFor(uid_t uid, gid_t gid) {
+    TTrashUser user{uid, gid, {}};
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        user.dataHome = std::string(found->pw_dir) + "/.local/share";
     return user;
 }
 

@@ -25,6 +25,9 @@ struct TTrashUser {
 
 // The user this process runs as, from its environment.
 TTrashUser CurrentTrashUser();
+// Another user (a root process working for a desktop user): the data
+// folder under that user's home from the password database.
+TTrashUser TrashUserFor(uid_t uid, gid_t gid);
 
 enum class TTrashOutcome {
     Trashed,

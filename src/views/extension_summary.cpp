@@ -42,7 +42,7 @@ TExtensionSummary BuildExtensionSummary(const TNTFS_FILES_ARRAY& stores,
         TMatchContext context;
         context.separator = store->FPathSeparator;
         for (const TMFT_RECORD* r : store->FFileList) {
-            if (!r || r->Filtered || r->IsFolder()) continue;
+            if (!r || r->Filtered || r->Deleted || r->IsFolder()) continue;
             if (!include.empty() &&
                 !MatchRecord(*r, include, fullpath, TSizeTerms::Evaluated, context))
                 continue;

@@ -141,7 +141,7 @@ void TFileList::LoadFileList(TNTFS_FILES_ARRAY& stores, const std::vector<TViewS
             if (options.Cancel && options.Cancel->load(std::memory_order_relaxed)) break;
         }
         PMFT_RECORD r = FSorted[static_cast<size_t>(m)][static_cast<size_t>(position)];
-        if (!r || r->Filtered || (r->IsFolder() && !foldersAdmitted)) continue;
+        if (!r || r->Filtered || r->Deleted || (r->IsFolder() && !foldersAdmitted)) continue;
         if (!MatchRecord(*r, filters, FPathMatching, TSizeTerms::Evaluated,
                          contexts[static_cast<size_t>(m)]))
             continue;

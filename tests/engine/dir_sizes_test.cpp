@@ -92,6 +92,31 @@ TEST(DirSizes, DeletedRecordsAddNothingButFilesKeepTheirOwnSize) {
     EXPECT_EQ(t.root->SubFoldersTotSize, 107u);
 }
 
+// Removed items take everything below them along, filtered records
+// included, and the totals are those of the last calculation's kind.
+TEST(DirSizes, RemovedRecordsLeaveTheTotalsWithEverythingBelowThem) {
+    for (const bool ignoreFilter : {false, true}) {
+        SmallTree t;
+        t.c->Filtered = true;
+        t.Calculate(ignoreFilter);
+        EXPECT_EQ(t.b.store->RemoveRecords({t.deep}), 2);
+        EXPECT_TRUE(t.c->Deleted);
+        EXPECT_EQ(t.root->SubFoldersTotSize, 5100u);
+        EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 12288u);
+        EXPECT_EQ(t.root->SubFoldersNumFiles, 2);
+        EXPECT_EQ(t.root->SubFoldersNumDirs, 1);
+        EXPECT_EQ(t.sub->ThisFolderNumDirs, 0);
+        EXPECT_FALSE(HasChild(t.sub, t.deep));
+        // Removing again, or nothing, changes nothing.
+        EXPECT_EQ(t.b.store->RemoveRecords({t.deep, nullptr}), 0);
+        EXPECT_EQ(t.b.store->RemoveRecords({t.a}), 1);
+        EXPECT_EQ(t.root->SubFoldersTotSize, 5000u);
+        EXPECT_EQ(t.root->ThisFolderNumFiles, 0);
+        // The filter's mark is kept: the kind of calculation is the last one.
+        EXPECT_TRUE(t.c->Filtered);
+    }
+}
+
 TEST(DirSizes, HardLinkNamesCountTheirSizeNotTheirAllocation) {
     SmallTree t;
     PMFT_RECORD link = t.b.File(t.deep, u"link.dat", 7, 4096);

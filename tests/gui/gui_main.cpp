@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "gui/combo_accessible.h"
 #include "gui/detached_process.h"
@@ -13,6 +17,15 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing a test does (the Trash above all) reaches the user's own data,
+    // configuration or cache folders.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("plenova-gui-xdg-" + std::to_string(::getpid()));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const std::filesystem::path folder = home / name;
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
     // The offscreen platform's notices about what it cannot do (window hints,
     // raising, grabbing) are noise here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -26,5 +39,8 @@ int main(int argc, char** argv) {
     plenova::SetDialogAnswerer([](const QString&) { return QString(); });
     plenova::SetProcessStarter([](const QString&, const QStringList&) { return false; });
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return failed;
 }

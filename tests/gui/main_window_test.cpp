@@ -320,6 +320,52 @@ TEST(MainWindow, OpeningHandsTheExactFileToTheDesktop) {
     EXPECT_EQ(activate(data + "/few/x1"), data + "\n" + FileUri(data + "/few") + "\n");
 }
 
+// Move to Trash and Delete ask first (No by default), then what went leaves
+// the tree, the file types and the totals at once, without a rescan.
+TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto rootFiles = [&] {
+        return f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)];
+    };
+    auto removeSelected = [&](const std::string& path, const char* action,
+                              QMessageBox::StandardButton answer) {
+        QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
+        selection->setCurrentIndex(f.IndexOfPath(U16(path)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Messages messages(answer);
+        auto* trigger = w.findChild<QAction*>(QString::fromLatin1(action));
+        EXPECT_TRUE(trigger->isEnabled());
+        trigger->trigger();
+        EXPECT_TRUE(WaitUntil([&] { return w.Document().Idle() && w.Tree(); }));
+        return messages.shown;
+    };
+    ASSERT_EQ(rootFiles(), "9");
+    // Declined: nothing happens.
+    const auto declined = removeSelected(data + "/sub", "actDeleteRecycle", QMessageBox::No);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0].substr(0, 32), "Move 1 items to the Trash?\n\nTota");
+    EXPECT_TRUE(fs::exists(data + "/sub"));
+    EXPECT_EQ(rootFiles(), "9");
+
+    removeSelected(data + "/sub", "actDeleteRecycle", QMessageBox::Yes);
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    EXPECT_TRUE(fs::exists(trash + "/files/sub/deep/big.bin"));
+    EXPECT_FALSE(fs::exists(data + "/sub"));
+    EXPECT_EQ(rootFiles(), "4");
+    EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+
+    const auto asked = removeSelected(data + "/few", "actDeleteNoRecycle", QMessageBox::Yes);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].substr(0, 46), "Permanently delete 1 items? This cannot be und");
+    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "1"; }));
+    EXPECT_FALSE(fs::exists(data + "/few"));
+    EXPECT_FALSE(fs::exists(trash + "/files/few"));
+    fs::remove_all(trash);
+}
+
 TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
     WindowFixture f;
     const std::string a = f.dir.File("a"), b = f.dir.File("b");

@@ -1,0 +1,202 @@
+#include "gui/item_removal.h"
+
+#include <sys/stat.h>
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+#include "app/invoking_user.h"
+#include "engine/file_name_encoding.h"
+#include "engine/saturating.h"
+#include "gui/guarded.h"
+#include "gui/gui_text.h"
+#include "gui/message_dialog.h"
+#include "shell/trash.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+namespace {
+
+// More failures than this are summed up in one line.
+constexpr size_t kFailuresListed = 20;
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+QString PathText(const std::string& path) {
+    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+}
+
+}  // namespace
+
+TItemRemoval::TItemRemoval(TResultDocument& document, const TSizeFormat& format, QWidget& window)
+    : QObject(&window), FDocument(document), FFormat(format), FWindow(window) {
+    FTrash = new QAction(Tr("Move to Trash"), this);
+    FTrash->setObjectName(QStringLiteral("actDeleteRecycle"));
+    FTrash->setShortcut(QKeySequence(Qt::Key_Delete));
+    FDelete = new QAction(Tr("Delete (No undelete possible)"), this);
+    FDelete->setObjectName(QStringLiteral("actDeleteNoRecycle"));
+    FDelete->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    for (QAction* action : {FTrash, FDelete})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(FTrash, &QAction::triggered, this, Guarded([this] {
+                // Shift held turns the trash into a permanent delete.
+                if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+                    DeletePermanently();
+                else
+                    MoveToTrash();
+            }));
+    connect(FDelete, &QAction::triggered, this, Guarded([this] { DeletePermanently(); }));
+    connect(&FJob, &TBackgroundJob::Finished, this,
+            Guarded([this](const QString& error) { DeletingDone(error); }));
+    connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
+    connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
+    connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+void TItemRemoval::AttachTo(QWidget* list) {
+    FList = list;
+    list->addAction(FTrash);
+    list->addAction(FDelete);
+}
+
+void TItemRemoval::UpdateActions() {
+    const TFolderTree* tree = FDocument.Tree();
+    bool any = false;
+    if (tree && FDocument.Idle() && !FJob.Running())
+        for (const TViewSource& source : tree->Sources())
+            any = any || (source.Store && HasLocalPaths(*source.Store));
+    any = any && tree->Nodes().SelectedCount() > 0;
+    FTrash->setEnabled(any);
+    FDelete->setEnabled(any);
+}
+
+// Selected nodes of this machine's sources (a group stands for its files);
+// the scanned folders themselves stay.
+std::vector<TItemRemoval::TItem> TItemRemoval::SelectedItems() const {
+    std::vector<TItem> items;
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree) return items;
+    auto add = [&](TNodeId id) {
+        TNTFS_FILES& store = tree->StoreOf(id);
+        const TMFT_RECORD& r = tree->Record(id);
+        if (r.Deleted || tree->IsSourceRoot(id) || !HasLocalPaths(store)) return;
+        items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree->FullPath(id)),
+                         r.SubFoldersTotSize});
+    };
+    for (const TNodeId id : tree->Nodes().SelectedNodes()) {
+        if (!tree->Nodes().Node(id).IsGroup()) {
+            add(id);
+            continue;
+        }
+        const auto files = tree->Children(id);
+        for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
+            add(file);
+    }
+    return items;
+}
+
+bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {
+    uint64_t size = 0;
+    for (const TItem& item : items)
+        AddSaturating(size, item.size);
+    const QString text = question + QStringLiteral("\n\n") + Tr("Total Size") +
+                         QStringLiteral(": ") + FormatSize(size, FFormat);
+    return MessageDlg(&FWindow, text, TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TItemRemoval::MoveToTrash() {
+    if (!FTrash->isEnabled()) return;
+    const std::vector<TItem> items = SelectedItems();
+    if (items.empty()) return;
+    const QString count = QString::number(items.size());
+    if (!Confirmed(Tr("Move") + u' ' + count + u' ' + Tr("items to the Trash?"), items)) return;
+    // Run as root for a desktop user, the items go to that user's trash.
+    const std::optional<TInvokingUser> invoking = InvokingUser();
+    const TTrashUser user =
+        invoking ? TrashUserFor(invoking->uid, invoking->gid) : CurrentTrashUser();
+    std::vector<TItem> gone, refused;
+    QStringList reasons;
+    for (const TItem& item : items) {
+        const TTrashResult result = plenova::MoveToTrash(item.path, user);
+        if (result.outcome != TTrashOutcome::NoTrash) {
+            gone.push_back(item);  // trashed, or not there any more
+            continue;
+        }
+        refused.push_back(item);
+        reasons << PathText(item.path) + QStringLiteral(": ") +
+                       QString::fromStdString(result.reason);
+    }
+    RemoveFromResult(gone);
+    if (refused.empty()) return;
+    // Never a silent permanent delete: what no trash takes is asked about.
+    const QString question =
+        refused.size() == 1
+            ? reasons.front() + QStringLiteral("\n\n") +
+                  Tr("It cannot be moved to the Trash. Delete it permanently?")
+            : QString::number(refused.size()) + u' ' +
+                  Tr("items cannot be moved to the Trash. Delete them permanently?");
+    if (Confirmed(question, refused)) StartDeleting(std::move(refused));
+}
+
+void TItemRemoval::DeletePermanently() {
+    if (!FDelete->isEnabled()) return;
+    std::vector<TItem> items = SelectedItems();
+    if (items.empty()) return;
+    const QString count = QString::number(items.size());
+    if (!Confirmed(
+            Tr("Permanently delete") + u' ' + count + u' ' + Tr("items? This cannot be undone."),
+            items))
+        return;
+    StartDeleting(std::move(items));
+}
+
+void TItemRemoval::StartDeleting(std::vector<TItem> items) {
+    FDeleting = std::move(items);
+    FReport = {};
+    FDeletingFrom = FDocument.Result();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    FJob.Start([this] {
+        for (const TItem& item : FDeleting)
+            plenova::DeletePermanently(item.path, FReport);
+    });
+    UpdateActions();
+}
+
+void TItemRemoval::DeletingDone(const QString& error) {
+    QApplication::restoreOverrideCursor();
+    // A result scanned meanwhile shows what is left already; its records
+    // are not the ones collected.
+    if (FDocument.Result() == FDeletingFrom) {
+        std::vector<TItem> gone;
+        for (const TItem& item : FDeleting)
+            if (!Exists(item.path)) gone.push_back(item);
+        RemoveFromResult(gone);
+    }
+    FDeleting.clear();
+    UpdateActions();
+    if (FReport.failures.empty() && error.isEmpty()) return;
+    QString text = Tr("Deleted %1 items; %2 could not be deleted:")
+                       .arg(FReport.deleted)
+                       .arg(FReport.failures.size());
+    for (size_t i = 0; i < FReport.failures.size() && i < kFailuresListed; ++i)
+        text += u'\n' + PathText(FReport.failures[i].path) + QStringLiteral(": ") +
+                QString::fromStdString(FReport.failures[i].reason);
+    if (FReport.failures.size() > kFailuresListed) text += QStringLiteral("\n…");
+    if (!error.isEmpty()) text += u'\n' + error;
+    MessageDlg(&FWindow, text, TMsgDlgType::Warning);
+}
+
+void TItemRemoval::RemoveFromResult(const std::vector<TItem>& gone) {
+    std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> records;
+    for (const TItem& item : gone)
+        records.emplace_back(item.store, item.record);
+    FDocument.RemoveItems(std::move(records));
+}
+
+}  // namespace plenova
