@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QWidget>
+#include <utility>
 
 #include "app/invoking_user.h"
 #include "engine/file_name_encoding.h"
@@ -55,6 +56,9 @@ TItemRemoval::TItemRemoval(TResultDocument& document, const TSizeFormat& format,
     connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
+    connect(&FDocument, &TResultDocument::ItemsRemoved, this, [this](const QString& error) {
+        emit StatusText(error.isEmpty() ? std::exchange(FDoneText, QString()) : error);
+    });
     UpdateActions();
 }
 
@@ -132,7 +136,7 @@ void TItemRemoval::MoveToTrash() {
         reasons << PathText(item.path) + QStringLiteral(": ") +
                        QString::fromStdString(result.reason);
     }
-    RemoveFromResult(gone);
+    RemoveFromResult(gone, Tr("Moved %1 items to the Trash.").arg(gone.size()));
     if (refused.empty()) return;
     // Never a silent permanent delete: what no trash takes is asked about.
     const QString question =
@@ -176,7 +180,7 @@ void TItemRemoval::DeletingDone(const QString& error) {
         std::vector<TItem> gone;
         for (const TItem& item : FDeleting)
             if (!Exists(item.path)) gone.push_back(item);
-        RemoveFromResult(gone);
+        RemoveFromResult(gone, Tr("Deleted %1 items.").arg(gone.size()));
     }
     FDeleting.clear();
     UpdateActions();
@@ -192,11 +196,11 @@ void TItemRemoval::DeletingDone(const QString& error) {
     MessageDlg(&FWindow, text, TMsgDlgType::Warning);
 }
 
-void TItemRemoval::RemoveFromResult(const std::vector<TItem>& gone) {
+void TItemRemoval::RemoveFromResult(const std::vector<TItem>& gone, const QString& done) {
     std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> records;
     for (const TItem& item : gone)
         records.emplace_back(item.store, item.record);
-    FDocument.RemoveItems(std::move(records));
+    if (FDocument.RemoveItems(std::move(records))) FDoneText = done;
 }
 
 }  // namespace plenova

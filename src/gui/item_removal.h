@@ -40,6 +40,10 @@ class TItemRemoval : public QObject {
     void MoveToTrash();
     void DeletePermanently();
 
+  signals:
+    // What the last removal did, for the status line.
+    void StatusText(const QString& text);
+
   private:
     struct TItem {
         TNTFS_FILES* store;
@@ -52,7 +56,8 @@ class TItemRemoval : public QObject {
     void StartDeleting(std::vector<TItem> items);
     void DeletingDone(const QString& error);
     // The items no longer on the disk leave the result.
-    void RemoveFromResult(const std::vector<TItem>& gone);
+    // done: the status once the result shows it ("Moved 2 items to the Trash.").
+    void RemoveFromResult(const std::vector<TItem>& gone, const QString& done);
     void UpdateActions();
 
     TResultDocument& FDocument;
@@ -64,6 +69,7 @@ class TItemRemoval : public QObject {
     TBackgroundJob FJob;
     std::vector<TItem> FDeleting;                // read by the worker while it runs
     TDeleteReport FReport;                       // written by the worker while it runs
+    QString FDoneText;                           // the status once the result shows the removal
     const TScanResult* FDeletingFrom = nullptr;  // the result the items were taken from
 };
 

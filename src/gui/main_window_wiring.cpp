@@ -126,6 +126,8 @@ void TfrmPlenovaMain::ConnectLists() {
     };
     connectList(&TreePanel(), &TreePanel().View());
     FItems->Removal().AttachTo(&TreePanel().View());
+    connect(&FItems->Removal(), &TItemRemoval::StatusText, this,
+            [this](const QString& text) { FTop->SetStatus(text); });
     connectList(FFileView, &FFileView->View());
 }
 
@@ -165,7 +167,8 @@ void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
             break;
         case TWindowMode::Filtering:
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            FTop->SetStatus(Tr("Applying filter..."));
+            FTop->SetStatus(FDocument->Removing() ? Tr("Updating the results...")
+                                                  : Tr("Applying filter..."));
             break;
         case TWindowMode::Drawing:
             FTop->SetProgress(0);
@@ -178,8 +181,10 @@ void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
                 FTop->ShowScanning(false);
             if (before == TWindowMode::Filtering) {
                 QApplication::restoreOverrideCursor();
-                FTop->SetStatus(FDocument->Filtered() ? Tr("Filter applied.")
-                                                      : Tr("Filter removed."));
+                // A removal says what it removed itself (TItemRemoval).
+                if (!FDocument->Removing())
+                    FTop->SetStatus(FDocument->Filtered() ? Tr("Filter applied.")
+                                                          : Tr("Filter removed."));
             }
             if (before == TWindowMode::Drawing) FTop->SetProgress(100);
             if (before == TWindowMode::Dumping) FTop->setEnabled(true);

@@ -72,6 +72,8 @@ class TResultDocument : public QObject {
     // GUI thread, the same way: AboutToChange, mode Filtering, then
     // Filtered, then ItemsRemoved. Refused unless idle with a result.
     bool RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items);
+    // A RemoveItems job runs (mode Filtering, which it shares with a filter).
+    bool Removing() const { return FRemoving; }
     // How RemoveItems loads the new tree (the settings' group size).
     void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }
     // A copy of the tree built further on a worker takes its place: the same

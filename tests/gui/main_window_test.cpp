@@ -356,11 +356,13 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     EXPECT_FALSE(fs::exists(data + "/sub"));
     EXPECT_EQ(rootFiles(), "4");
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+    EXPECT_EQ(w.StatusText().toStdString(), "Moved 1 items to the Trash.");
 
     const auto asked = removeSelected(data + "/few", "actDeleteNoRecycle", QMessageBox::Yes);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked[0].substr(0, 46), "Permanently delete 1 items? This cannot be und");
     EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "1"; }));
+    EXPECT_TRUE(WaitUntil([&] { return w.StatusText() == QStringLiteral("Deleted 1 items."); }));
     EXPECT_FALSE(fs::exists(data + "/few"));
     EXPECT_FALSE(fs::exists(trash + "/files/few"));
     fs::remove_all(trash);
