@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 
 #include "engine/file_name_encoding.h"
 #include "gui/guarded.h"
+#include "gui/gui_text.h"
 #include "gui/message_dialog.h"
+#include "gui/selected_items.h"
+#include "shell/clipboard_items.h"
 #include "shell/item_launch.h"
 #include "views/view_source.h"
 
@@ -22,6 +26,40 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
       FWindow(window),
       FRemoval(new TItemRemoval(document, format, window)) {
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
+    FCopy = new QAction(Tr("Copy"), this);
+    FCopy->setObjectName(QStringLiteral("actCopy"));
+    FCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    FCut = new QAction(Tr("Cut"), this);
+    FCut->setObjectName(QStringLiteral("actCut"));
+    FCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    for (QAction* action : {FCopy, FCut})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(FCopy, &QAction::triggered, this, Guarded([this] { PutItemsOnClipboard(false); }));
+    connect(FCut, &QAction::triggered, this, Guarded([this] { PutItemsOnClipboard(true); }));
+}
+
+void TItemCommands::AttachTo(QWidget* list) {
+    list->addActions({FCopy, FCut});
+    FRemoval->AttachTo(list);
+}
+
+void TItemCommands::PutItemsOnClipboard(bool cut) {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree) return;
+    std::vector<std::string> paths;
+    for (const TSelectedItem& item : SelectedLocalItems(*tree))
+        paths.push_back(item.path);
+    if (paths.empty()) return;
+    const TClipboardItems items = ClipboardItems(paths, cut);
+    auto bytes = [](const std::string& text) {
+        return QByteArray(text.data(), qsizetype(text.size()));
+    };
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/uri-list"), bytes(items.uriList));
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), bytes(items.gnomeFiles));
+    if (cut) mime->setData(QStringLiteral("application/x-kde-cutselection"), bytes(items.kdeCut));
+    mime->setData(QStringLiteral("text/plain"), bytes(items.plainText));
+    QApplication::clipboard()->setMimeData(mime);
 }
 
 void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
@@ -31,6 +69,8 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
     menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
     menu.addSeparator();
     if (FRemoval->ActsFor(view)) {
+        menu.addActions({FCopy, FCut});
+        menu.addSeparator();
         menu.addActions({FRemoval->TrashAction(), FRemoval->DeleteAction()});
         menu.addSeparator();
     }

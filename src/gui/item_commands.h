@@ -12,6 +12,7 @@
 #include "gui/window_actions.h"
 
 class QAbstractItemView;
+class QAction;
 class QPoint;
 class QWidget;
 
@@ -24,6 +25,9 @@ class TItemCommands : public QObject {
                   const TSizeFormat& format, QWidget& window);
 
     TItemRemoval& Removal() const { return *FRemoval; }
+    // The list whose selection Copy, Cut and the removals take (the folder
+    // tree): their keys work there, never in a text box.
+    void AttachTo(QWidget* list);
 
     // The menu for the selected items of a list, at pos in its viewport.
     void ShowMenu(QAbstractItemView* view, const QPoint& pos);
@@ -35,11 +39,16 @@ class TItemCommands : public QObject {
 
   private:
     void CopyPaths();
+    // The selected files and folders on the clipboard as file managers
+    // paste them, to be copied or moved.
+    void PutItemsOnClipboard(bool cut);
 
     TResultDocument& FDocument;
     const TWindowActions& FActions;
     QWidget& FWindow;
     TItemRemoval* FRemoval = nullptr;
+    QAction* FCopy = nullptr;  // actCopy
+    QAction* FCut = nullptr;   // actCut
     bool FDoubleClickOpens = true;
 };
 

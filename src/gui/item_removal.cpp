@@ -7,13 +7,12 @@
 #include <utility>
 
 #include "app/invoking_user.h"
-#include "engine/file_name_encoding.h"
 #include "engine/saturating.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
+#include "gui/selected_items.h"
 #include "shell/trash.h"
-#include "views/view_source.h"
 
 namespace plenova {
 
@@ -70,38 +69,15 @@ void TItemRemoval::AttachTo(QWidget* list) {
 
 void TItemRemoval::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
-    bool any = false;
-    if (tree && FDocument.Idle() && !FJob.Running())
-        for (const TViewSource& source : tree->Sources())
-            any = any || (source.Store && HasLocalPaths(*source.Store));
-    any = any && tree->Nodes().SelectedCount() > 0;
+    const bool any = tree && FDocument.Idle() && !FJob.Running() && HasLocalSources(*tree) &&
+                     tree->Nodes().SelectedCount() > 0;
     FTrash->setEnabled(any);
     FDelete->setEnabled(any);
 }
 
-// Selected nodes of this machine's sources (a group stands for its files);
-// the scanned folders themselves stay.
-std::vector<TItemRemoval::TItem> TItemRemoval::SelectedItems() const {
-    std::vector<TItem> items;
+std::vector<TItemRemoval::TItem> TItemRemoval::Selected() const {
     TFolderTree* tree = FDocument.Tree();
-    if (!tree) return items;
-    auto add = [&](TNodeId id) {
-        TNTFS_FILES& store = tree->StoreOf(id);
-        const TMFT_RECORD& r = tree->Record(id);
-        if (r.Deleted || tree->IsSourceRoot(id) || !HasLocalPaths(store)) return;
-        items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree->FullPath(id)),
-                         r.SubFoldersTotSize});
-    };
-    for (const TNodeId id : tree->Nodes().SelectedNodes()) {
-        if (!tree->Nodes().Node(id).IsGroup()) {
-            add(id);
-            continue;
-        }
-        const auto files = tree->Children(id);
-        for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
-            add(file);
-    }
-    return items;
+    return tree ? SelectedLocalItems(*tree) : std::vector<TItem>{};
 }
 
 bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {
@@ -116,7 +92,7 @@ bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& 
 
 void TItemRemoval::MoveToTrash() {
     if (!FTrash->isEnabled()) return;
-    const std::vector<TItem> items = SelectedItems();
+    const std::vector<TItem> items = Selected();
     if (items.empty()) return;
     const QString count = QString::number(items.size());
     if (!Confirmed(Tr("Move") + u' ' + count + u' ' + Tr("items to the Trash?"), items)) return;
@@ -150,7 +126,7 @@ void TItemRemoval::MoveToTrash() {
 
 void TItemRemoval::DeletePermanently() {
     if (!FDelete->isEnabled()) return;
-    std::vector<TItem> items = SelectedItems();
+    std::vector<TItem> items = Selected();
     if (items.empty()) return;
     const QString count = QString::number(items.size());
     if (!Confirmed(

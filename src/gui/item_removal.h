@@ -13,6 +13,7 @@
 #include "engine/ntfs_files.h"
 #include "gui/background_job.h"
 #include "gui/result_document.h"
+#include "gui/selected_items.h"
 #include "shell/permanent_delete.h"
 #include "views/size_format.h"
 
@@ -45,13 +46,8 @@ class TItemRemoval : public QObject {
     void StatusText(const QString& text);
 
   private:
-    struct TItem {
-        TNTFS_FILES* store;
-        PMFT_RECORD record;
-        std::string path;  // bytes
-        uint64_t size;
-    };
-    std::vector<TItem> SelectedItems() const;
+    using TItem = TSelectedItem;
+    std::vector<TItem> Selected() const;
     bool Confirmed(const QString& question, const std::vector<TItem>& items) const;
     void StartDeleting(std::vector<TItem> items);
     void DeletingDone(const QString& error);

@@ -125,7 +125,7 @@ void TfrmPlenovaMain::ConnectLists() {
                 Guarded([this](int height) { SetFontHeight(height); }));
     };
     connectList(&TreePanel(), &TreePanel().View());
-    FItems->Removal().AttachTo(&TreePanel().View());
+    FItems->AttachTo(&TreePanel().View());
     connect(&FItems->Removal(), &TItemRemoval::StatusText, this,
             [this](const QString& text) { FTop->SetStatus(text); });
     connectList(FFileView, &FFileView->View());

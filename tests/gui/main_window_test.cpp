@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -366,6 +367,34 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     EXPECT_FALSE(fs::exists(data + "/few"));
     EXPECT_FALSE(fs::exists(trash + "/files/few"));
     fs::remove_all(trash);
+}
+
+// Ctrl+C and Ctrl+X on the tree put the selected files where file managers
+// paste them from: exact bytes as URIs, the copy or cut said.
+TEST(MainWindow, CopyAndCutPutFilesOnTheClipboard) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
+    selection->setCurrentIndex(f.IndexOfPath(U16(data + "/top.bin")),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(f.IndexOfPath(U16(data + "/few")),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.TreePanel().View().setFocus();
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    const QString gnome =
+        QString::fromUtf8(copied->data(QStringLiteral("x-special/gnome-copied-files")));
+    EXPECT_TRUE(gnome.startsWith(QStringLiteral("copy\nfile://"))) << gnome.toStdString();
+    EXPECT_EQ(gnome.count(QStringLiteral("file://")), 2);
+    EXPECT_EQ(copied->urls().size(), 2);
+    EXPECT_FALSE(copied->hasFormat(QStringLiteral("application/x-kde-cutselection")));
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_X, Qt::ControlModifier);
+    const QMimeData* cut = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(cut->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut\n"));
+    EXPECT_EQ(cut->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("1"));
 }
 
 TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {

@@ -3,6 +3,8 @@
 // are seen; files that could run are never handed over.
 #include "shell/item_launch.h"
 
+#include "shell/clipboard_items.h"
+
 #include "shell/stand_in_opener.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,20 @@ TEST(ItemLaunch, OpenHandsTheExactFileToTheDesktop) {
     }
     EXPECT_FALSE(fs::exists(folder / "pwned"));
     EXPECT_FALSE(fs::exists(standIn.dir / "pwned"));
+}
+
+// What file managers read from the clipboard, for a copy and for a cut.
+TEST(ItemLaunch, ClipboardFormatsOfCopyAndCut) {
+    const std::vector<std::string> paths = {"/a b", std::string("/x/\xFF"), "/-rf"};
+    const TClipboardItems copy = ClipboardItems(paths, false);
+    EXPECT_EQ(copy.uriList, "file:///a%20b\r\nfile:///x/%FF\r\nfile:///-rf\r\n");
+    EXPECT_EQ(copy.gnomeFiles, "copy\nfile:///a%20b\nfile:///x/%FF\nfile:///-rf");
+    EXPECT_EQ(copy.kdeCut, "");
+    EXPECT_EQ(copy.plainText, std::string("/a b\n/x/\xFF\n/-rf"));
+    const TClipboardItems cut = ClipboardItems({"/one"}, true);
+    EXPECT_EQ(cut.gnomeFiles, "cut\nfile:///one");
+    EXPECT_EQ(cut.kdeCut, "1");
+    EXPECT_EQ(cut.plainText, "/one");
 }
 
 TEST(ItemLaunch, FilesThatCouldRunAreRecognised) {

@@ -1,0 +1,35 @@
+#include "gui/selected_items.h"
+
+#include "engine/file_name_encoding.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree) {
+    std::vector<TSelectedItem> items;
+    auto add = [&](TNodeId id) {
+        TNTFS_FILES& store = tree.StoreOf(id);
+        const TMFT_RECORD& r = tree.Record(id);
+        if (r.Deleted || tree.IsSourceRoot(id) || !HasLocalPaths(store)) return;
+        items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree.FullPath(id)),
+                         r.SubFoldersTotSize});
+    };
+    for (const TNodeId id : tree.Nodes().SelectedNodes()) {
+        if (!tree.Nodes().Node(id).IsGroup()) {
+            add(id);
+            continue;
+        }
+        const auto files = tree.Children(id);
+        for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
+            add(file);
+    }
+    return items;
+}
+
+bool HasLocalSources(const TFolderTree& tree) {
+    for (const TViewSource& source : tree.Sources())
+        if (source.Store && HasLocalPaths(*source.Store)) return true;
+    return false;
+}
+
+}  // namespace plenova
