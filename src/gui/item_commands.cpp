@@ -10,10 +10,8 @@
 #include "engine/file_name_encoding.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
-#include "gui/message_dialog.h"
 #include "gui/selected_items.h"
 #include "shell/clipboard_items.h"
-#include "shell/item_launch.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -24,7 +22,8 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
       FDocument(document),
       FActions(actions),
       FWindow(window),
-      FRemoval(new TItemRemoval(document, format, window)) {
+      FRemoval(new TItemRemoval(document, format, window)),
+      FLauncher(new TItemLauncher(document, window)) {
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
     FCopy = new QAction(Tr("Copy"), this);
     FCopy->setObjectName(QStringLiteral("actCopy"));
@@ -40,6 +39,7 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
 
 void TItemCommands::AttachTo(QWidget* list) {
     list->addActions({FCopy, FCut});
+    FLauncher->AttachTo(list);
     FRemoval->AttachTo(list);
 }
 
@@ -66,6 +66,11 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
     const TWindowActions& a = FActions;
     QMenu menu(&FWindow);
     menu.setObjectName(QStringLiteral("pmItems"));
+    if (FRemoval->ActsFor(view)) {
+        for (QAction* action : FLauncher->Actions())
+            menu.addAction(action);
+        menu.addSeparator();
+    }
     menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
     menu.addSeparator();
     if (FRemoval->ActsFor(view)) {
@@ -87,16 +92,9 @@ void TItemCommands::ShowMenuAt(QAbstractItemView* view, const QPoint& pos) {
     ShowMenu(view, pos);
 }
 
-// The file's exact bytes go to the desktop's opener; a file that could run
-// (a program, a script, a launcher of the scanned media) is shown in its
-// folder instead, never started.
 void TItemCommands::Open(const TNTFS_FILES* store, const std::u16string& path) {
     if (!store || !FDoubleClickOpens || !HasLocalPaths(*store)) return;
-    std::string bytes = Utf16ToBytes(path);
-    if (MayRunWhenOpened(bytes)) bytes = bytes.substr(0, std::max<size_t>(1, bytes.rfind('/')));
-    if (const std::string failure = OpenWithDesktop(bytes); !failure.empty())
-        MessageDlg(&FWindow, QString::fromLocal8Bit(failure.data(), qsizetype(failure.size())),
-                   TMsgDlgType::Error);
+    FLauncher->OpenPath(Utf16ToBytes(path));
 }
 
 void TItemCommands::CopyPaths() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <string>
 
+#include "gui/item_launcher.h"
 #include "gui/item_removal.h"
 #include "gui/result_document.h"
 #include "gui/window_actions.h"
@@ -25,6 +26,7 @@ class TItemCommands : public QObject {
                   const TSizeFormat& format, QWidget& window);
 
     TItemRemoval& Removal() const { return *FRemoval; }
+    TItemLauncher& Launcher() const { return *FLauncher; }
     // The list whose selection Copy, Cut and the removals take (the folder
     // tree): their keys work there, never in a text box.
     void AttachTo(QWidget* list);
@@ -47,6 +49,7 @@ class TItemCommands : public QObject {
     const TWindowActions& FActions;
     QWidget& FWindow;
     TItemRemoval* FRemoval = nullptr;
+    TItemLauncher* FLauncher = nullptr;
     QAction* FCopy = nullptr;  // actCopy
     QAction* FCut = nullptr;   // actCut
     bool FDoubleClickOpens = true;

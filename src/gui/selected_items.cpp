@@ -5,12 +5,13 @@
 
 namespace plenova {
 
-std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree) {
+std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots) {
     std::vector<TSelectedItem> items;
     auto add = [&](TNodeId id) {
         TNTFS_FILES& store = tree.StoreOf(id);
         const TMFT_RECORD& r = tree.Record(id);
-        if (r.Deleted || tree.IsSourceRoot(id) || !HasLocalPaths(store)) return;
+        if (r.Deleted || (tree.IsSourceRoot(id) && !withSourceRoots) || !HasLocalPaths(store))
+            return;
         items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree.FullPath(id)),
                          r.SubFoldersTotSize});
     };

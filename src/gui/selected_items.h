@@ -1,6 +1,7 @@
 // The files and folders of this machine the folder tree has selected: what
-// the shell operations act on. A group stands for its files; the scanned
-// folders themselves and records already removed are left out.
+// the shell operations act on. A group stands for its files; records
+// already removed are left out, and so are the scanned folders themselves
+// unless asked for (opening one is fine, removing one is not offered).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct TSelectedItem {
     uint64_t size;
 };
 
-std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree);
+std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots = false);
 
 // Whether any source of the tree holds files of this machine.
 bool HasLocalSources(const TFolderTree& tree);

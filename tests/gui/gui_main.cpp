@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         ::setenv(name, folder.c_str(), 1);
     }
+    // No desktop session either: a file manager asked over D-Bus would open
+    // windows on the user's screen.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/plenova-test-bus", 1);
     // The offscreen platform's notices about what it cannot do (window hints,
     // raising, grabbing) are noise here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

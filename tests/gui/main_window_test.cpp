@@ -397,6 +397,43 @@ TEST(MainWindow, CopyAndCutPutFilesOnTheClipboard) {
     EXPECT_EQ(cut->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("1"));
 }
 
+// Explore Folder without a file manager on the bus opens the folders with
+// the desktop's opener; Open Terminal Here starts $TERMINAL (its words as
+// arguments, no shell) in each folder; more than five windows are asked.
+TEST(MainWindow, ExploreAndTerminalOpenTheItemsFolders) {
+    testing::StandInOpener opener;
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
+    selection->setCurrentIndex(f.IndexOfPath(U16(data + "/few/x1")),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.findChild<QAction*>(QStringLiteral("actExplorerHere"))->trigger();
+    EXPECT_EQ(opener.Log(), data + "\n" + FileUri(data + "/few") + "\n");
+
+    // The stand-in opener doubles as the terminal: it records the same way.
+    const std::string terminal = (opener.dir / "bin/xdg-open").string() + " --working-here";
+    ::setenv("TERMINAL", terminal.c_str(), 1);
+    w.findChild<QAction*>(QStringLiteral("actCommandPromptHere"))->trigger();
+    EXPECT_EQ(opener.Log(), data + "/few\n--working-here\n");
+
+    // Seven folders: asked first; declined, nothing starts.
+    for (int i = 0; i < 7; ++i)
+        fs::create_directories(data + "/many/d" + std::to_string(i));
+    ::unsetenv("TERMINAL");
+    Messages messages(QMessageBox::No);
+    f.Trigger("actScan");
+    ASSERT_TRUE(f.WaitForScan());
+    selection->clearSelection();
+    for (int i = 0; i < 7; ++i)
+        selection->select(f.IndexOfPath(U16(data + "/many/d" + std::to_string(i))),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.findChild<QAction*>(QStringLiteral("actCommandPromptHere"))->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "You are about to open 7 terminal windows - are you sure?");
+}
+
 TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {
     WindowFixture f;
     const std::string a = f.dir.File("a"), b = f.dir.File("b");

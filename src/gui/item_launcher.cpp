@@ -1,0 +1,149 @@
+#include "gui/item_launcher.h"
+
+#include <sys/stat.h>
+#include <QAction>
+#include <QWidget>
+#include <algorithm>
+
+#include "gui/guarded.h"
+#include "gui/gui_text.h"
+#include "gui/message_dialog.h"
+#include "gui/selected_items.h"
+#include "shell/desktop_programs.h"
+#include "shell/file_manager.h"
+#include "shell/item_launch.h"
+
+namespace plenova {
+
+namespace {
+
+// Windows opened without asking.
+constexpr size_t kWindowsUnasked = 5;
+
+QAction* NewListAction(QObject* owner, const char* name, const char* caption,
+                       const QKeySequence& key) {
+    auto* action = new QAction(Tr(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    return action;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+TItemLauncher::TItemLauncher(TResultDocument& document, QWidget& window)
+    : QObject(&window), FDocument(document), FWindow(window) {
+    FOpen = NewListAction(this, "actOpen", "Open file or folder", QKeySequence(Qt::Key_Return));
+    FExplore = NewListAction(this, "actExplorerHere", "Explore Folder",
+                             QKeySequence(Qt::CTRL | Qt::Key_E));
+    FTerminal = NewListAction(this, "actCommandPromptHere", "Open Terminal Here",
+                              QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(FOpen, &QAction::triggered, this, Guarded([this] { OpenSelected(); }));
+    connect(FExplore, &QAction::triggered, this, Guarded([this] { ExploreSelected(); }));
+    connect(FTerminal, &QAction::triggered, this, Guarded([this] { TerminalForSelected(); }));
+    connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
+    connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
+    connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+void TItemLauncher::AttachTo(QWidget* list) {
+    list->addActions({FOpen, FExplore, FTerminal});
+}
+
+void TItemLauncher::UpdateActions() {
+    const TFolderTree* tree = FDocument.Tree();
+    const bool any = tree && HasLocalSources(*tree) && tree->Nodes().SelectedCount() > 0;
+    for (QAction* action : {FOpen, FExplore, FTerminal})
+        action->setEnabled(any);
+}
+
+bool TItemLauncher::MayOpenMany(size_t count, const QString& what) const {
+    if (count <= kWindowsUnasked) return true;
+    const QString text = Tr("You are about to open") + u' ' + QString::number(count) + u' ' + what;
+    return MessageDlg(&FWindow, text, TMsgDlgType::Confirmation,
+                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TItemLauncher::Failed(const std::string& reason) const {
+    MessageDlg(&FWindow, QString::fromLocal8Bit(reason.data(), qsizetype(reason.size())),
+               TMsgDlgType::Error);
+}
+
+// The file's exact bytes go to the desktop's opener; a file that could run
+// (a program, a script, a launcher of the scanned media) is shown in its
+// folder instead, never started.
+void TItemLauncher::OpenPath(const std::string& path) {
+    const std::string target = MayRunWhenOpened(path) ? FolderOf(path) : path;
+    if (const std::string failure = OpenWithDesktop(target); !failure.empty()) Failed(failure);
+}
+
+void TItemLauncher::OpenSelected() {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FOpen->isEnabled()) return;
+    const std::vector<TSelectedItem> items = SelectedLocalItems(*tree, true);
+    if (!MayOpenMany(items.size(), Tr("files - are you sure?"))) return;
+    for (const TSelectedItem& item : items)
+        OpenPath(item.path);
+}
+
+// Folders open in the file manager; files are shown selected in theirs
+// (the first of each folder). Without a file manager on the bus, the
+// folders open with the desktop's opener.
+void TItemLauncher::ExploreSelected() {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FExplore->isEnabled()) return;
+    std::vector<std::string> paths, folders, firstFiles;
+    std::vector<bool> isFolder;
+    for (const TSelectedItem& item : SelectedLocalItems(*tree, true)) {
+        paths.push_back(item.path);
+        isFolder.push_back(IsFolder(item.path));
+    }
+    const std::vector<std::string> windows = FoldersOfItems(paths, isFolder);
+    if (windows.empty() || !MayOpenMany(windows.size(), Tr("file manager windows - are you sure?")))
+        return;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (isFolder[i]) {
+            folders.push_back(paths[i]);
+        } else if (std::find(seen.begin(), seen.end(), FolderOf(paths[i])) == seen.end()) {
+            seen.push_back(FolderOf(paths[i]));
+            firstFiles.push_back(paths[i]);
+        }
+    }
+    if (CallFileManager(TFileManagerCall::ShowFolders, folders) &&
+        CallFileManager(TFileManagerCall::ShowItems, firstFiles))
+        return;
+    for (const std::string& folder : windows)
+        if (const std::string failure = OpenWithDesktop(folder); !failure.empty())
+            return Failed(failure);
+}
+
+void TItemLauncher::TerminalForSelected() {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FTerminal->isEnabled()) return;
+    std::vector<std::string> paths;
+    std::vector<bool> isFolder;
+    for (const TSelectedItem& item : SelectedLocalItems(*tree, true)) {
+        paths.push_back(item.path);
+        isFolder.push_back(IsFolder(item.path));
+    }
+    const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
+    if (folders.empty() || !MayOpenMany(folders.size(), Tr("terminal windows - are you sure?")))
+        return;
+    for (const std::string& folder : folders)
+        if (const std::string failure = OpenTerminalIn(folder); !failure.empty())
+            return Failed(failure);
+}
+
+}  // namespace plenova

@@ -1,0 +1,47 @@
+// Handing the tree's selected items to the desktop: "Open file or folder"
+// (Enter, and a double click when enabledoubleclickopen), "Explore Folder"
+// (Ctrl+E: the file manager shows them) and "Open Terminal Here" (Ctrl+P).
+// More than five windows to open are asked about first; every failure is
+// shown. Files that could run are shown in their folder, never started.
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "gui/result_document.h"
+
+class QAction;
+class QWidget;
+
+namespace plenova {
+
+class TItemLauncher : public QObject {
+    Q_OBJECT
+  public:
+    TItemLauncher(TResultDocument& document, QWidget& window);
+
+    // actOpen, actExplorerHere, actCommandPromptHere.
+    std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal}; }
+    void AttachTo(QWidget* list);
+
+    // One path of this machine (bytes), opened with the desktop's program.
+    void OpenPath(const std::string& path);
+    void OpenSelected();
+    void ExploreSelected();
+    void TerminalForSelected();
+
+  private:
+    // False when more than five windows would open and the user declines.
+    bool MayOpenMany(size_t count, const QString& what) const;
+    void Failed(const std::string& reason) const;
+    void UpdateActions();
+
+    TResultDocument& FDocument;
+    QWidget& FWindow;
+    QAction* FOpen = nullptr;
+    QAction* FExplore = nullptr;
+    QAction* FTerminal = nullptr;
+};
+
+}  // namespace plenova

@@ -1,0 +1,46 @@
+#include "shell/file_manager.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+
+#include "shell/item_launch.h"
+
+namespace plenova {
+
+namespace {
+
+// An answer takes longer only when the file manager has to start first.
+constexpr int kReplyTimeoutMs = 5000;
+
+QString MethodOf(TFileManagerCall call) {
+    switch (call) {
+        case TFileManagerCall::ShowItems:
+            return QStringLiteral("ShowItems");
+        case TFileManagerCall::ShowFolders:
+            return QStringLiteral("ShowFolders");
+        case TFileManagerCall::ShowItemProperties:
+            return QStringLiteral("ShowItemProperties");
+    }
+    return {};
+}
+
+}  // namespace
+
+bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths) {
+    if (paths.empty()) return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), MethodOf(call));
+    QStringList uris;
+    for (const std::string& path : paths)
+        uris << QString::fromLatin1(FileUri(path));  // all ASCII: every other byte is %XX
+    message << uris << QString();
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kReplyTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace plenova
