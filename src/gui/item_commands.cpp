@@ -23,7 +23,7 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
       FActions(actions),
       FWindow(window),
       FRemoval(new TItemRemoval(document, format, window)),
-      FLauncher(new TItemLauncher(document, window)) {
+      FLauncher(new TItemLauncher(document, format, window)) {
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
     FCopy = new QAction(Tr("Copy"), this);
     FCopy->setObjectName(QStringLiteral("actCopy"));

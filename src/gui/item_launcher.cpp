@@ -1,17 +1,23 @@
 #include "gui/item_launcher.h"
 
 #include <sys/stat.h>
+
 #include <QAction>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include "engine/date_time.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 #include "gui/selected_items.h"
+#include "platform/account_names.h"
 #include "shell/desktop_programs.h"
 #include "shell/file_manager.h"
 #include "shell/item_launch.h"
+#include "views/posix_details.h"
 
 namespace plenova {
 
@@ -41,8 +47,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TItemLauncher::TItemLauncher(TResultDocument& document, QWidget& window)
-    : QObject(&window), FDocument(document), FWindow(window) {
+TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& format, QWidget& window)
+    : QObject(&window), FDocument(document), FWindow(window), FFormat(format) {
     FOpen = NewListAction(this, "actOpen", "Open file or folder", QKeySequence(Qt::Key_Return));
     FExplore = NewListAction(this, "actExplorerHere", "Explore Folder",
                              QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -51,6 +57,8 @@ TItemLauncher::TItemLauncher(TResultDocument& document, QWidget& window)
     connect(FOpen, &QAction::triggered, this, Guarded([this] { OpenSelected(); }));
     connect(FExplore, &QAction::triggered, this, Guarded([this] { ExploreSelected(); }));
     connect(FTerminal, &QAction::triggered, this, Guarded([this] { TerminalForSelected(); }));
+    FProperties = NewListAction(this, "actProperties", "Properties", QKeySequence());
+    connect(FProperties, &QAction::triggered, this, Guarded([this] { ShowProperties(); }));
     connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
@@ -58,13 +66,13 @@ TItemLauncher::TItemLauncher(TResultDocument& document, QWidget& window)
 }
 
 void TItemLauncher::AttachTo(QWidget* list) {
-    list->addActions({FOpen, FExplore, FTerminal});
+    list->addActions({FOpen, FExplore, FTerminal, FProperties});
 }
 
 void TItemLauncher::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
     const bool any = tree && HasLocalSources(*tree) && tree->Nodes().SelectedCount() > 0;
-    for (QAction* action : {FOpen, FExplore, FTerminal})
+    for (QAction* action : {FOpen, FExplore, FTerminal, FProperties})
         action->setEnabled(any);
 }
 
@@ -144,6 +152,40 @@ void TItemLauncher::TerminalForSelected() {
     for (const std::string& folder : folders)
         if (const std::string failure = OpenTerminalIn(folder); !failure.empty())
             return Failed(failure);
+}
+
+// The file manager's properties window; without one, what the disk says
+// of the first item, read now.
+void TItemLauncher::ShowProperties() {
+    TFolderTree* tree = FDocument.Tree();
+    if (!tree || !FProperties->isEnabled()) return;
+    const std::vector<TSelectedItem> items = SelectedLocalItems(*tree, true);
+    if (items.empty()) return;
+    std::vector<std::string> paths;
+    for (const TSelectedItem& item : items)
+        paths.push_back(item.path);
+    if (CallFileManager(TFileManagerCall::ShowItemProperties, paths)) return;
+    const std::string& path = items.front().path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return Failed(path + ": " + std::strerror(errno));
+    const auto line = [](const char* label, const QString& value) {
+        return Tr(label) + QStringLiteral(": ") + value + u'\n';
+    };
+    QString text = line("Path", QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
+    text += line("Size", S_ISDIR(info.st_mode) ? FormatSize(items.front().size, FFormat)
+                                               : FormatSize(uint64_t(info.st_size), FFormat));
+    text += line("Allocated", FormatSize(uint64_t(info.st_blocks) * 512, FFormat));
+    text +=
+        line("Modified", DateText(UnixTimeToDateTime(info.st_mtim.tv_sec,
+                                                     static_cast<uint32_t>(info.st_mtim.tv_nsec)),
+                                  FFormat.locale));
+    const std::string owner = UserNameOf(info.st_uid).value_or(std::to_string(info.st_uid));
+    const std::string group = GroupNameOf(info.st_gid).value_or(std::to_string(info.st_gid));
+    text += line("Owner", QString::fromStdString(owner + ":" + group));
+    text += line("Permissions", PermissionsText(uint16_t(info.st_mode)));
+    text += line("Links", QString::number(info.st_nlink));
+    if (items.size() > 1) text += Tr("(and %1 more items)").arg(items.size() - 1);
+    MessageDlg(&FWindow, text.trimmed(), TMsgDlgType::Information);
 }
 
 }  // namespace plenova

@@ -1,6 +1,7 @@
 // Handing the tree's selected items to the desktop: "Open file or folder"
 // (Enter, and a double click when enabledoubleclickopen), "Explore Folder"
-// (Ctrl+E: the file manager shows them) and "Open Terminal Here" (Ctrl+P).
+// (Ctrl+E: the file manager shows them), "Open Terminal Here" (Ctrl+P) and
+// "Properties" (the file manager's, else a box of what the disk says).
 // More than five windows to open are asked about first; every failure is
 // shown. Files that could run are shown in their folder, never started.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gui/result_document.h"
+#include "views/size_format.h"
 
 class QAction;
 class QWidget;
@@ -19,10 +21,10 @@ namespace plenova {
 class TItemLauncher : public QObject {
     Q_OBJECT
   public:
-    TItemLauncher(TResultDocument& document, QWidget& window);
+    TItemLauncher(TResultDocument& document, const TSizeFormat& format, QWidget& window);
 
-    // actOpen, actExplorerHere, actCommandPromptHere.
-    std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal}; }
+    // actOpen, actExplorerHere, actCommandPromptHere, actProperties.
+    std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal, FProperties}; }
     void AttachTo(QWidget* list);
 
     // One path of this machine (bytes), opened with the desktop's program.
@@ -30,6 +32,7 @@ class TItemLauncher : public QObject {
     void OpenSelected();
     void ExploreSelected();
     void TerminalForSelected();
+    void ShowProperties();
 
   private:
     // False when more than five windows would open and the user declines.
@@ -42,6 +45,8 @@ class TItemLauncher : public QObject {
     QAction* FOpen = nullptr;
     QAction* FExplore = nullptr;
     QAction* FTerminal = nullptr;
+    QAction* FProperties = nullptr;
+    const TSizeFormat& FFormat;
 };
 
 }  // namespace plenova

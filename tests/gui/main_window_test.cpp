@@ -412,6 +412,16 @@ TEST(MainWindow, ExploreAndTerminalOpenTheItemsFolders) {
     w.findChild<QAction*>(QStringLiteral("actExplorerHere"))->trigger();
     EXPECT_EQ(opener.Log(), data + "\n" + FileUri(data + "/few") + "\n");
 
+    // Properties without a file manager: what the disk says of the item.
+    {
+        Messages shown(QMessageBox::Ok);
+        w.findChild<QAction*>(QStringLiteral("actProperties"))->trigger();
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].substr(0, shown.shown[0].find("\nAllocated")),
+                  "Path: " + data + "/few/x1\nSize: 5 Bytes");
+        EXPECT_NE(shown.shown[0].find("\nPermissions: -rw"), std::string::npos) << shown.shown[0];
+    }
+
     // The stand-in opener doubles as the terminal: it records the same way.
     const std::string terminal = (opener.dir / "bin/xdg-open").string() + " --working-here";
     ::setenv("TERMINAL", terminal.c_str(), 1);
