@@ -40,6 +40,15 @@ bool IsFolder(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The selected items' paths and whether each is a folder on the disk now.
+void SelectedPaths(TFolderTree& tree, std::vector<std::string>& paths,
+                   std::vector<bool>& isFolder) {
+    for (const TSelectedItem& item : SelectedLocalItems(tree, true)) {
+        paths.push_back(item.path);
+        isFolder.push_back(IsFolder(item.path));
+    }
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
@@ -113,10 +122,7 @@ void TItemLauncher::ExploreSelected() {
     if (!tree || !FExplore->isEnabled()) return;
     std::vector<std::string> paths, folders, firstFiles;
     std::vector<bool> isFolder;
-    for (const TSelectedItem& item : SelectedLocalItems(*tree, true)) {
-        paths.push_back(item.path);
-        isFolder.push_back(IsFolder(item.path));
-    }
+    SelectedPaths(*tree, paths, isFolder);
     const std::vector<std::string> windows = FoldersOfItems(paths, isFolder);
     if (windows.empty() || !MayOpenMany(windows.size(), Tr("file manager windows - are you sure?")))
         return;
@@ -142,10 +148,7 @@ void TItemLauncher::TerminalForSelected() {
     if (!tree || !FTerminal->isEnabled()) return;
     std::vector<std::string> paths;
     std::vector<bool> isFolder;
-    for (const TSelectedItem& item : SelectedLocalItems(*tree, true)) {
-        paths.push_back(item.path);
-        isFolder.push_back(IsFolder(item.path));
-    }
+    SelectedPaths(*tree, paths, isFolder);
     const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
     if (folders.empty() || !MayOpenMany(folders.size(), Tr("terminal windows - are you sure?")))
         return;

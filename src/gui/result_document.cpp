@@ -51,35 +51,34 @@ void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
 bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOptions& load) {
     if (!FResult || !Idle()) return false;
     FFilters = filters;
-    emit AboutToChange(TResultChange::Filtered);
-    SetMode(TWindowMode::Filtering);
-    TScanResult* result = FResult.get();
     TTreeLoadOptions sorted = load;
     ApplyTreeOrder(sorted);
-    // What was open and selected opens again on the new tree, all on the
-    // worker.
-    FFilterJob.Start([result, filters, load = std::move(sorted)] {
-        const TViewState shown = result->SaveView();
-        result->Refilter(filters, load);
-        result->RestoreView(shown);
-    });
+    StartTreeJob([filters, sorted](TScanResult& result) { result.Refilter(filters, sorted); });
     return true;
 }
 
 bool TResultDocument::RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items) {
     if (!FResult || !Idle() || items.empty()) return false;
-    emit AboutToChange(TResultChange::Filtered);
-    SetMode(TWindowMode::Filtering);
     FRemoving = true;
-    TScanResult* result = FResult.get();
     TTreeLoadOptions load = FLoad;
     ApplyTreeOrder(load);
-    FFilterJob.Start([result, load, items = std::move(items)] {
-        const TViewState shown = result->SaveView();
-        result->RemoveRecords(items, load);
-        result->RestoreView(shown);
+    StartTreeJob([load, items = std::move(items)](TScanResult& result) {
+        result.RemoveRecords(items, load);
     });
     return true;
+}
+
+// The models let go, the change runs on the worker and what was open and
+// selected opens again on the new tree, all off the GUI thread.
+void TResultDocument::StartTreeJob(std::function<void(TScanResult&)> change) {
+    emit AboutToChange(TResultChange::Filtered);
+    SetMode(TWindowMode::Filtering);
+    TScanResult* result = FResult.get();
+    FFilterJob.Start([result, change = std::move(change)] {
+        const TViewState shown = result->SaveView();
+        change(*result);
+        result->RestoreView(shown);
+    });
 }
 
 void TResultDocument::ReplaceTree(std::unique_ptr<TFolderTree> tree) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -107,6 +108,8 @@ class TResultDocument : public QObject {
     void ItemsRemoved(const QString& error);
 
   private:
+    void StartTreeJob(std::function<void(TScanResult&)> change);
+
     std::unique_ptr<TScanResult> FResult;
     std::shared_future<TViewState> FRemembered;
     TFilterSettings FFilters;  // the last applied by Refilter

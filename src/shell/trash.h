@@ -1,5 +1,5 @@
-// Moving files and folders to the Trash as the freedesktop.org Trash
-// specification lays it out, on the exact bytes of their paths: the home
+// Moving files and folders to the Trash by the freedesktop.org Trash
+// standard that desktops share, on the exact bytes of their paths: the home
 // trash when the item lies on its file system, else the trash at the top of
 // the item's own file system ($topdir/.Trash/$uid when $topdir/.Trash is a
 // sticky folder and no link, else $topdir/.Trash-$uid). An item is only

@@ -13,30 +13,17 @@
 #include <fstream>
 
 #include "app/in_child.h"
+#include "shell/shell_fixture.h"
 
 namespace plenova {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    TempFolder() {
-        path = fs::temp_directory_path() /
-               ("plenova-delete-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
-    static inline int count = 0;
-};
+using TempFolder = testing::ShellFolder;
 
 void Write(const std::string& path) {
-    std::ofstream(path) << "x";
+    testing::WriteText(path);
 }
 
 TEST(PermanentDelete, TreesGoLinksAreNotFollowed) {

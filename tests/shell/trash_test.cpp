@@ -13,37 +13,21 @@
 #include <sstream>
 
 #include "app/in_child.h"
+#include "shell/shell_fixture.h"
 
 namespace plenova {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    TempFolder() {
-        path = fs::temp_directory_path() /
-               ("plenova-trash-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
-    static inline int count = 0;
-};
+using TempFolder = testing::ShellFolder;
 
 std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing::ReadText(path);
 }
 
 void Write(const std::string& path, const std::string& text = "x") {
-    std::ofstream(path, std::ios::binary) << text;
+    testing::WriteText(path, text);
 }
 
 TTrashUser UserWithHome(const std::string& dataHome) {
