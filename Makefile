@@ -25,7 +25,9 @@ build: configure
 
 # The window on the home folder (ARGS: other targets and options). Without a
 # display, the home-folder job: totals, a CSV export and a treemap in ./out.
-run: build
+# Only the program is built; `make test` builds the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target plenova
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD_DIR)/src/plenova $(or $(ARGS),$(HOME)); \
 	else \
