@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <algorithm>
 
 #include "engine/file_name_encoding.h"
 #include "gui/guarded.h"
@@ -24,6 +25,11 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
       FWindow(window),
       FRemoval(new TItemRemoval(document, format, window)),
       FLauncher(new TItemLauncher(document, format, window)) {
+    const TItemSource current = [this](bool withSourceRoots) {
+        return CurrentItems(withSourceRoots);
+    };
+    FRemoval->SetItemSource(current);
+    FLauncher->SetItemSource(current);
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
     FCopy = new QAction(Tr("Copy"), this);
     FCopy->setObjectName(QStringLiteral("actCopy"));
@@ -37,17 +43,31 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
     connect(FCut, &QAction::triggered, this, Guarded([this] { PutItemsOnClipboard(true); }));
 }
 
-void TItemCommands::AttachTo(QWidget* list) {
+void TItemCommands::AttachTo(QWidget* list, TItemSource source) {
     list->addActions({FCopy, FCut});
-    FLauncher->AttachTo(list);
-    FRemoval->AttachTo(list);
+    for (QAction* action : FLauncher->Actions())
+        list->addAction(action);
+    list->addActions({FRemoval->TrashAction(), FRemoval->DeleteAction()});
+    FLists.push_back({list, std::move(source)});
+}
+
+// The list whose item menu is open, else the one with the keyboard focus:
+// the operations act on what that list shows selected, never on another's.
+const TItemCommands::TList* TItemCommands::AskingList() const {
+    const QWidget* focus = FMenuList ? FMenuList : QApplication::focusWidget();
+    for (const TList& list : FLists)
+        if (focus && (focus == list.widget || list.widget->isAncestorOf(focus))) return &list;
+    return nullptr;
+}
+
+std::vector<TSelectedItem> TItemCommands::CurrentItems(bool withSourceRoots) const {
+    const TList* list = AskingList();
+    return list && FDocument.Tree() ? list->source(withSourceRoots) : std::vector<TSelectedItem>{};
 }
 
 void TItemCommands::PutItemsOnClipboard(bool cut) {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree) return;
     std::vector<std::string> paths;
-    for (const TSelectedItem& item : SelectedLocalItems(*tree))
+    for (const TSelectedItem& item : CurrentItems(false))
         paths.push_back(item.path);
     if (paths.empty()) return;
     const TClipboardItems items = ClipboardItems(paths, cut);
@@ -66,21 +86,25 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
     const TWindowActions& a = FActions;
     QMenu menu(&FWindow);
     menu.setObjectName(QStringLiteral("pmItems"));
-    if (FRemoval->ActsFor(view)) {
+    const bool operations = std::any_of(FLists.begin(), FLists.end(),
+                                        [view](const TList& list) { return list.widget == view; });
+    if (operations) {
         for (QAction* action : FLauncher->Actions())
             menu.addAction(action);
         menu.addSeparator();
     }
     menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
     menu.addSeparator();
-    if (FRemoval->ActsFor(view)) {
+    if (operations) {
         menu.addActions({FCopy, FCut});
         menu.addSeparator();
         menu.addActions({FRemoval->TrashAction(), FRemoval->DeleteAction()});
         menu.addSeparator();
     }
     menu.addActions({a.selectParent, a.reselectChild, a.expandAll, a.resetTreeExpansion});
+    FMenuList = view;
     menu.exec(view->viewport()->mapToGlobal(pos));
+    FMenuList = nullptr;
 }
 
 void TItemCommands::ShowMenuAt(QAbstractItemView* view, const QPoint& pos) {

@@ -10,6 +10,7 @@
 #include "gui/item_launcher.h"
 #include "gui/item_removal.h"
 #include "gui/result_document.h"
+#include "gui/selected_items.h"
 #include "gui/window_actions.h"
 
 class QAbstractItemView;
@@ -27,9 +28,9 @@ class TItemCommands : public QObject {
 
     TItemRemoval& Removal() const { return *FRemoval; }
     TItemLauncher& Launcher() const { return *FLauncher; }
-    // The list whose selection Copy, Cut and the removals take (the folder
-    // tree): their keys work there, never in a text box.
-    void AttachTo(QWidget* list);
+    // A list whose selection (source) Copy, Cut, the launches and the
+    // removals take: their keys work in it, never in a text box.
+    void AttachTo(QWidget* list, TItemSource source);
 
     // The menu for the selected items of a list, at pos in its viewport.
     void ShowMenu(QAbstractItemView* view, const QPoint& pos);
@@ -40,6 +41,12 @@ class TItemCommands : public QObject {
     void SetDoubleClickOpens(bool opens) { FDoubleClickOpens = opens; }
 
   private:
+    struct TList {
+        const QWidget* widget;
+        TItemSource source;
+    };
+    const TList* AskingList() const;
+    std::vector<TSelectedItem> CurrentItems(bool withSourceRoots) const;
     void CopyPaths();
     // The selected files and folders on the clipboard as file managers
     // paste them, to be copied or moved.
@@ -52,6 +59,8 @@ class TItemCommands : public QObject {
     TItemLauncher* FLauncher = nullptr;
     QAction* FCopy = nullptr;  // actCopy
     QAction* FCut = nullptr;   // actCut
+    std::vector<TList> FLists;
+    const QWidget* FMenuList = nullptr;  // the list whose item menu is open
     bool FDoubleClickOpens = true;
 };
 

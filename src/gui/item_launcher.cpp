@@ -40,10 +40,10 @@ bool IsFolder(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The selected items' paths and whether each is a folder on the disk now.
-void SelectedPaths(TFolderTree& tree, std::vector<std::string>& paths,
-                   std::vector<bool>& isFolder) {
-    for (const TSelectedItem& item : SelectedLocalItems(tree, true)) {
+// The items' paths and whether each is a folder on the disk now.
+void PathsOf(const std::vector<TSelectedItem>& items, std::vector<std::string>& paths,
+             std::vector<bool>& isFolder) {
+    for (const TSelectedItem& item : items) {
         paths.push_back(item.path);
         isFolder.push_back(IsFolder(item.path));
     }
@@ -74,13 +74,9 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
     UpdateActions();
 }
 
-void TItemLauncher::AttachTo(QWidget* list) {
-    list->addActions({FOpen, FExplore, FTerminal, FProperties});
-}
-
 void TItemLauncher::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
-    const bool any = tree && HasLocalSources(*tree) && tree->Nodes().SelectedCount() > 0;
+    const bool any = tree && HasLocalSources(*tree);
     for (QAction* action : {FOpen, FExplore, FTerminal, FProperties})
         action->setEnabled(any);
 }
@@ -106,9 +102,8 @@ void TItemLauncher::OpenPath(const std::string& path) {
 }
 
 void TItemLauncher::OpenSelected() {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FOpen->isEnabled()) return;
-    const std::vector<TSelectedItem> items = SelectedLocalItems(*tree, true);
+    if (!FSource || !FOpen->isEnabled()) return;
+    const std::vector<TSelectedItem> items = FSource(true);
     if (!MayOpenMany(items.size(), Tr("files - are you sure?"))) return;
     for (const TSelectedItem& item : items)
         OpenPath(item.path);
@@ -118,11 +113,10 @@ void TItemLauncher::OpenSelected() {
 // (the first of each folder). Without a file manager on the bus, the
 // folders open with the desktop's opener.
 void TItemLauncher::ExploreSelected() {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FExplore->isEnabled()) return;
+    if (!FSource || !FExplore->isEnabled()) return;
     std::vector<std::string> paths, folders, firstFiles;
     std::vector<bool> isFolder;
-    SelectedPaths(*tree, paths, isFolder);
+    PathsOf(FSource(true), paths, isFolder);
     const std::vector<std::string> windows = FoldersOfItems(paths, isFolder);
     if (windows.empty() || !MayOpenMany(windows.size(), Tr("file manager windows - are you sure?")))
         return;
@@ -144,11 +138,10 @@ void TItemLauncher::ExploreSelected() {
 }
 
 void TItemLauncher::TerminalForSelected() {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FTerminal->isEnabled()) return;
+    if (!FSource || !FTerminal->isEnabled()) return;
     std::vector<std::string> paths;
     std::vector<bool> isFolder;
-    SelectedPaths(*tree, paths, isFolder);
+    PathsOf(FSource(true), paths, isFolder);
     const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
     if (folders.empty() || !MayOpenMany(folders.size(), Tr("terminal windows - are you sure?")))
         return;
@@ -160,9 +153,8 @@ void TItemLauncher::TerminalForSelected() {
 // The file manager's properties window; without one, what the disk says
 // of the first item, read now.
 void TItemLauncher::ShowProperties() {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FProperties->isEnabled()) return;
-    const std::vector<TSelectedItem> items = SelectedLocalItems(*tree, true);
+    if (!FSource || !FProperties->isEnabled()) return;
+    const std::vector<TSelectedItem> items = FSource(true);
     if (items.empty()) return;
     std::vector<std::string> paths;
     for (const TSelectedItem& item : items)

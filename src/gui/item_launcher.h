@@ -1,4 +1,4 @@
-// Handing the tree's selected items to the desktop: "Open file or folder"
+// Handing the selected items to the desktop: "Open file or folder"
 // (Enter, and a double click when enabledoubleclickopen), "Explore Folder"
 // (Ctrl+E: the file manager shows them), "Open Terminal Here" (Ctrl+P) and
 // "Properties" (the file manager's, else a box of what the disk says).
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/result_document.h"
+#include "gui/selected_items.h"
 #include "views/size_format.h"
 
 class QAction;
@@ -25,7 +26,8 @@ class TItemLauncher : public QObject {
 
     // actOpen, actExplorerHere, actCommandPromptHere, actProperties.
     std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal, FProperties}; }
-    void AttachTo(QWidget* list);
+    // Where the items come from (the list that asked).
+    void SetItemSource(TItemSource source) { FSource = std::move(source); }
 
     // One path of this machine (bytes), opened with the desktop's program.
     void OpenPath(const std::string& path);
@@ -47,6 +49,7 @@ class TItemLauncher : public QObject {
     QAction* FTerminal = nullptr;
     QAction* FProperties = nullptr;
     const TSizeFormat& FFormat;
+    TItemSource FSource;
 };
 
 }  // namespace plenova

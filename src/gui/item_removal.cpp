@@ -61,23 +61,15 @@ TItemRemoval::TItemRemoval(TResultDocument& document, const TSizeFormat& format,
     UpdateActions();
 }
 
-void TItemRemoval::AttachTo(QWidget* list) {
-    FList = list;
-    list->addAction(FTrash);
-    list->addAction(FDelete);
-}
-
 void TItemRemoval::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
-    const bool any = tree && FDocument.Idle() && !FJob.Running() && HasLocalSources(*tree) &&
-                     tree->Nodes().SelectedCount() > 0;
+    const bool any = tree && FDocument.Idle() && !FJob.Running() && HasLocalSources(*tree);
     FTrash->setEnabled(any);
     FDelete->setEnabled(any);
 }
 
 std::vector<TItemRemoval::TItem> TItemRemoval::Selected() const {
-    TFolderTree* tree = FDocument.Tree();
-    return tree ? SelectedLocalItems(*tree) : std::vector<TItem>{};
+    return FSource && FDocument.Tree() ? FSource(false) : std::vector<TItem>{};
 }
 
 bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {

@@ -1,4 +1,4 @@
-// Removing what the tree has selected from the disk: "Move to Trash" (Del)
+// Removing the selected items from the disk: "Move to Trash" (Del)
 // and "Delete (No undelete possible)" (Shift+Del), each asked first with
 // the number and total size of what goes (No by default). Trashing renames
 // on the GUI thread; what no trash can take is offered for permanent
@@ -31,10 +31,8 @@ class TItemRemoval : public QObject {
     // lists are given them (AttachTo), never in a text box.
     QAction* TrashAction() const { return FTrash; }
     QAction* DeleteAction() const { return FDelete; }
-    void AttachTo(QWidget* list);
-    // Whether the list's selection is the one these actions take (the
-    // folder tree's): other lists never offer them.
-    bool ActsFor(const QWidget* list) const { return list && list == FList; }
+    // Where the items come from (the list that asked).
+    void SetItemSource(TItemSource source) { FSource = std::move(source); }
     bool Busy() const { return FJob.Running(); }
 
     // The selected items of this machine's sources, asked first.
@@ -61,7 +59,7 @@ class TItemRemoval : public QObject {
     QWidget& FWindow;
     QAction* FTrash = nullptr;
     QAction* FDelete = nullptr;
-    const QWidget* FList = nullptr;
+    TItemSource FSource;
     TBackgroundJob FJob;
     std::vector<TItem> FDeleting;                // read by the worker while it runs
     TDeleteReport FReport;                       // written by the worker while it runs

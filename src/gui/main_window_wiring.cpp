@@ -125,7 +125,14 @@ void TfrmPlenovaMain::ConnectLists() {
                 Guarded([this](int height) { SetFontHeight(height); }));
     };
     connectList(&TreePanel(), &TreePanel().View());
-    FItems->AttachTo(&TreePanel().View());
+    FItems->AttachTo(&TreePanel().View(), [this](bool withSourceRoots) {
+        TFolderTree* tree = FDocument->Tree();
+        return tree ? SelectedLocalItems(*tree, withSourceRoots) : std::vector<TSelectedItem>{};
+    });
+    FItems->AttachTo(&FFileView->View(), [this](bool) {
+        const TFileList* list = FFileView->ShownList();
+        return list ? SelectedLocalItems(*list) : std::vector<TSelectedItem>{};
+    });
     connect(&FItems->Removal(), &TItemRemoval::StatusText, this,
             [this](const QString& text) { FTop->SetStatus(text); });
     connectList(FFileView, &FFileView->View());

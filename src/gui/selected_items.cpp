@@ -27,6 +27,19 @@ std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSource
     return items;
 }
 
+std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list) {
+    std::vector<TSelectedItem> items;
+    for (const TNodeId id : list.Nodes().SelectedNodes()) {
+        const TViewNode& n = list.Nodes().Node(id);
+        if (n.Source >= list.Sources().size()) continue;
+        TNTFS_FILES* store = list.Sources()[n.Source].Store;
+        if (!store || n.Record->Deleted || !HasLocalPaths(*store)) continue;
+        items.push_back(
+            {store, n.Record, Utf16ToBytes(list.FullPath(id)), n.Record->SubFoldersTotSize});
+    }
+    return items;
+}
+
 bool HasLocalSources(const TFolderTree& tree) {
     for (const TViewSource& source : tree.Sources())
         if (source.Store && HasLocalPaths(*source.Store)) return true;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/ntfs_files.h"
+#include "views/file_list.h"
 #include "views/folder_tree.h"
 
 namespace plenova {
@@ -21,6 +23,12 @@ struct TSelectedItem {
 };
 
 std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots = false);
+// The File View's selected rows of this machine's sources.
+std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list);
+
+// Where the shell operations take their items: the selection of the list
+// that asked (its item menu, or the one with the keyboard focus).
+using TItemSource = std::function<std::vector<TSelectedItem>(bool withSourceRoots)>;
 
 // Whether any source of the tree holds files of this machine.
 bool HasLocalSources(const TFolderTree& tree);

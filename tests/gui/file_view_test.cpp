@@ -22,6 +22,7 @@
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
 #include "gui/file_type_model.h"
+#include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/status_strip.h"
 #include "gui/window_fixture.h"
@@ -113,6 +114,35 @@ TEST(FileView, LoadsOnOpeningAndFollowsSearchAndMatchMode) {
 
 // A folder the scan did not read shows in the File View as in the tree: its
 // figures as lower bounds, the reason in its hint.
+// The File View's own selection is what its Delete takes, never the
+// tree's: a file selected here goes, the folder selected in the tree stays.
+TEST(FileView, DeleteTakesTheFileViewsOwnSelection) {
+    FileViewFixture f;
+    TfrmPlenovaMain& w = f.OpenFileView();
+    w.TreePanel().View().selectionModel()->setCurrentIndex(
+        f.IndexOfPath(std::u16string(f.data.begin(), f.data.end()) + u"/few"),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto& list = f.Child<TFileListView>("vstFiles");
+    int row = 0;
+    while (row < f.FileModel().rowCount() &&
+           f.FileModel().index(row, 0).data().toString() != QStringLiteral("top.bin"))
+        ++row;
+    ASSERT_LT(row, f.FileModel().rowCount());
+    list.selectionModel()->setCurrentIndex(
+        f.FileModel().index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list.setFocus();
+    testing::Messages messages(QMessageBox::Yes);
+    QTest::keyClick(&list, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].substr(0, 27), "Permanently delete 1 items?");
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(f.data + "/top.bin"); }));
+    EXPECT_TRUE(std::filesystem::exists(f.data + "/few/x1"));
+    Names left = kAllFiles;
+    left.erase(std::find(left.begin(), left.end(), "top.bin"));
+    EXPECT_TRUE(WaitUntil([&] { return f.ListedNames() == left; }));
+}
+
 TEST(FileView, FoldersNotReadAreMarked) {
     FileViewFixture f;
     const std::string json = f.dir.File("scan.json");

@@ -337,6 +337,7 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
         selection->setCurrentIndex(f.IndexOfPath(U16(path)),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         Messages messages(answer);
+        w.TreePanel().View().setFocus();  // the list that asks
         auto* trigger = w.findChild<QAction*>(QString::fromLatin1(action));
         EXPECT_TRUE(trigger->isEnabled());
         trigger->trigger();
@@ -409,6 +410,7 @@ TEST(MainWindow, ExploreAndTerminalOpenTheItemsFolders) {
     QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
     selection->setCurrentIndex(f.IndexOfPath(U16(data + "/few/x1")),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.TreePanel().View().setFocus();  // the list that asks
     w.findChild<QAction*>(QStringLiteral("actExplorerHere"))->trigger();
     EXPECT_EQ(opener.Log(), data + "\n" + FileUri(data + "/few") + "\n");
 
