@@ -43,12 +43,13 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
     connect(FCut, &QAction::triggered, this, Guarded([this] { PutItemsOnClipboard(true); }));
 }
 
-void TItemCommands::AttachTo(QWidget* list, TItemSource source) {
+void TItemCommands::AttachTo(QWidget* list, TItemSource source,
+                             std::function<QStringList()> paths) {
     list->addActions({FCopy, FCut});
     for (QAction* action : FLauncher->Actions())
         list->addAction(action);
     list->addActions({FRemoval->TrashAction(), FRemoval->DeleteAction()});
-    FLists.push_back({list, std::move(source)});
+    FLists.push_back({list, std::move(source), std::move(paths)});
 }
 
 // The list whose item menu is open, else the one with the keyboard focus:
@@ -121,12 +122,13 @@ void TItemCommands::Open(const TNTFS_FILES* store, const std::u16string& path) {
     FLauncher->OpenPath(Utf16ToBytes(path));
 }
 
+// The paths of the asking list's selection (the folder tree's when no list
+// asks: the menu's Copy Path of the treemap), LF between them.
 void TItemCommands::CopyPaths() {
-    const TFolderTree* tree = FDocument.Tree();
-    QStringList paths;
-    if (tree)
-        for (TNodeId id : tree->Nodes().SelectedNodes())
-            paths << ToQString(tree->FullPath(id));
+    const TList* list = AskingList();
+    if (!list && !FLists.empty()) list = &FLists.front();
+    if (!list || !FDocument.Tree()) return;
+    const QStringList paths = list->paths();
     if (!paths.isEmpty()) QApplication::clipboard()->setText(paths.join(u'\n'));
 }
 

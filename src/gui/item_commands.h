@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+#include <functional>
 #include <string>
 
 #include "gui/item_launcher.h"
@@ -29,8 +31,9 @@ class TItemCommands : public QObject {
     TItemRemoval& Removal() const { return *FRemoval; }
     TItemLauncher& Launcher() const { return *FLauncher; }
     // A list whose selection (source) Copy, Cut, the launches and the
-    // removals take: their keys work in it, never in a text box.
-    void AttachTo(QWidget* list, TItemSource source);
+    // removals take: their keys work in it, never in a text box. paths
+    // gives Copy Path the selected rows' paths, of any source.
+    void AttachTo(QWidget* list, TItemSource source, std::function<QStringList()> paths);
 
     // The menu for the selected items of a list, at pos in its viewport.
     void ShowMenu(QAbstractItemView* view, const QPoint& pos);
@@ -44,6 +47,7 @@ class TItemCommands : public QObject {
     struct TList {
         const QWidget* widget;
         TItemSource source;
+        std::function<QStringList()> paths;
     };
     const TList* AskingList() const;
     std::vector<TSelectedItem> CurrentItems(bool withSourceRoots) const;

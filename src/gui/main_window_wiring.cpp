@@ -125,14 +125,33 @@ void TfrmPlenovaMain::ConnectLists() {
                 Guarded([this](int height) { SetFontHeight(height); }));
     };
     connectList(&TreePanel(), &TreePanel().View());
-    FItems->AttachTo(&TreePanel().View(), [this](bool withSourceRoots) {
-        TFolderTree* tree = FDocument->Tree();
-        return tree ? SelectedLocalItems(*tree, withSourceRoots) : std::vector<TSelectedItem>{};
-    });
-    FItems->AttachTo(&FFileView->View(), [this](bool) {
-        const TFileList* list = FFileView->ShownList();
-        return list ? SelectedLocalItems(*list) : std::vector<TSelectedItem>{};
-    });
+    // The tree first: Copy Path takes its selection when no list asks.
+    FItems->AttachTo(
+        &TreePanel().View(),
+        [this](bool withSourceRoots) {
+            TFolderTree* tree = FDocument->Tree();
+            return tree ? SelectedLocalItems(*tree, withSourceRoots) : std::vector<TSelectedItem>{};
+        },
+        [this] {
+            QStringList paths;
+            if (const TFolderTree* tree = FDocument->Tree())
+                for (TNodeId id : tree->Nodes().SelectedNodes())
+                    paths << ToQString(tree->FullPath(id));
+            return paths;
+        });
+    FItems->AttachTo(
+        &FFileView->View(),
+        [this](bool) {
+            const TFileList* list = FFileView->ShownList();
+            return list ? SelectedLocalItems(*list) : std::vector<TSelectedItem>{};
+        },
+        [this] {
+            QStringList paths;
+            if (const TFileList* list = FFileView->ShownList())
+                for (TNodeId id : list->Nodes().SelectedNodes())
+                    paths << ToQString(list->FullPath(id));
+            return paths;
+        });
     connect(&FItems->Removal(), &TItemRemoval::StatusText, this,
             [this](const QString& text) { FTop->SetStatus(text); });
     connectList(FFileView, &FFileView->View());

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,8 +115,9 @@ TEST(FileView, LoadsOnOpeningAndFollowsSearchAndMatchMode) {
 
 // A folder the scan did not read shows in the File View as in the tree: its
 // figures as lower bounds, the reason in its hint.
-// The File View's own selection is what its Delete takes, never the
-// tree's: a file selected here goes, the folder selected in the tree stays.
+// The File View's own selection is what its Delete and Copy Path take,
+// never the tree's: a file selected here goes, the folder selected in the
+// tree stays.
 TEST(FileView, DeleteTakesTheFileViewsOwnSelection) {
     FileViewFixture f;
     TfrmPlenovaMain& w = f.OpenFileView();
@@ -132,6 +134,9 @@ TEST(FileView, DeleteTakesTheFileViewsOwnSelection) {
         f.FileModel().index(row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list.setFocus();
+    // Copy Path too takes the list's own selection.
+    w.Action("actCopyPath")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), f.data + "/top.bin");
     testing::Messages messages(QMessageBox::Yes);
     QTest::keyClick(&list, Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(messages.shown.size(), 1u);
