@@ -67,10 +67,7 @@ TEST(PermanentDelete, TreesGoLinksAreNotFollowed) {
 TEST(PermanentDelete, WhatCannotGoIsReported) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     TempFolder tmp;
-    const std::string report = testing::InChild(false, [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "skip";
+    const std::string report = testing::InPrivateMounts([&]() -> std::string {
         fs::create_directories(tmp / "tree/mnt");
         fs::create_directories(tmp / "tree/deep/er");
         Write(tmp / "tree/plain");

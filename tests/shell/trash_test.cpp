@@ -101,10 +101,7 @@ TEST(Trash, ExactBytesAndWhatIsNotThere) {
 TEST(Trash, OtherFileSystemsUseTheirOwnTrash) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     TempFolder tmp;
-    const std::string report = testing::InChild(false, [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "skip";
+    const std::string report = testing::InPrivateMounts([&]() -> std::string {
         const std::string disk = tmp / "disk", sticky = tmp / "sticky", ro = tmp / "ro";
         for (const std::string& m : {disk, sticky, ro}) {
             fs::create_directories(m);
