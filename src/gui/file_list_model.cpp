@@ -1,8 +1,9 @@
 #include "gui/file_list_model.h"
 
 #include <QMimeData>
-#include <QUrl>
 
+#include "engine/file_name_encoding.h"
+#include "gui/file_items_mime.h"
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
 #include "views/view_source.h"
@@ -135,19 +136,15 @@ QStringList TFileListModel::mimeTypes() const {
 
 QMimeData* TFileListModel::mimeData(const QModelIndexList& indexes) const {
     if (!FList) return nullptr;
-    QList<QUrl> urls;
+    std::vector<std::string> paths;
     for (const QModelIndex& index : indexes) {
         if (index.column() != 0) continue;
         const TNodeId id = NodeOf(index);
         const TNTFS_FILES& store = *FList->Sources()[FList->Nodes().Node(id).Source].Store;
         if (!HasLocalPaths(store) || FList->Record(id).Deleted) continue;
-        const QUrl url = QUrl::fromLocalFile(ToQString(FList->FullPath(id)));
-        if (!urls.contains(url)) urls.push_back(url);
+        paths.push_back(Utf16ToBytes(FList->FullPath(id)));
     }
-    if (urls.isEmpty()) return nullptr;
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    return mime;
+    return FileItemsMimeData(paths, false);
 }
 
 void TFileListModel::RefreshCells() {

@@ -1,8 +1,9 @@
 #include "gui/folder_tree_model.h"
 
 #include <QMimeData>
-#include <QUrl>
 
+#include "engine/file_name_encoding.h"
+#include "gui/file_items_mime.h"
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
 #include "views/view_source.h"
@@ -139,15 +140,16 @@ QStringList TFolderTreeModel::mimeTypes() const {
     return {QStringLiteral("text/uri-list")};
 }
 
-// Files and folders of this machine go out as file addresses; a group stands
-// for its files; nodes of dumps and result files have no file to give.
+// Files and folders of this machine go out as file URIs of their exact
+// bytes, in the forms file managers take (a copy unless the user moves
+// them); a group stands for its files; nodes of dumps and result files have
+// no file to give.
 QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
     if (!FTree) return nullptr;
-    QList<QUrl> urls;
+    std::vector<std::string> paths;
     auto add = [&](TNodeId id) {
         if (!HasLocalPaths(FTree->StoreOf(id)) || FTree->Record(id).Deleted) return;
-        const QUrl url = QUrl::fromLocalFile(ToQString(FTree->FullPath(id)));
-        if (!urls.contains(url)) urls.push_back(url);
+        paths.push_back(Utf16ToBytes(FTree->FullPath(id)));
     };
     for (const QModelIndex& index : indexes) {
         if (index.column() != 0) continue;
@@ -160,10 +162,7 @@ QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
         for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
             add(file);
     }
-    if (urls.isEmpty()) return nullptr;
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    return mime;
+    return FileItemsMimeData(paths, false);
 }
 
 template <class Change>

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "engine/file_name_encoding.h"
+#include "gui/file_items_mime.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/selected_items.h"
-#include "shell/clipboard_items.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -71,15 +71,7 @@ void TItemCommands::PutItemsOnClipboard(bool cut) {
     for (const TSelectedItem& item : CurrentItems(false))
         paths.push_back(item.path);
     if (paths.empty()) return;
-    const TClipboardItems items = ClipboardItems(paths, cut);
-    auto bytes = [](const std::string& text) {
-        return QByteArray(text.data(), qsizetype(text.size()));
-    };
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/uri-list"), bytes(items.uriList));
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), bytes(items.gnomeFiles));
-    if (cut) mime->setData(QStringLiteral("application/x-kde-cutselection"), bytes(items.kdeCut));
-    mime->setData(QStringLiteral("text/plain"), bytes(items.plainText));
+    QMimeData* mime = FileItemsMimeData(paths, cut);
     QApplication::clipboard()->setMimeData(mime);
 }
 

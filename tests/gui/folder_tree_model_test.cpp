@@ -150,6 +150,9 @@ TEST(FolderTreeModel, DragsFilesOfThisMachineOnly) {
     EXPECT_EQ(paths.size(), 5);  // the group's four files and top.bin
     EXPECT_TRUE(paths.contains(QStringLiteral("/data/sub/c.txt")));
     EXPECT_TRUE(paths.contains(QStringLiteral("/data/top.bin")));
+    // File managers take the drop as a copy by default.
+    EXPECT_TRUE(data->data(QStringLiteral("x-special/gnome-copied-files"))
+                    .startsWith("copy\nfile:///data/"));
     // A dump's paths name no file here.
     f.stores[0]->FSourceKind = TSourceKind::DumpFile;
     EXPECT_EQ(f.model.mimeData({f.At(u"/data/top.bin")}), nullptr);
