@@ -25,4 +25,18 @@ QMimeData* FileItemsMimeData(const std::vector<std::string>& paths, bool cut) {
     return mime;
 }
 
+namespace {
+
+const QString kOwnDragFormat = QStringLiteral("application/x-plenova-own-drag");
+
+}  // namespace
+
+void MarkAsOwnDrag(QMimeData& mime) {
+    mime.setData(kOwnDragFormat, QByteArray("1"));
+}
+
+bool IsOwnDrag(const QMimeData& mime) {
+    return mime.hasFormat(kOwnDragFormat);
+}
+
 }  // namespace plenova

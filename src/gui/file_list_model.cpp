@@ -144,7 +144,9 @@ QMimeData* TFileListModel::mimeData(const QModelIndexList& indexes) const {
         if (!HasLocalPaths(store) || FList->Record(id).Deleted) continue;
         paths.push_back(Utf16ToBytes(FList->FullPath(id)));
     }
-    return FileItemsMimeData(paths, false);
+    QMimeData* mime = FileItemsMimeData(paths, false);
+    if (mime) MarkAsOwnDrag(*mime);
+    return mime;
 }
 
 void TFileListModel::RefreshCells() {

@@ -162,7 +162,9 @@ QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
         for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
             add(file);
     }
-    return FileItemsMimeData(paths, false);
+    QMimeData* mime = FileItemsMimeData(paths, false);
+    if (mime) MarkAsOwnDrag(*mime);
+    return mime;
 }
 
 template <class Change>

@@ -25,6 +25,7 @@
 #include "gui/detached_process.h"
 #include "gui/dump_command.h"
 #include "gui/export_commands.h"
+#include "gui/file_items_mime.h"
 #include "gui/file_type_list.h"
 #include "gui/file_types_panel.h"
 #include "gui/file_view_panel.h"
@@ -366,14 +367,18 @@ void TfrmPlenovaMain::closeEvent(QCloseEvent* event) {
 }
 
 // Only a result file (CSV/TSV or a JSON export of ncdu or gdu) or a dump
-// counts, and only the first one dropped.
+// counts, and only the first one dropped; never what the window's own
+// lists drag out.
 void TfrmPlenovaMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && FTop->CanScan()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && !IsOwnDrag(*event->mimeData()) && FTop->CanScan())
+        event->acceptProposedAction();
 }
 
 void TfrmPlenovaMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || FDocument->Scanning() || !urls.front().isLocalFile()) return;
+    if (urls.isEmpty() || IsOwnDrag(*event->mimeData()) || FDocument->Scanning() ||
+        !urls.front().isLocalFile())
+        return;
     const QString file = urls.front().toLocalFile();
     const QString lower = file.toLower();
     TTargetKind kind;

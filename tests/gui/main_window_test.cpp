@@ -21,6 +21,7 @@
 #include "gui/column_menu.h"
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
+#include "gui/file_items_mime.h"
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/message_dialog.h"
@@ -699,6 +700,19 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_EQ(std::system(("env -u DISPLAY -u QT_QPA_PLATFORM " + job).c_str()), 0);
     TfrmPlenovaMain& w = f.Open();
     EXPECT_FALSE(w.Tree()) << "no target: the window waits";
+
+    // What the window's own lists drag out is not taken back.
+    {
+        std::unique_ptr<QMimeData> own(FileItemsMimeData({tsv}, false));
+        MarkAsOwnDrag(*own);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, own.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+        EXPECT_FALSE(w.Document().Scanning() || w.Tree());
+    }
 
     // Only the first dropped file counts; a result file scans as such.
     QMimeData mime;
