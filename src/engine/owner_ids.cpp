@@ -28,11 +28,16 @@ TOwnerTable& Table() {
 }  // namespace
 
 uint16_t OwnerIndexOf(uint32_t id) {
-    // The entries of one folder mostly share their owner: the last answer
-    // of this thread spares the lock.
-    thread_local uint32_t lastId = 0;
-    thread_local uint16_t lastIndex = kNoOwnerIndex;
-    if (lastIndex != kNoOwnerIndex && lastId == id) return lastIndex;
+    // The entries of one folder mostly share their owner and their group,
+    // asked for in turn: the last two answers of this thread spare the lock.
+    struct TRecent {
+        uint32_t id = 0;
+        uint16_t index = kNoOwnerIndex;
+    };
+    thread_local TRecent recent[2];
+    thread_local unsigned older = 0;
+    for (const TRecent& r : recent)
+        if (r.index != kNoOwnerIndex && r.id == id) return r.index;
     TOwnerTable& table = Table();
     std::lock_guard guard(table.lock);
     uint16_t index = kNoOwnerIndex;
@@ -46,8 +51,8 @@ uint16_t OwnerIndexOf(uint32_t id) {
         table.indexOf.emplace(id, index);
         table.count.store(next + 1, std::memory_order_release);
     }
-    lastId = id;
-    lastIndex = index;
+    recent[older] = {id, index};
+    older ^= 1;
     return index;
 }
 

@@ -2,16 +2,19 @@
 
 #include <QByteArray>
 #include <QMimeData>
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "shell/clipboard_items.h"
 
 namespace plenova {
 
 QMimeData* FileItemsMimeData(const std::vector<std::string>& paths, bool cut) {
+    // A hundred thousand selected items: each is looked up once.
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> unique;
     for (const std::string& path : paths)
-        if (std::find(unique.begin(), unique.end(), path) == unique.end()) unique.push_back(path);
+        if (seen.insert(path).second) unique.push_back(path);
     if (unique.empty()) return nullptr;
     const TClipboardItems items = ClipboardItems(unique, cut);
     auto bytes = [](const std::string& text) {
@@ -31,8 +34,10 @@ const QString kOwnDragFormat = QStringLiteral("application/x-plenova-own-drag");
 
 }  // namespace
 
-void MarkAsOwnDrag(QMimeData& mime) {
-    mime.setData(kOwnDragFormat, QByteArray("1"));
+QMimeData* FileItemsDragData(const std::vector<std::string>& paths) {
+    QMimeData* mime = FileItemsMimeData(paths, false);
+    if (mime) mime->setData(kOwnDragFormat, QByteArray("1"));
+    return mime;
 }
 
 bool IsOwnDrag(const QMimeData& mime) {

@@ -4,9 +4,9 @@
 
 #include <QAction>
 #include <QWidget>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/date_time.h"
 #include "gui/guarded.h"
@@ -68,7 +68,6 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
     connect(FTerminal, &QAction::triggered, this, Guarded([this] { TerminalForSelected(); }));
     FProperties = NewListAction(this, "actProperties", "Properties", QKeySequence());
     connect(FProperties, &QAction::triggered, this, Guarded([this] { ShowProperties(); }));
-    connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -120,14 +119,12 @@ void TItemLauncher::ExploreSelected() {
     const std::vector<std::string> windows = FoldersOfItems(paths, isFolder);
     if (windows.empty() || !MayOpenMany(windows.size(), Tr("file manager windows - are you sure?")))
         return;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (isFolder[i]) {
+        if (isFolder[i])
             folders.push_back(paths[i]);
-        } else if (std::find(seen.begin(), seen.end(), FolderOf(paths[i])) == seen.end()) {
-            seen.push_back(FolderOf(paths[i]));
+        else if (seen.insert(FolderOf(paths[i])).second)
             firstFiles.push_back(paths[i]);
-        }
     }
     if (CallFileManager(TFileManagerCall::ShowFolders, folders) &&
         CallFileManager(TFileManagerCall::ShowItems, firstFiles))

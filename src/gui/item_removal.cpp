@@ -52,7 +52,6 @@ TItemRemoval::TItemRemoval(TResultDocument& document, const TSizeFormat& format,
     connect(FDelete, &QAction::triggered, this, Guarded([this] { DeletePermanently(); }));
     connect(&FJob, &TBackgroundJob::Finished, this,
             Guarded([this](const QString& error) { DeletingDone(error); }));
-    connect(&FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::ItemsRemoved, this, [this](const QString& error) {

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 #include "shell/item_launch.h"
 
@@ -55,6 +55,7 @@ std::string OpenTerminalIn(const std::string& folder) {
 std::vector<std::string> FoldersOfItems(const std::vector<std::string>& paths,
                                         const std::vector<bool>& isFolder) {
     std::vector<std::string> folders;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < paths.size(); ++i) {
         std::string folder = paths[i];
         if (i >= isFolder.size() || !isFolder[i]) {
@@ -62,8 +63,7 @@ std::vector<std::string> FoldersOfItems(const std::vector<std::string>& paths,
             folder = slash == 0 || slash == std::string::npos ? std::string("/")
                                                               : folder.substr(0, slash);
         }
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
+        if (seen.insert(folder).second) folders.push_back(std::move(folder));
     }
     return folders;
 }
