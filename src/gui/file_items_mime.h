@@ -13,10 +13,10 @@ namespace plenova {
 // moved when cut; nullptr for none.
 QMimeData* FileItemsMimeData(const std::vector<std::string>& paths, bool cut);
 
-// Marks drag data as coming from this program's own lists: the window does
-// not take it back as something to open (a result file dragged out of the
-// tree and dropped on the window again).
-void MarkAsOwnDrag(QMimeData& mime);
+// The same as drag data of this program's own lists, marked so: the window
+// does not take it back as something to open (a result file dragged out of
+// the tree and dropped on the window again).
+QMimeData* FileItemsDragData(const std::vector<std::string>& paths);
 bool IsOwnDrag(const QMimeData& mime);
 
 }  // namespace plenova

@@ -144,9 +144,7 @@ QMimeData* TFileListModel::mimeData(const QModelIndexList& indexes) const {
         if (!HasLocalPaths(store) || FList->Record(id).Deleted) continue;
         paths.push_back(Utf16ToBytes(FList->FullPath(id)));
     }
-    QMimeData* mime = FileItemsMimeData(paths, false);
-    if (mime) MarkAsOwnDrag(*mime);
-    return mime;
+    return FileItemsDragData(paths);
 }
 
 void TFileListModel::RefreshCells() {

@@ -162,9 +162,7 @@ QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
         for (const TNodeId file : std::vector<TNodeId>(files.begin(), files.end()))
             add(file);
     }
-    QMimeData* mime = FileItemsMimeData(paths, false);
-    if (mime) MarkAsOwnDrag(*mime);
-    return mime;
+    return FileItemsDragData(paths);
 }
 
 template <class Change>

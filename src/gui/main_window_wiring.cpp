@@ -133,11 +133,8 @@ void TfrmPlenovaMain::ConnectLists() {
             return tree ? SelectedLocalItems(*tree, withSourceRoots) : std::vector<TSelectedItem>{};
         },
         [this] {
-            QStringList paths;
-            if (const TFolderTree* tree = FDocument->Tree())
-                for (TNodeId id : tree->Nodes().SelectedNodes())
-                    paths << ToQString(tree->FullPath(id));
-            return paths;
+            const TFolderTree* tree = FDocument->Tree();
+            return tree ? SelectedPaths(*tree) : QStringList();
         });
     FItems->AttachTo(
         &FFileView->View(),
@@ -146,11 +143,8 @@ void TfrmPlenovaMain::ConnectLists() {
             return list ? SelectedLocalItems(*list) : std::vector<TSelectedItem>{};
         },
         [this] {
-            QStringList paths;
-            if (const TFileList* list = FFileView->ShownList())
-                for (TNodeId id : list->Nodes().SelectedNodes())
-                    paths << ToQString(list->FullPath(id));
-            return paths;
+            const TFileList* list = FFileView->ShownList();
+            return list ? SelectedPaths(*list) : QStringList();
         });
     connect(&FItems->Removal(), &TItemRemoval::StatusText, this,
             [this](const QString& text) { FTop->SetStatus(text); });

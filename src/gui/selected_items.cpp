@@ -40,6 +40,26 @@ std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list) {
     return items;
 }
 
+namespace {
+
+template <class List>
+QStringList PathsOfSelected(const List& list) {
+    QStringList paths;
+    for (const TNodeId id : list.Nodes().SelectedNodes())
+        paths << ToQString(list.FullPath(id));
+    return paths;
+}
+
+}  // namespace
+
+QStringList SelectedPaths(const TFolderTree& tree) {
+    return PathsOfSelected(tree);
+}
+
+QStringList SelectedPaths(const TFileList& list) {
+    return PathsOfSelected(list);
+}
+
 bool HasLocalSources(const TFolderTree& tree) {
     for (const TViewSource& source : tree.Sources())
         if (source.Store && HasLocalPaths(*source.Store)) return true;

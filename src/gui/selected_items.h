@@ -4,6 +4,7 @@
 // unless asked for (opening one is fine, removing one is not offered).
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list);
 // Where the shell operations take their items: the selection of the list
 // that asked (its item menu, or the one with the keyboard focus).
 using TItemSource = std::function<std::vector<TSelectedItem>(bool withSourceRoots)>;
+
+// The selected rows' paths as the lists show them, of any source (Copy
+// Path).
+QStringList SelectedPaths(const TFolderTree& tree);
+QStringList SelectedPaths(const TFileList& list);
 
 // Whether any source of the tree holds files of this machine.
 bool HasLocalSources(const TFolderTree& tree);

@@ -25,21 +25,17 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
-// The first bytes of a file: an ELF image, a script, an AppImage (type 1
-// or 2: "AI" and the type at offset 8).
+// The first bytes of a file: an ELF image (AppImages are ELF images too,
+// whatever their name) or a script.
 bool RunnableContent(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
-    unsigned char head[11] = {};
+    static constexpr char kElf[] = {'\x7F', 'E', 'L', 'F'};
+    char head[sizeof kElf] = {};
     const ssize_t got = ::read(fd, head, sizeof head);
     ::close(fd);
-    if (got >= 4 && std::memcmp(head,
-                                "\x7F"
-                                "ELF",
-                                4) == 0)
-        return true;
-    if (got >= 2 && head[0] == '#' && head[1] == '!') return true;
-    return got >= 11 && head[8] == 'A' && head[9] == 'I' && (head[10] == 1 || head[10] == 2);
+    if (got == sizeof head && std::memcmp(head, kElf, sizeof kElf) == 0) return true;
+    return got >= 2 && head[0] == '#' && head[1] == '!';
 }
 
 }  // namespace

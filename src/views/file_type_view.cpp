@@ -13,6 +13,19 @@ int Three(T x, T y) {
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+// Every row's type name and category, looked up together (a few hundred
+// types), before rows are compared or summed by them.
+void ResolveTypes(std::vector<TFileTypeRow>& rows, TFileAssociationDetails& fass) {
+    QStringList extensions;
+    for (const TFileTypeRow& row : rows)
+        extensions.append(row.Extension);
+    fass.Resolve(extensions);
+    for (TFileTypeRow& row : rows) {
+        row.Description = fass.Description(row.Extension);
+        row.Category = fass.Category(row.Extension);
+    }
+}
+
 }  // namespace
 
 QString RowKey(const TFileTypeRow& row) {
@@ -34,23 +47,13 @@ void TFileTypeView::SetGroupByCategory(bool grouped, TFileAssociationDetails& fa
     ShowRows(fass);
 }
 
-// Every extension's category, looked up together (a few hundred types).
-void TFileTypeView::ResolveCategories(TFileAssociationDetails& fass) {
-    QStringList extensions;
-    for (const TFileTypeRow& row : FExtensionRows)
-        extensions.append(row.Extension);
-    fass.Resolve(extensions);
-    for (TFileTypeRow& row : FExtensionRows)
-        row.Category = fass.Category(row.Extension);
-}
-
 void TFileTypeView::ShowRows(TFileAssociationDetails& fass) {
     if (!FGrouped) {
         FRows = FExtensionRows;
         Sort(fass);
         return;
     }
-    ResolveCategories(fass);
+    ResolveTypes(FExtensionRows, fass);
     std::vector<TFileTypeRow> byCategory(kFileCategoryCount);
     for (const TFileTypeRow& row : FExtensionRows) {
         TFileTypeRow& sum = byCategory[static_cast<size_t>(row.Category)];
@@ -98,20 +101,8 @@ bool TFileTypeView::HeaderClick(int column, TFileAssociationDetails& fass) {
 }
 
 void TFileTypeView::Sort(TFileAssociationDetails& fass) {
-    if (FSortColumn == kTypeCategory && !FGrouped) {
-        ResolveCategories(fass);
-        for (TFileTypeRow& row : FRows)
-            row.Category = fass.Category(row.Extension);
-    }
-    if (FSortColumn == kTypeDescription && !FGrouped) {
-        // Every description must exist before the rows can be compared by it.
-        const qsizetype known = fass.Extensions().size();
-        for (const TFileTypeRow& row : FRows)
-            if (TFileAssociationDetails::Eligible(row.Extension)) fass.AddExtension(row.Extension);
-        if (fass.Extensions().size() != known) fass.GetFileIconsAndDescriptions();
-        for (TFileTypeRow& row : FRows)
-            row.Description = fass.Description(row.Extension);
-    }
+    if (!FGrouped && (FSortColumn == kTypeDescription || FSortColumn == kTypeCategory))
+        ResolveTypes(FRows, fass);
     auto compare = [this](const TFileTypeRow& a, const TFileTypeRow& b) {
         switch (FSortColumn) {
             case kTypeDescription: {

@@ -25,7 +25,7 @@ enum TFileTypeColumn : int {
 
 struct TFileTypeRow {
     QString Extension;    // empty for names without one and for a category's row
-    QString Description;  // cached while sorting by "File Type"
+    QString Description;  // cached while sorting by "File Type" or grouping
     uint64_t Size = 0;
     uint64_t Allocated = 0;
     int32_t Files = 0;
@@ -67,7 +67,6 @@ class TFileTypeView {
 
   private:
     void ShowRows(TFileAssociationDetails& fass);
-    void ResolveCategories(TFileAssociationDetails& fass);
     void Sort(TFileAssociationDetails& fass);
 
     std::vector<TFileTypeRow> FExtensionRows;  // one per extension, summary order

@@ -703,8 +703,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
 
     // What the window's own lists drag out is not taken back.
     {
-        std::unique_ptr<QMimeData> own(FileItemsMimeData({tsv}, false));
-        MarkAsOwnDrag(*own);
+        std::unique_ptr<QMimeData> own(FileItemsDragData({tsv}));
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, own.get(), Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(&w, &enter);

@@ -62,6 +62,12 @@ bool IsSpecial(uint32_t mode) {
     return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);
 }
 
+void TakeOwnership(TEntry& entry, uint32_t mode, uint32_t uid, uint32_t gid) {
+    entry.mode = static_cast<uint16_t>(mode);
+    entry.owner = OwnerIndexOf(uid);
+    entry.group = OwnerIndexOf(gid);
+}
+
 TDateTime FromStatx(const struct statx_timestamp& t) {
     return UnixTimeToDateTime(t.tv_sec, t.tv_nsec);
 }
@@ -83,9 +89,7 @@ bool StatEntry(int dirFd, TEntry& entry) {
     entry.links = info.stx_nlink;
     entry.attributes = Attributes(entry.name, info.stx_mode, info.stx_size, info.stx_blocks * 512);
     entry.special = IsSpecial(info.stx_mode);
-    entry.mode = info.stx_mode;
-    entry.owner = OwnerIndexOf(info.stx_uid);
-    entry.group = OwnerIndexOf(info.stx_gid);
+    TakeOwnership(entry, info.stx_mode, info.stx_uid, info.stx_gid);
     entry.modified = FromStatx(info.stx_mtime);
     entry.accessed = FromStatx(info.stx_atime);
     entry.created = (info.stx_mask & STATX_BTIME) ? FromStatx(info.stx_btime) : 0;
@@ -146,9 +150,7 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
         entry.attributes = Attributes(entry.name, info.st_mode, static_cast<uint64_t>(info.st_size),
                                       static_cast<uint64_t>(info.st_blocks) * 512);
         entry.special = IsSpecial(info.st_mode);
-        entry.mode = static_cast<uint16_t>(info.st_mode);
-        entry.owner = OwnerIndexOf(info.st_uid);
-        entry.group = OwnerIndexOf(info.st_gid);
+        TakeOwnership(entry, info.st_mode, info.st_uid, info.st_gid);
         entry.modified =
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
         entry.accessed =
