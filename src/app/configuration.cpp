@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/invoking_user.h"
+#include "platform/invoking_user.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "app/invoking_user.h"
+#include "platform/invoking_user.h"
 #include "engine/saturating.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "shell/item_launch.h"
+#include "shell/program_user.h"
 
 namespace plenova {
 
@@ -25,11 +26,23 @@ QString MethodOf(TFileManagerCall call) {
     return {};
 }
 
+// The desktop user's session bus for a process running as root for that
+// user (the file manager then shows the user's view, as the user); this
+// process's own session bus otherwise.
+QDBusConnection DesktopSessionBus() {
+    const std::optional<TInvokingUser> user = InvokingUser();
+    if (!user) return QDBusConnection::sessionBus();
+    const std::string address = SessionBusOf(user->uid);
+    if (address.empty()) return QDBusConnection(QStringLiteral("plenova-no-desktop-bus"));
+    return QDBusConnection::connectToBus(QString::fromStdString(address),
+                                         QStringLiteral("plenova-desktop-user-bus"));
+}
+
 }  // namespace
 
 bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths) {
     if (paths.empty()) return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = DesktopSessionBus();
     if (!bus.isConnected()) return false;
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),

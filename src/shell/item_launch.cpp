@@ -1,6 +1,7 @@
 #include "shell/item_launch.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/desktop_programs.h"
+#include "shell/program_user.h"
 #include "shell/trash.h"
 
 extern char** environ;
@@ -52,12 +55,26 @@ bool MayRunWhenOpened(const std::string& path) {
     return RunnableContent(path);
 }
 
-std::string StartProgram(const std::vector<std::string>& argv, const std::string& folder) {
-    if (argv.empty()) return "no program";
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+namespace {
+
+void CollectExit(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string StartAsThisProcess(const std::vector<std::string>& argv, const std::string& folder) {
+    std::vector<char*> args = PointersTo(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -70,12 +87,57 @@ std::string StartProgram(const std::vector<std::string>& argv, const std::string
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return argv[0] + ": " + std::strerror(error);
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    CollectExit(pid);
     return {};
+}
+
+// fork and exec, since posix_spawn cannot change the user. Everything the
+// child needs is prepared before the fork: between fork and exec a threaded
+// process may only make async-signal-safe calls. A close-on-exec pipe
+// carries the child's errno back when it does not get as far as exec.
+std::string StartAsUser(const TProgramUser& user, const std::vector<std::string>& argv,
+                        const std::string& folder) {
+    const std::string program = FindOnPath(argv[0]);
+    if (program.empty()) return argv[0] + ": " + std::strerror(ENOENT);
+    std::vector<char*> args = PointersTo(argv);
+    std::vector<char*> environment = PointersTo(user.environment);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return argv[0] + ": " + std::strerror(errno);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        int failure = 0;
+        if (::setsid() < 0 || ::setgroups(user.groups.size(), user.groups.data()) != 0 ||
+            ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
+            (!folder.empty() && ::chdir(folder.c_str()) != 0))
+            failure = errno;
+        else
+            ::execve(program.c_str(), args.data(), environment.data());
+        failure = failure ? failure : errno;
+        [[maybe_unused]] const ssize_t ignored = ::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return argv[0] + ": " + std::strerror(errno);
+    }
+    int failure = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    CollectExit(pid);
+    return got == sizeof failure ? argv[0] + ": " + std::strerror(failure) : std::string();
+}
+
+}  // namespace
+
+std::string StartProgram(const std::vector<std::string>& argv, const std::string& folder) {
+    if (argv.empty()) return "no program";
+    if (const std::optional<TProgramUser> user = ProgramUser())
+        return StartAsUser(*user, argv, folder);
+    return StartAsThisProcess(argv, folder);
 }
 
 std::string OpenWithDesktop(const std::string& path) {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/invoking_user.h"
+#include "platform/invoking_user.h"
 
 #include "app/in_child.h"
 #include "resultfile/result_fixture.h"

@@ -8,6 +8,7 @@
 #include "shell/stand_in_opener.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,44 @@ TEST(ItemLaunch, FilesThatCouldRunAreRecognised) {
     EXPECT_FALSE(MayRunWhenOpened(make("notes.txt", "plain", 0644)));
     EXPECT_FALSE(MayRunWhenOpened(d.string()));  // a folder opens in the file manager
     EXPECT_NE(StartProgram({"plenova-no-such-program"}, ""), "");
+}
+
+// Root for a desktop user (after pkexec): the desktop's programs start as
+// that user, with the user's home and without the elevation's markers, in
+// the item's folder; a folder the user may not enter is an error, not a
+// program started elsewhere.
+TEST(ItemLaunch, RootForADesktopUserStartsProgramsAsThatUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    const std::string home = nobody->pw_dir;
+    testing::StandInOpener standIn;
+    const fs::path out = standIn.dir / "out";
+    fs::create_directories(out);
+    ::chmod(out.c_str(), 0777);
+    const fs::path recorder = standIn.dir / "bin/recorder";
+    std::ofstream(recorder) << "#!/bin/sh\n{ id -u; pwd; printf '%s\\n' \"$HOME\" "
+                               "\"${PKEXEC_UID-none}\" \"$@\"; } > \"$RECORD\".tmp\n"
+                               "mv \"$RECORD\".tmp \"$RECORD\"\n";
+    ::chmod(recorder.c_str(), 0755);
+    const fs::path folder = standIn.dir / std::string("in \xFF");
+    const fs::path closed = standIn.dir / "closed";
+    fs::create_directories(folder);
+    fs::create_directories(closed);
+    ::chmod(closed.c_str(), 0700);
+    ::setenv("RECORD", (out / "log").c_str(), 1);
+    ::setenv("PKEXEC_UID", std::to_string(nobody->pw_uid).c_str(), 1);
+    const std::string started = StartProgram({"recorder", "-rf", "$(id)"}, folder.string());
+    const std::string refused = StartProgram({"recorder"}, closed.string());
+    ::unsetenv("PKEXEC_UID");
+    ASSERT_EQ(started, "");
+    EXPECT_EQ(refused, "recorder: Permission denied");
+    for (int i = 0; i < 500 && !fs::exists(out / "log"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::stringstream log;
+    log << std::ifstream(out / "log").rdbuf();
+    EXPECT_EQ(log.str(), std::to_string(nobody->pw_uid) + "\n" + folder.string() + "\n" + home +
+                             "\nnone\n-rf\n$(id)\n");
 }
 
 }  // namespace

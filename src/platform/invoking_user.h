@@ -13,6 +13,8 @@ namespace plenova {
 struct TInvokingUser {
     uid_t uid;
     gid_t gid;
+    std::string name;  // empty when the account database does not know the number
+    std::string home;  // likewise
 };
 
 // Only for a process running as root with PKEXEC_UID (or SUDO_UID) naming

@@ -1,14 +1,15 @@
-#include "app/invoking_user.h"
+#include "platform/invoking_user.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/command_line.h"
 #include "platform/output_file.h"
 
 namespace plenova {
@@ -17,11 +18,18 @@ std::optional<TInvokingUser> InvokingUser() {
     if (::geteuid() != 0) return std::nullopt;
     const char* text = std::getenv("PKEXEC_UID");
     if (!text) text = std::getenv("SUDO_UID");
-    const auto uid = text ? ParseInteger(text) : std::nullopt;
-    if (!uid || *uid <= 0) return std::nullopt;
-    const passwd* user = ::getpwuid(static_cast<uid_t>(*uid));
-    const gid_t gid = user ? user->pw_gid : static_cast<gid_t>(*uid);
-    return TInvokingUser{static_cast<uid_t>(*uid), gid};
+    if (!text) return std::nullopt;
+    long uid = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, uid);
+    if (error != std::errc() || stop != end || uid <= 0 || uid > 0x7FFFFFFF) return std::nullopt;
+    TInvokingUser result{static_cast<uid_t>(uid), static_cast<gid_t>(uid), {}, {}};
+    if (const passwd* user = ::getpwuid(result.uid)) {
+        result.gid = user->pw_gid;
+        result.name = user->pw_name;
+        result.home = user->pw_dir;
+    }
+    return result;
 }
 
 namespace {
