@@ -11,6 +11,8 @@ packages=(
   # libraries
   qt6-base-dev shared-mime-info fonts-dejavu-core libpcre2-dev libboost-locale-dev libudev-dev libmtp-dev libgphoto2-dev
   zlib1g-dev
+  # the icon's PNG sizes; the desktop's tools the registration and the package are checked with
+  librsvg2-bin desktop-file-utils libglib2.0-bin appstream dpkg-dev lintian
   # tests and micro-benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth
   # NTFS fixtures and their independent oracle

@@ -31,6 +31,7 @@
 #include "resultfile/export_file_name.h"
 #include "resultfile/file_type_export.h"
 #include "resultfile/ncdu_export.h"
+#include "shell/desktop_registration.h"
 #include "treemap/draw_treemap.h"
 #include "views/extension_summary.h"
 #include "views/file_type_view.h"
@@ -155,8 +156,9 @@ int TJob::Run() {
     interrupt.sa_handler = OnInterrupt;
     ::sigemptyset(&interrupt.sa_mask);
     ::sigaction(SIGINT, &interrupt, &before);
-    FSession.Start(targets, {FFilterSettings.include, FFilterSettings.exclude, FFilterSettings.matchPath,
-                             FConfig.FullScanNTFSIfPossible(), FConfig.ShowMaxModifiedDate()});
+    FSession.Start(targets,
+                   {FFilterSettings.include, FFilterSettings.exclude, FFilterSettings.matchPath,
+                    FConfig.FullScanNTFSIfPossible(), FConfig.ShowMaxModifiedDate()});
     const auto started = std::chrono::steady_clock::now();
     const bool showProgress = ::isatty(::fileno(FErr));
     TProgressThrottle throttle;
@@ -379,11 +381,37 @@ void TJob::PrintSummary() {
                   Utf16ToBytes(store->FSource) + " could not be read");
 }
 
+// Removes what registering put into the user's data folder; no window, no
+// configuration.
+int Uninstall(const TJobStreams& streams) {
+    const std::string failure = UpdateFileManagerMenusOfDesktopUser(
+        TRegistrationChange::Remove, RegistrationPlacesOfThisProcess());
+    if (failure.empty()) return kExitSuccess;
+    std::fprintf(streams.err, "plenova: %s\n", failure.c_str());
+    return kExitFailure;
+}
+
+// The registration change made by this program started as the desktop
+// user, for a process running as root for that user.
+int ChangeFileManagerMenus(const std::vector<std::string>& arguments, const TJobStreams& streams) {
+    const auto change =
+        arguments.size() == 2 ? RegistrationChangeNamed(arguments[1]) : std::nullopt;
+    if (!change) {
+        std::fprintf(streams.err, "plenova: -filemanagermenus needs register, remove or own\n");
+        return kExitUsage;
+    }
+    const std::string failure = UpdateFileManagerMenus(*change, RegistrationPlacesOfThisProcess());
+    if (failure.empty()) return kExitSuccess;
+    std::fprintf(streams.err, "%s\n", failure.c_str());
+    return kExitFailure;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, const TJobStreams& streams) {
     const TCommandLine cl(arguments);
-    if (SameText(cl.First(), "-uninstall")) return kExitSuccess;  // nothing is registered yet
+    if (SameText(cl.First(), "-uninstall")) return Uninstall(streams);
+    if (cl.First() == "-filemanagermenus") return ChangeFileManagerMenus(arguments, streams);
     if (cl.Flag("version")) {
         std::fprintf(streams.out, "Plenova %s\n", PLENOVA_VERSION);
         return kExitSuccess;

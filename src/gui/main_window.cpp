@@ -26,6 +26,7 @@
 #include "gui/dump_command.h"
 #include "gui/export_commands.h"
 #include "gui/file_items_mime.h"
+#include "gui/file_manager_menus_option.h"
 #include "gui/file_type_list.h"
 #include "gui/file_types_panel.h"
 #include "gui/file_view_panel.h"
@@ -90,6 +91,13 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FTargets = new TTargetList(FTop->Targets(), FConfig, this);
     FSelectMultiple = new TfrmSelectMultiple(FConfig, this);
     FItems = new TItemCommands(*FDocument, FActions, FFormat, *this);
+    FMenusOption = new TFileManagerMenusOption(*this, FState.windowsContextMenu);
+    addAction(FMenusOption->Action());
+    if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"))) {
+        options->addSeparator();
+        options->addAction(FMenusOption->Action());
+    }
+    connect(FMenusOption, &TFileManagerMenusOption::Toggled, this, [this] { SaveSettings(); });
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
                                    FActions, FFormat, FScanSettings, FStart.commandLine, *this},
                                   this);
@@ -123,6 +131,7 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
     delete FRequests;
     delete FExports;
     delete FDump;
+    delete FMenusOption;
     delete FFileView;
     delete FTreePage;
     delete FDocument;
@@ -339,6 +348,7 @@ void TfrmPlenovaMain::showEvent(QShowEvent* event) {
     // The start-up target runs once, after the first show.
     FRun.startupRun = true;
     FRequests->UpdateDriveLabels();
+    FMenusOption->ApplyAtFirstShow();
     FStartTimer.start();
     if (const std::string reason = FConfig.NotSavedReason(); !reason.empty())
         QTimer::singleShot(0, this, Guarded([this, reason] {

@@ -38,6 +38,7 @@ class TFolderTree;
 class TFolderTreePanel;
 class TFolderTreeView;
 class TItemCommands;
+class TFileManagerMenusOption;
 class TTargetList;
 class TTopPanel;
 class TTreePage;
@@ -157,6 +158,7 @@ class TfrmPlenovaMain : public QMainWindow {
     QLabel* FVersion = nullptr;
     TScanRequests* FRequests = nullptr;
     TItemCommands* FItems = nullptr;
+    TFileManagerMenusOption* FMenusOption = nullptr;
     TExportCommands* FExports = nullptr;
     TDumpCommand* FDump = nullptr;
     TfrmSelectMultiple* FSelectMultiple = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/diagnostic_log.h"
 #include "gui/detached_process.h"
 #include "gui/file_list_view.h"
+#include "gui/file_manager_menus_option.h"
 #include "gui/file_type_list.h"
 #include "gui/file_types_panel.h"
 #include "gui/file_view_panel.h"
@@ -69,6 +70,7 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     state.formWidth = width() * 96 / std::max(1, logicalDpiX());
     state.formHeight = height() * 96 / std::max(1, logicalDpiY());
     state.fontheight = FFontHeight;
+    state.windowsContextMenu = FMenusOption->Checked();
     return state;
 }
 

@@ -83,7 +83,7 @@ bool IsCommandLineJob(const TCommandLine& cl) {
            !cl.Text("dumpmftfile").empty() || !cl.Text("treemapimagefile").empty() ||
            cl.Given("summary") || cl.Flag("help") || cl.Flag("version") ||
            !cl.UnknownOptions().empty() || ::strcasecmp(first.c_str(), "-uninstall") == 0 ||
-           ::strcasecmp(first.c_str(), "-setlanguage") == 0;
+           first == "-filemanagermenus" || ::strcasecmp(first.c_str(), "-setlanguage") == 0;
 }
 
 bool WindowPlatformAvailable(const std::vector<std::string>& arguments) {

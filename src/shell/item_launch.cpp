@@ -73,11 +73,18 @@ std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
     return pointers;
 }
 
-std::string StartAsThisProcess(const std::vector<std::string>& argv, const std::string& folder) {
+struct TSpawned {
+    pid_t pid = -1;
+    std::string failure;  // empty when it started
+};
+
+TSpawned SpawnAsThisProcess(const std::vector<std::string>& argv, const std::string& folder,
+                            int errorFd) {
     std::vector<char*> args = PointersTo(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A session of its own: closing the window does not take it along.
@@ -86,30 +93,30 @@ std::string StartAsThisProcess(const std::vector<std::string>& argv, const std::
     const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return argv[0] + ": " + std::strerror(error);
-    CollectExit(pid);
-    return {};
+    if (error != 0) return {-1, argv[0] + ": " + std::strerror(error)};
+    return {pid, {}};
 }
 
 // fork and exec, since posix_spawn cannot change the user. Everything the
 // child needs is prepared before the fork: between fork and exec a threaded
 // process may only make async-signal-safe calls. A close-on-exec pipe
 // carries the child's errno back when it does not get as far as exec.
-std::string StartAsUser(const TProgramUser& user, const std::vector<std::string>& argv,
-                        const std::string& folder) {
+TSpawned SpawnAsUser(const TProgramUser& user, const std::vector<std::string>& argv,
+                     const std::string& folder, int errorFd) {
     const std::string program = FindOnPath(argv[0]);
-    if (program.empty()) return argv[0] + ": " + std::strerror(ENOENT);
+    if (program.empty()) return {-1, argv[0] + ": " + std::strerror(ENOENT)};
     std::vector<char*> args = PointersTo(argv);
     std::vector<char*> environment = PointersTo(user.environment);
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return argv[0] + ": " + std::strerror(errno);
+    if (::pipe2(report, O_CLOEXEC) != 0) return {-1, argv[0] + ": " + std::strerror(errno)};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(report[0]);
         int failure = 0;
         if (::setsid() < 0 || ::setgroups(user.groups.size(), user.groups.data()) != 0 ||
             ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
-            (!folder.empty() && ::chdir(folder.c_str()) != 0))
+            (!folder.empty() && ::chdir(folder.c_str()) != 0) ||
+            (errorFd >= 0 && ::dup2(errorFd, STDERR_FILENO) < 0))
             failure = errno;
         else
             ::execve(program.c_str(), args.data(), environment.data());
@@ -120,24 +127,63 @@ std::string StartAsUser(const TProgramUser& user, const std::vector<std::string>
     ::close(report[1]);
     if (pid < 0) {
         ::close(report[0]);
-        return argv[0] + ": " + std::strerror(errno);
+        return {-1, argv[0] + ": " + std::strerror(errno)};
     }
     int failure = 0;
     ssize_t got = 0;
     while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
     }
     ::close(report[0]);
-    CollectExit(pid);
-    return got == sizeof failure ? argv[0] + ": " + std::strerror(failure) : std::string();
+    if (got != sizeof failure) return {pid, {}};
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {-1, argv[0] + ": " + std::strerror(failure)};
+}
+
+TSpawned Spawn(const std::vector<std::string>& argv, const std::string& folder, int errorFd) {
+    if (argv.empty()) return {-1, "no program"};
+    if (const std::optional<TProgramUser> user = ProgramUser())
+        return SpawnAsUser(*user, argv, folder, errorFd);
+    return SpawnAsThisProcess(argv, folder, errorFd);
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, size_t(got));
+        else if (got == 0 || errno != EINTR)
+            return text;
+    }
 }
 
 }  // namespace
 
 std::string StartProgram(const std::vector<std::string>& argv, const std::string& folder) {
-    if (argv.empty()) return "no program";
-    if (const std::optional<TProgramUser> user = ProgramUser())
-        return StartAsUser(*user, argv, folder);
-    return StartAsThisProcess(argv, folder);
+    const TSpawned spawned = Spawn(argv, folder, -1);
+    if (spawned.pid > 0) CollectExit(spawned.pid);
+    return spawned.failure;
+}
+
+TProgramRun RunProgram(const std::vector<std::string>& argv) {
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) return {-1, std::strerror(errno)};
+    const TSpawned spawned = Spawn(argv, {}, errors[1]);
+    ::close(errors[1]);
+    if (spawned.pid < 0) {
+        ::close(errors[0]);
+        return {-1, spawned.failure};
+    }
+    TProgramRun run{-1, ReadAll(errors[0])};
+    ::close(errors[0]);
+    int status = 0;
+    while (::waitpid(spawned.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
 }
 
 std::string OpenWithDesktop(const std::string& path) {

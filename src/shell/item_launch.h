@@ -25,6 +25,15 @@ bool MayRunWhenOpened(const std::string& path);
 // else the reason.
 std::string StartProgram(const std::vector<std::string>& argv, const std::string& folder);
 
+struct TProgramRun {
+    int exitCode;        // -1 when it did not start or did not exit normally
+    std::string errors;  // what it wrote to standard error, or why it did not start
+};
+
+// Runs the program (as StartProgram starts it: as the desktop user when this
+// process runs as root for one) and waits for it to end.
+TProgramRun RunProgram(const std::vector<std::string>& argv);
+
 // xdg-open with the file's URI, started in the file's folder. Empty when it
 // started, else the reason.
 std::string OpenWithDesktop(const std::string& path);

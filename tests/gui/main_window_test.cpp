@@ -302,6 +302,28 @@ TEST(MainWindow, StateSurvivesARestart) {
     EXPECT_FALSE(ini.ReadString(kMainSection, "Geometry").empty());
 }
 
+// "File manager menus" (on by default) registers at the first show, removes
+// the registration when switched off and writes it again when switched
+// on; each toggle is saved at once.
+TEST(MainWindow, FileManagerMenusFollowTheOption) {
+    WindowFixture f;
+    TfrmPlenovaMain& w = f.Open();
+    const std::filesystem::path entry =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/applications/plenova.desktop";
+    auto saved = [&] {
+        return TIniFile(f.ConfigPath()).ReadString(kMainSection, "actWindowsContextMenu_Checked");
+    };
+    QAction* option = w.Action("actWindowsContextMenu");
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->text(), "File manager menus");
+    ASSERT_TRUE(option->isChecked());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(entry); }));
+    option->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(entry) && saved() == "FALSE"; }));
+    option->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(entry) && saved() == "TRUE"; }));
+}
+
 // A double click hands the file's exact bytes to the desktop's opener,
 // started in the file's folder; a program found by the scan is shown in
 // its folder, never started.
