@@ -8,17 +8,24 @@ ARGS       ?=
 JOB_ARGS   ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
 SHOT_TARGET ?= /usr/share
 
-.PHONY: all deps configure build run test bench sanitize test-sanitize test-tsan fuzz clean format screenshots
+.PHONY: all deps run-deps configure run-configure build run install deb test bench sanitize test-sanitize test-tsan fuzz clean format screenshots
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+run-deps:
+	@scripts/install-deps.sh --run
 
-configure: deps $(BUILD_DIR)/build.ninja
+# Tests and benchmarks on, also in a folder `make run` configured first.
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON -DPLENOVA_BENCH=ON
+
+# A folder configured before is kept as it is; a new one gets the program only.
+run-configure: run-deps
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR); else \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF -DPLENOVA_BENCH=OFF; fi
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -26,7 +33,7 @@ build: configure
 # The window on the home folder (ARGS: other targets and options). Without a
 # display, the home-folder job: totals, a CSV export and a treemap in ./out.
 # Only the program is built; `make test` builds the tests and benchmarks.
-run: configure
+run: run-configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target plenova
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD_DIR)/src/plenova $(or $(ARGS),$(HOME)); \
@@ -34,6 +41,17 @@ run: configure
 	  echo "No display: running the home-folder job instead of the window (outputs in ./out)."; \
 	  $(BUILD_DIR)/src/plenova $(or $(ARGS),$(JOB_ARGS)); \
 	fi
+
+# The program and what a desktop needs beside it (desktop entry, icon,
+# metainfo, MIME type, manual page, completions) under PREFIX; DESTDIR is
+# honoured for staging.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package of the program (in ./out), built from the build folder.
+deb: build
+	scripts/make-deb.sh $(BUILD_DIR) out
 
 # The README's pictures: the window on a virtual display (Xvfb), scanned and
 # saved by the program itself.

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs every Debian package Plenova needs to build, run, test and benchmark.
-# This list is the one place that names the project's dependencies.
+# Installs every Debian package Plenova needs to build, run, test and benchmark
+# (with --run: only what building and running the program needs).
+# These lists are the one place that names the project's dependencies.
 # Does nothing when everything is present. Without root and with packages
 # missing, it names them and says how to install them.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config
   # libraries
-  qt6-base-dev shared-mime-info fonts-dejavu-core libpcre2-dev libboost-locale-dev libudev-dev libmtp-dev libgphoto2-dev
-  zlib1g-dev
-  # the icon's PNG sizes; the desktop's tools the registration and the package are checked with
-  librsvg2-bin desktop-file-utils libglib2.0-bin appstream dpkg-dev lintian
+  qt6-base-dev qt6-qpa-plugins shared-mime-info fonts-dejavu-core libpcre2-dev libboost-locale-dev libudev-dev
+  libmtp-dev libgphoto2-dev zlib1g-dev
+  # the icon's PNG sizes, the manual page and completions made from --help
+  librsvg2-bin python3
+)
+packages=(
+  "${run_packages[@]}"
+  clang clang-format libclang-rt-14-dev
+  # the desktop's tools the registration and the package are checked with
+  desktop-file-utils libglib2.0-bin appstream dpkg-dev lintian man-db
   # tests and micro-benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth
   # NTFS fixtures and their independent oracle
@@ -28,6 +35,8 @@ comma_locale() {
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 }
+
+if [ "${1:-}" = "--run" ]; then packages=("${run_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

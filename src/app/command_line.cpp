@@ -206,19 +206,23 @@ std::string UsageText() {
         "\n"
         "Options are written --name=value or --name (the value is then 1); /name=value\n"
         "works too for the names below.\n";
-    std::string_view group;
-    for (const TOptionDefinition& definition : OptionTable()) {
-        if (definition.group != group) {
-            group = definition.group;
-            text += "\n" + std::string(group) + ":\n";
+    // Each group once, in the order the groups first appear in the table.
+    std::vector<std::string_view> groups;
+    for (const TOptionDefinition& definition : OptionTable())
+        if (std::find(groups.begin(), groups.end(), definition.group) == groups.end())
+            groups.push_back(definition.group);
+    for (std::string_view group : groups) {
+        text += "\n" + std::string(group) + ":\n";
+        for (const TOptionDefinition& definition : OptionTable()) {
+            if (definition.group != group) continue;
+            std::string line = "  --" + std::string(definition.name);
+            if (definition.kind != TOptionKind::Exact1) line += "=VALUE";
+            line.resize(std::max<size_t>(line.size() + 1, 34), ' ');
+            text += line + std::string(definition.help);
+            if (!definition.defaultValue.empty())
+                text += " (default " + std::string(definition.defaultValue) + ")";
+            text += "\n";
         }
-        std::string line = "  --" + std::string(definition.name);
-        if (definition.kind != TOptionKind::Exact1) line += "=VALUE";
-        line.resize(std::max<size_t>(line.size() + 1, 34), ' ');
-        text += line + std::string(definition.help);
-        if (!definition.defaultValue.empty())
-            text += " (default " + std::string(definition.defaultValue) + ")";
-        text += "\n";
     }
     text +=
         "\nExit status: 0 when every output was written, 1 when a source or an output\n"

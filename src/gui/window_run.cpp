@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 #include <set>
 
@@ -121,6 +122,10 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     InstallComboAccessibility();
     QApplication::setApplicationName(QStringLiteral("Plenova"));
     QApplication::setApplicationVersion(QStringLiteral(PLENOVA_VERSION));
+    // The desktop finds the entry (and so the icon) of the window by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("plenova"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("plenova"),
+                                                 QIcon(QStringLiteral(":/icons/plenova.png"))));
     const TConfigLocation location =
         GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
     for (const std::string& line : location.log)
