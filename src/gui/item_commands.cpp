@@ -68,7 +68,7 @@ std::vector<TSelectedItem> TItemCommands::CurrentItems(bool withSourceRoots) con
 
 void TItemCommands::PutItemsOnClipboard(bool cut) {
     std::vector<std::string> paths;
-    for (const TSelectedItem& item : CurrentItems(false))
+    for (const TSelectedItem& item : WithoutNestedItems(CurrentItems(false)))
         paths.push_back(item.path);
     if (paths.empty()) return;
     QMimeData* mime = FileItemsMimeData(paths, cut);

@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <utility>
 
-#include "platform/invoking_user.h"
 #include "engine/saturating.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 #include "gui/selected_items.h"
+#include "platform/invoking_user.h"
 #include "shell/trash.h"
 
 namespace plenova {
@@ -68,7 +68,7 @@ void TItemRemoval::UpdateActions() {
 }
 
 std::vector<TItemRemoval::TItem> TItemRemoval::Selected() const {
-    return FSource && FDocument.Tree() ? FSource(false) : std::vector<TItem>{};
+    return FSource && FDocument.Tree() ? WithoutNestedItems(FSource(false)) : std::vector<TItem>{};
 }
 
 bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {

@@ -1,5 +1,8 @@
 #include "gui/selected_items.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "engine/file_name_encoding.h"
 #include "views/view_source.h"
 
@@ -64,6 +67,26 @@ bool HasLocalSources(const TFolderTree& tree) {
     for (const TViewSource& source : tree.Sources())
         if (source.Store && HasLocalPaths(*source.Store)) return true;
     return false;
+}
+
+std::vector<TSelectedItem> WithoutNestedItems(std::vector<TSelectedItem> items) {
+    std::unordered_set<std::string_view> selected;
+    for (const TSelectedItem& item : items)
+        selected.insert(item.path);
+    auto insideAnother = [&](const TSelectedItem& item) {
+        std::string_view path = item.path;
+        for (size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+             slash = path.rfind('/')) {
+            path = path.substr(0, slash);
+            if (selected.count(path)) return true;
+        }
+        return false;
+    };
+    std::vector<TSelectedItem> outermost;
+    outermost.reserve(items.size());
+    for (TSelectedItem& item : items)
+        if (!insideAnother(item)) outermost.push_back(std::move(item));
+    return outermost;
 }
 
 }  // namespace plenova

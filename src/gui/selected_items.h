@@ -27,6 +27,11 @@ std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSource
 // The File View's selected rows of this machine's sources.
 std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list);
 
+// The items without those inside another selected folder: a folder trashed,
+// deleted or copied takes its contents along, and acting on an item inside
+// it again would fail ("not found") or copy it twice. The order is kept.
+std::vector<TSelectedItem> WithoutNestedItems(std::vector<TSelectedItem> items);
+
 // Where the shell operations take their items: the selection of the list
 // that asked (its item menu, or the one with the keyboard focus).
 using TItemSource = std::function<std::vector<TSelectedItem>(bool withSourceRoots)>;

@@ -354,11 +354,14 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     auto rootFiles = [&] {
         return f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)];
     };
-    auto removeSelected = [&](const std::string& path, const char* action,
+    auto removeSelected = [&](const std::vector<std::string>& paths, const char* action,
                               QMessageBox::StandardButton answer) {
         QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
-        selection->setCurrentIndex(f.IndexOfPath(U16(path)),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        for (const std::string& path : paths)
+            selection->setCurrentIndex(f.IndexOfPath(U16(path)),
+                                       (path == paths.front() ? QItemSelectionModel::ClearAndSelect
+                                                              : QItemSelectionModel::Select) |
+                                           QItemSelectionModel::Rows);
         Messages messages(answer);
         w.TreePanel().View().setFocus();  // the list that asks
         auto* trigger = w.findChild<QAction*>(QString::fromLatin1(action));
@@ -369,13 +372,17 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     };
     ASSERT_EQ(rootFiles(), "9");
     // Declined: nothing happens.
-    const auto declined = removeSelected(data + "/sub", "actDeleteRecycle", QMessageBox::No);
+    const auto declined = removeSelected({data + "/sub"}, "actDeleteRecycle", QMessageBox::No);
     ASSERT_EQ(declined.size(), 1u);
     EXPECT_EQ(declined[0].substr(0, 32), "Move 1 items to the Trash?\n\nTota");
     EXPECT_TRUE(fs::exists(data + "/sub"));
     EXPECT_EQ(rootFiles(), "9");
 
-    removeSelected(data + "/sub", "actDeleteRecycle", QMessageBox::Yes);
+    // A file inside a selected folder goes with the folder, once.
+    const auto trashed = removeSelected({data + "/sub", data + "/sub/deep/big.bin"},
+                                        "actDeleteRecycle", QMessageBox::Yes);
+    ASSERT_EQ(trashed.size(), 1u) << trashed.back();
+    EXPECT_EQ(trashed[0].substr(0, 32), "Move 1 items to the Trash?\n\nTota");
     const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     EXPECT_TRUE(fs::exists(trash + "/files/sub/deep/big.bin"));
     EXPECT_FALSE(fs::exists(data + "/sub"));
@@ -383,7 +390,7 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
     EXPECT_EQ(w.StatusText().toStdString(), "Moved 1 items to the Trash.");
 
-    const auto asked = removeSelected(data + "/few", "actDeleteNoRecycle", QMessageBox::Yes);
+    const auto asked = removeSelected({data + "/few"}, "actDeleteNoRecycle", QMessageBox::Yes);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked[0].substr(0, 46), "Permanently delete 1 items? This cannot be und");
     EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "1"; }));
