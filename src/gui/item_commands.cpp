@@ -30,6 +30,7 @@ TItemCommands::TItemCommands(TResultDocument& document, const TWindowActions& ac
     };
     FRemoval->SetItemSource(current);
     FLauncher->SetItemSource(current);
+    NumberMenuCommands();
     connect(actions.copyPath, &QAction::triggered, this, Guarded([this] { CopyPaths(); }));
     FCopy = new QAction(Tr("Copy"), this);
     FCopy->setObjectName(QStringLiteral("actCopy"));
@@ -75,7 +76,27 @@ void TItemCommands::PutItemsOnClipboard(bool cut) {
     QApplication::clipboard()->setMimeData(mime);
 }
 
-void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
+// The numbers the item menu's own entries have always carried (scripts
+// and tests that drive the menu know them by these).
+void TItemCommands::NumberMenuCommands() {
+    const TWindowActions& a = FActions;
+    QAction* const numbered[] = {FLauncher->Actions()[2],
+                                 a.copyPath,
+                                 FLauncher->Actions()[1],
+                                 a.exportResult,
+                                 a.exportVisible,
+                                 FLauncher->NewWindowAction(),
+                                 a.showTreemap,
+                                 a.showAllocatedSize,
+                                 a.showFreeSpace,
+                                 a.showTreemapFilenames,
+                                 a.zoom,
+                                 a.unzoom};
+    for (size_t i = 0; i < std::size(numbered); ++i)
+        numbered[i]->setProperty("commandNumber", kFirstMenuCommandNumber + int(i));
+}
+
+void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos, bool fromTreemap) {
     const TWindowActions& a = FActions;
     QMenu menu(&FWindow);
     menu.setObjectName(QStringLiteral("pmItems"));
@@ -87,6 +108,7 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
         menu.addSeparator();
     }
     menu.addActions({a.copyPath, a.exportVisible, a.exportResult});
+    if (operations) menu.addAction(FLauncher->NewWindowAction());
     menu.addSeparator();
     if (operations) {
         menu.addActions({FCopy, FCut});
@@ -95,6 +117,15 @@ void TItemCommands::ShowMenu(QAbstractItemView* view, const QPoint& pos) {
         menu.addSeparator();
     }
     menu.addActions({a.selectParent, a.reselectChild, a.expandAll, a.resetTreeExpansion});
+    const bool fromTree = !FLists.empty() && FLists.front().widget == view;
+    if (fromTreemap) {
+        menu.addSeparator();
+        menu.addActions(
+            {a.showTreemap, a.showAllocatedSize, a.showFreeSpace, a.showTreemapFilenames});
+    } else if (fromTree && a.showTreemap->isChecked()) {
+        menu.addSeparator();
+        menu.addActions({a.zoom, a.unzoom});
+    }
     FMenuList = view;
     menu.exec(view->viewport()->mapToGlobal(pos));
     FMenuList = nullptr;

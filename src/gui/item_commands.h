@@ -22,6 +22,12 @@ class QWidget;
 
 namespace plenova {
 
+// The item menu's own entries carry the numbers 12345000-12345011 (Open
+// Terminal Here, Copy Path, Explore Folder, Export to CSV file..., Copy
+// file and size info to clipboard, Plenova, the four treemap options, Zoom
+// and Unzoom) as their "commandNumber" property.
+inline constexpr int kFirstMenuCommandNumber = 12345000;
+
 class TItemCommands : public QObject {
     Q_OBJECT
   public:
@@ -36,7 +42,8 @@ class TItemCommands : public QObject {
     void AttachTo(QWidget* list, TItemSource source, std::function<QStringList()> paths);
 
     // The menu for the selected items of a list, at pos in its viewport.
-    void ShowMenu(QAbstractItemView* view, const QPoint& pos);
+    // fromTreemap: the treemap asked (its options join the menu).
+    void ShowMenu(QAbstractItemView* view, const QPoint& pos, bool fromTreemap = false);
     // A right-click: the row under the mouse joins or becomes the
     // selection, then the menu opens.
     void ShowMenuAt(QAbstractItemView* view, const QPoint& pos);
@@ -52,6 +59,7 @@ class TItemCommands : public QObject {
     const TList* AskingList() const;
     std::vector<TSelectedItem> CurrentItems(bool withSourceRoots) const;
     void CopyPaths();
+    void NumberMenuCommands();
     // The selected files and folders on the clipboard as file managers
     // paste them, to be copied or moved.
     void PutItemsOnClipboard(bool cut);

@@ -68,6 +68,8 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
     connect(FTerminal, &QAction::triggered, this, Guarded([this] { TerminalForSelected(); }));
     FProperties = NewListAction(this, "actProperties", "Properties", QKeySequence());
     connect(FProperties, &QAction::triggered, this, Guarded([this] { ShowProperties(); }));
+    FNewWindow = NewListAction(this, "actPlenovaHere", "Plenova", QKeySequence());
+    connect(FNewWindow, &QAction::triggered, this, Guarded([this] { NewWindowsForSelected(); }));
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -76,7 +78,7 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
 void TItemLauncher::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
     const bool any = tree && HasLocalSources(*tree);
-    for (QAction* action : {FOpen, FExplore, FTerminal, FProperties})
+    for (QAction* action : {FOpen, FExplore, FTerminal, FProperties, FNewWindow})
         action->setEnabled(any);
 }
 
@@ -144,6 +146,20 @@ void TItemLauncher::TerminalForSelected() {
         return;
     for (const std::string& folder : folders)
         if (const std::string failure = OpenTerminalIn(folder); !failure.empty())
+            return Failed(failure);
+}
+
+void TItemLauncher::NewWindowsForSelected() {
+    if (!FSource || !FNewWindow->isEnabled()) return;
+    std::vector<std::string> paths;
+    std::vector<bool> isFolder;
+    PathsOf(FSource(true), paths, isFolder);
+    const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
+    if (folders.empty() || !MayOpenMany(folders.size(), Tr("Plenova windows - are you sure?")))
+        return;
+    const std::string program = OwnExecutable();
+    for (const std::string& folder : folders)
+        if (const std::string failure = StartProgram({program, folder}, folder); !failure.empty())
             return Failed(failure);
 }
 

@@ -26,6 +26,8 @@ class TItemLauncher : public QObject {
 
     // actOpen, actExplorerHere, actCommandPromptHere, actProperties.
     std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal, FProperties}; }
+    // "Plenova": this program once more for each folder of the items.
+    QAction* NewWindowAction() const { return FNewWindow; }
     // Where the items come from (the list that asked).
     void SetItemSource(TItemSource source) { FSource = std::move(source); }
 
@@ -35,6 +37,7 @@ class TItemLauncher : public QObject {
     void ExploreSelected();
     void TerminalForSelected();
     void ShowProperties();
+    void NewWindowsForSelected();
 
   private:
     // False when more than five windows would open and the user declines.
@@ -48,6 +51,7 @@ class TItemLauncher : public QObject {
     QAction* FExplore = nullptr;
     QAction* FTerminal = nullptr;
     QAction* FProperties = nullptr;
+    QAction* FNewWindow = nullptr;
     const TSizeFormat& FFormat;
     TItemSource FSource;
 };

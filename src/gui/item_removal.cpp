@@ -83,6 +83,8 @@ bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& 
 
 void TItemRemoval::MoveToTrash() {
     if (!FTrash->isEnabled()) return;
+    // Shift held as the menu's entry is chosen deletes instead (it asks so).
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) return DeletePermanently();
     const std::vector<TItem> items = Selected();
     if (items.empty()) return;
     const QString count = QString::number(items.size());

@@ -76,7 +76,8 @@ void TfrmPlenovaMain::ConnectPanels() {
     connect(&treemap, &TTreemapPanel::ZoomChanged, this, [this] { UpdateActions(); });
     connect(&treemap, &TTreemapPanel::Progress, FTop, &TTopPanel::SetProgress);
     connect(&treemap, &TTreemapPanel::ItemMenuRequested, this, Guarded([this](QPoint global) {
-        FItems->ShowMenu(&TreePanel().View(), TreePanel().View().viewport()->mapFromGlobal(global));
+        FItems->ShowMenu(&TreePanel().View(), TreePanel().View().viewport()->mapFromGlobal(global),
+                         true);
     }));
     connect(&treemap, &TTreemapPanel::ColoursChanged, this,
             Guarded([this] { FlushConfiguration(); }));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <unordered_set>
 
@@ -50,6 +51,12 @@ std::string OpenTerminalIn(const std::string& folder) {
     for (const std::vector<std::string>& argv : TerminalCandidates(std::getenv("TERMINAL")))
         if (!FindOnPath(argv.front()).empty()) return StartProgram(argv, folder);
     return "No terminal program found. Set TERMINAL.";
+}
+
+std::string OwnExecutable() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
 }
 
 std::vector<std::string> FoldersOfItems(const std::vector<std::string>& paths,

@@ -20,6 +20,9 @@ std::string FindOnPath(const std::string& program);
 // "No terminal program found. Set TERMINAL." or why it did not start.
 std::string OpenTerminalIn(const std::string& folder);
 
+// This program's own executable; empty when the system does not say.
+std::string OwnExecutable();
+
 // The folders the items are in (a folder item is its own folder), each
 // once, in the items' order.
 std::vector<std::string> FoldersOfItems(const std::vector<std::string>& paths,

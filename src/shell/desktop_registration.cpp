@@ -296,12 +296,6 @@ void UpdateDesktopCaches(const std::string& dataHome) {
         RunProgram({"update-desktop-database", applications});
 }
 
-std::string ThisExecutable() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
-
 const char* ChangeArgument(TRegistrationChange change) {
     switch (change) {
         case TRegistrationChange::Register:
@@ -348,7 +342,7 @@ std::vector<std::string> RegistrationFiles() {
 
 TRegistrationPlaces RegistrationPlacesOfThisProcess() {
     TRegistrationPlaces places;
-    places.executable = ThisExecutable();
+    places.executable = OwnExecutable();
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     if (dataHome && dataHome[0] == '/')

@@ -18,6 +18,7 @@
 
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
+#include "gui/item_commands.h"
 #include "gui/treemap_widget.h"
 #include "gui/window_fixture.h"
 #include "views/node_lookup.h"
@@ -164,6 +165,27 @@ TEST(TreemapPanel, RightClickSelectsByTheRuleAndOpensTheMenus) {
     rightClick(f.CentreOf(top));
     EXPECT_EQ(menu, QStringLiteral("pmItems"));
     EXPECT_EQ(f.Selected().size(), 2u);
+    // The item menu from the treemap carries the treemap's options, from the
+    // tree (while the treemap shows) the zoom; the entries keep their numbers.
+    std::vector<std::pair<QString, int>> entries;
+    testing::ReadNextMenu(&entries);
+    rightClick(f.CentreOf(top));
+    auto numberOf = [&](const char* text) {
+        for (const auto& [caption, number] : entries)
+            if (caption == QString::fromUtf8(text)) return number;
+        return -1;
+    };
+    EXPECT_EQ(numberOf("Open Terminal Here"), 12345000);
+    EXPECT_EQ(numberOf("Plenova"), 12345005);
+    EXPECT_EQ(numberOf("Show Treemap"), 12345006);
+    EXPECT_EQ(numberOf("Show Folder and File Names on Treemap"), 12345009);
+    EXPECT_EQ(numberOf("Zoom Treemap"), -1);
+    entries.clear();
+    testing::ReadNextMenu(&entries);
+    w.Items().ShowMenu(&w.TreePanel().View(), QPoint(5, 5));
+    EXPECT_EQ(numberOf("Zoom Treemap"), 12345010);
+    EXPECT_EQ(numberOf("Unzoom Treemap"), 12345011);
+    EXPECT_EQ(numberOf("Show Treemap"), -1);
     const TNodeId x1 = f.Node(f.data + "/few/x1");
     testing::ChooseInNextMenu({}, &menu);
     rightClick(f.CentreOf(x1));

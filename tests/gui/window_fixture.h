@@ -114,6 +114,19 @@ inline void ChooseInNextMenu(const QString& text, QString* names = nullptr) {
     });
 }
 
+// The entries of the next menu that opens (separators left out), each with
+// its "commandNumber" (0 without one); the menu is then closed.
+inline void ReadNextMenu(std::vector<std::pair<QString, int>>* entries) {
+    QTimer::singleShot(0, [entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries->emplace_back(action->text(), action->property("commandNumber").toInt());
+        menu->close();
+    });
+}
+
 // Runs trigger; when a modal dialog of type Dialog opens, handle works it.
 // Returns whether the dialog came. handle leaves it open only on purpose
 // (the caller then closes it).
