@@ -31,6 +31,7 @@
 #include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
+#include "window/shell_figures.h"
 #include "window/treemap_figures.h"
 
 namespace {
@@ -76,7 +77,8 @@ double Timed(TfrmPlenovaMain& window, Action action) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window-bench TARGET [--wide]\n");
+        std::fprintf(stderr,
+                     "usage: window-bench TARGET [--wide|--types|--shell|--large [RECORDS]]\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -133,6 +135,10 @@ int main(int argc, char** argv) {
         "< 100 ms");
     if (mode == "--large") return 0;
 
+    if (mode == "--shell") {
+        MeasureShellOperations(window, stalls);
+        return 0;
+    }
     if (mode == "--types") {
         MeasureFileTypes(window);
         return 0;

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -9,23 +12,70 @@
 
 namespace plenova {
 
-QMimeData* FileItemsMimeData(const std::vector<std::string>& paths, bool cut) {
-    // A hundred thousand selected items: each is looked up once.
+namespace {
+
+// The paths, made into the formats only when someone asks for them (a file
+// manager pasting, a drop): a Copy of a hundred thousand items then costs
+// nothing but the paths. QMimeData::setData would also parse a
+// text/uri-list into a QUrl per line at once, on the GUI thread.
+class TFileItemsMimeData : public QMimeData {
+  public:
+    TFileItemsMimeData(std::vector<std::string> paths, bool cut)
+        : FPaths(std::move(paths)), FCut(cut) {}
+
+    QStringList formats() const override {
+        QStringList own = {QStringLiteral("text/uri-list"),
+                           QStringLiteral("x-special/gnome-copied-files")};
+        if (FCut) own << QStringLiteral("application/x-kde-cutselection");
+        own << QStringLiteral("text/plain");
+        return own + QMimeData::formats();
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+  protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        const std::string* bytes = Bytes(format);
+        if (!bytes) return QMimeData::retrieveData(format, type);
+        return QByteArray(bytes->data(), qsizetype(bytes->size()));
+    }
+
+  private:
+    const std::string* Bytes(const QString& format) const {
+        if (!FItems) FItems = ClipboardItems(FPaths, FCut);
+        if (format == QLatin1String("text/uri-list")) return &FItems->uriList;
+        if (format == QLatin1String("x-special/gnome-copied-files")) return &FItems->gnomeFiles;
+        if (format == QLatin1String("application/x-kde-cutselection") && FCut)
+            return &FItems->kdeCut;
+        if (format == QLatin1String("text/plain")) return &FItems->plainText;
+        return nullptr;
+    }
+
+    std::vector<std::string> FPaths;
+    bool FCut;
+    mutable std::optional<TClipboardItems> FItems;
+};
+
+// The paths each once, in their order.
+std::vector<std::string> EachOnce(std::vector<std::string> paths) {
     std::unordered_set<std::string_view> seen;
-    std::vector<std::string> unique;
+    seen.reserve(paths.size());
+    bool repeated = false;
     for (const std::string& path : paths)
+        repeated = !seen.insert(path).second || repeated;
+    if (!repeated) return paths;
+    seen.clear();
+    std::vector<std::string> unique;
+    for (std::string& path : paths)
         if (seen.insert(path).second) unique.push_back(path);
-    if (unique.empty()) return nullptr;
-    const TClipboardItems items = ClipboardItems(unique, cut);
-    auto bytes = [](const std::string& text) {
-        return QByteArray(text.data(), qsizetype(text.size()));
-    };
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/uri-list"), bytes(items.uriList));
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), bytes(items.gnomeFiles));
-    if (cut) mime->setData(QStringLiteral("application/x-kde-cutselection"), bytes(items.kdeCut));
-    mime->setData(QStringLiteral("text/plain"), bytes(items.plainText));
-    return mime;
+    return unique;
+}
+
+}  // namespace
+
+QMimeData* FileItemsMimeData(std::vector<std::string> paths, bool cut) {
+    paths = EachOnce(std::move(paths));
+    if (paths.empty()) return nullptr;
+    return new TFileItemsMimeData(std::move(paths), cut);
 }
 
 namespace {
@@ -34,8 +84,8 @@ const QString kOwnDragFormat = QStringLiteral("application/x-plenova-own-drag");
 
 }  // namespace
 
-QMimeData* FileItemsDragData(const std::vector<std::string>& paths) {
-    QMimeData* mime = FileItemsMimeData(paths, false);
+QMimeData* FileItemsDragData(std::vector<std::string> paths) {
+    QMimeData* mime = FileItemsMimeData(std::move(paths), false);
     if (mime) mime->setData(kOwnDragFormat, QByteArray("1"));
     return mime;
 }

@@ -68,11 +68,13 @@ std::vector<TSelectedItem> TItemCommands::CurrentItems(bool withSourceRoots) con
 }
 
 void TItemCommands::PutItemsOnClipboard(bool cut) {
+    std::vector<TSelectedItem> items = CurrentItems(false);
     std::vector<std::string> paths;
-    for (const TSelectedItem& item : WithoutNestedItems(CurrentItems(false)))
-        paths.push_back(item.path);
+    paths.reserve(items.size());
+    for (TSelectedItem& item : items)
+        paths.push_back(std::move(item.path));
     if (paths.empty()) return;
-    QMimeData* mime = FileItemsMimeData(paths, cut);
+    QMimeData* mime = FileItemsMimeData(std::move(paths), cut);
     QApplication::clipboard()->setMimeData(mime);
 }
 

@@ -68,7 +68,7 @@ void TItemRemoval::UpdateActions() {
 }
 
 std::vector<TItemRemoval::TItem> TItemRemoval::Selected() const {
-    return FSource && FDocument.Tree() ? WithoutNestedItems(FSource(false)) : std::vector<TItem>{};
+    return FSource && FDocument.Tree() ? FSource(false) : std::vector<TItem>{};
 }
 
 bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {

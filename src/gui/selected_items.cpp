@@ -1,5 +1,6 @@
 #include "gui/selected_items.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -18,8 +19,16 @@ std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSource
         items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree.FullPath(id)),
                          r.SubFoldersTotSize});
     };
-    for (const TNodeId id : tree.Nodes().SelectedNodes()) {
-        if (!tree.Nodes().Node(id).IsGroup()) {
+    const TNodeTree& nodes = tree.Nodes();
+    // An item inside a selected folder (or group) goes with it.
+    auto insideSelected = [&nodes](TNodeId id) {
+        for (TNodeId up = nodes.Node(id).Parent; up != kNoNode; up = nodes.Node(up).Parent)
+            if (nodes.Node(up).IsSelected()) return true;
+        return false;
+    };
+    for (const TNodeId id : nodes.SelectedNodes()) {
+        if (insideSelected(id)) continue;
+        if (!nodes.Node(id).IsGroup()) {
             add(id);
             continue;
         }
@@ -40,7 +49,11 @@ std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list) {
         items.push_back(
             {store, n.Record, Utf16ToBytes(list.FullPath(id)), n.Record->SubFoldersTotSize});
     }
-    return items;
+    // Only folders (a search that admits them) can hold other items.
+    const bool anyFolder = std::any_of(items.begin(), items.end(), [](const TSelectedItem& item) {
+        return item.record->IsFolder();
+    });
+    return anyFolder ? WithoutNestedItems(std::move(items)) : items;
 }
 
 namespace {

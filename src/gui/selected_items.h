@@ -23,8 +23,9 @@ struct TSelectedItem {
     uint64_t size;
 };
 
+// Items inside a selected folder are left out (see WithoutNestedItems).
 std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots = false);
-// The File View's selected rows of this machine's sources.
+// The File View's selected rows of this machine's sources, likewise.
 std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list);
 
 // The items without those inside another selected folder: a folder trashed,
