@@ -96,7 +96,8 @@ class TNTFS_FILES {
     // everything below it (filtered records included) is marked Deleted,
     // then the totals are calculated again as the last time, so every
     // folder above loses exactly what it counted of them. Returns the
-    // records marked.
+    // records marked. A removed name of a hard-linked file that counted its
+    // allocation hands the counting to a name of it that remains.
     int64_t RemoveRecords(const std::vector<PMFT_RECORD>& records);
     // The arguments of the last CalculateDirSizes, which RemoveRecords repeats.
     struct TTotalsRun {
@@ -305,6 +306,7 @@ class TNTFS_FILES {
     bool FShowMaxModifiedDate = false;
 
   private:
+    void HandOverLinkCounting(const std::vector<PMFT_RECORD>& removedCounting);
     friend class TNTFS_ProcessThread;
 
     void Initialize(std::u16string source, bool slowMode, PMFT_RECORD subtreeSource);

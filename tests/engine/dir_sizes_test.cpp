@@ -117,6 +117,26 @@ TEST(DirSizes, RemovedRecordsLeaveTheTotalsWithEverythingBelowThem) {
     }
 }
 
+// The name that counted a hard-linked file's allocation is removed: a name
+// left takes the counting over, so the allocation stays in the totals once;
+// with the last name gone it leaves them.
+TEST(DirSizes, RemovingTheCountingNameOfAHardLinkHandsTheAllocationOver) {
+    SmallTree t;
+    PMFT_RECORD first = t.b.File(t.deep, u"first.dat", 7, 4096);
+    PMFT_RECORD second = t.b.File(t.root, u"second.dat", 7, 4096);
+    second->DoNotCountFlag = true;
+    for (PMFT_RECORD name : {first, second})
+        t.b.store->FLinkedFiles[name->RecNo] = {42, 1234, 2};
+    t.Calculate();
+    EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 20480u);
+    t.b.store->RemoveRecords({first});
+    EXPECT_FALSE(second->DoNotCountFlag);
+    EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 20480u);
+    EXPECT_EQ(t.root->SubFoldersTotSize, 5114u);
+    t.b.store->RemoveRecords({second});
+    EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 16384u);
+}
+
 TEST(DirSizes, HardLinkNamesCountTheirSizeNotTheirAllocation) {
     SmallTree t;
     PMFT_RECORD link = t.b.File(t.deep, u"link.dat", 7, 4096);
