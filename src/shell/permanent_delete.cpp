@@ -48,28 +48,140 @@ bool ListNames(int folderFd, std::vector<std::string>& names) {
     return true;
 }
 
+// At most this many folders of the path being emptied are held open; the
+// ones above are opened again through ".." (and checked to be the same
+// folder) when the deletion climbs back to them.
+constexpr size_t kOpenFolders = 64;
+
+// A folder being emptied: its descriptor (-1 while closed), its identity,
+// its names and how far through them the deletion is.
+struct TLevel {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // in the folder above
+    std::vector<std::string> names;
+    size_t next = 0;
+    bool allGone = true;
+};
+
+// Depth-first without recursion, so that no depth of folders runs the
+// thread out of stack or the process out of descriptors, and without the
+// path of each level kept (a deep tree would hold its paths' squares):
+// a path is put together only to name a failure.
 class TDeleter {
   public:
     TDeleter(TDeleteReport& report, const std::atomic<bool>* cancel,
-             const std::function<void(int64_t)>& progress)
-        : FReport(report), FCancel(cancel), FProgress(progress) {}
+             const std::function<void(int64_t)>& progress, std::string parentPath)
+        : FReport(report),
+          FCancel(cancel),
+          FProgress(progress),
+          FParentPath(parentPath == "/" ? std::string() : std::move(parentPath)) {}
 
-    // Removes name inside the open folder parentFd; path names it in texts.
-    // True when it is gone.
-    bool Remove(int parentFd, const std::string& name, const std::string& path, dev_t device) {
-        if (Cancelled()) return false;
+    // Removes name inside the open folder parentFd, with everything below.
+    void Remove(int parentFd, const std::string& name, dev_t device) {
+        FTopFd = parentFd;
+        FDevice = device;
+        if (RemoveEntry(parentFd, name) != TOutcome::Entered) return;
+        while (!FLevels.empty())
+            Step();
+    }
+
+  private:
+    enum class TOutcome { Gone, Entered, Left };
+
+    // Removes a file, link or empty folder at once; a folder with entries
+    // becomes a level to empty.
+    TOutcome RemoveEntry(int folderFd, const std::string& name) {
+        if (Cancelled()) return TOutcome::Left;
         TEntryInfo entry;
-        if (!Stat(parentFd, name.c_str(), device, entry)) {
-            Fail(path, errno == ENOENT ? std::string("not found") : std::strerror(errno));
-            return false;
+        if (!Stat(folderFd, name.c_str(), FDevice, entry)) {
+            const bool vanished = errno == ENOENT;
+            Fail(name, vanished ? std::string("not found") : std::strerror(errno));
+            return vanished ? TOutcome::Gone : TOutcome::Left;
         }
         if (entry.otherMount) {
-            Fail(path, "another file system is mounted here: left in place");
+            Fail(name, "another file system is mounted here: left in place");
+            return TOutcome::Left;
+        }
+        if (entry.folder) return Enter(folderFd, name) ? TOutcome::Entered : TOutcome::Left;
+        return Unlink(folderFd, name, 0) ? TOutcome::Gone : TOutcome::Left;
+    }
+
+    bool Enter(int folderFd, const std::string& name) {
+        const int fd =
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            Fail(name, std::strerror(errno));
             return false;
         }
-        if (entry.folder && !EmptyFolder(parentFd, name, path, device)) return false;
-        if (::unlinkat(parentFd, name.c_str(), entry.folder ? AT_REMOVEDIR : 0) != 0) {
-            Fail(path, std::strerror(errno));
+        struct stat info {};
+        ::fstat(fd, &info);
+        TLevel level{fd, info.st_dev, info.st_ino, name, {}, 0, true};
+        if (!ListNames(fd, level.names)) {
+            Fail(name, std::strerror(errno));
+            level.allGone = false;
+        }
+        FLevels.push_back(std::move(level));
+        if (FLevels.size() > kOpenFolders) {
+            TLevel& far = FLevels[FLevels.size() - 1 - kOpenFolders];
+            ::close(far.fd);
+            far.fd = -1;
+        }
+        return true;
+    }
+
+    void Step() {
+        TLevel& level = FLevels.back();
+        if (level.next >= level.names.size() || Cancelled()) return Leave();
+        const std::string& child = level.names[level.next++];
+        // A folder entered reports at its own end (Leave).
+        if (RemoveEntry(level.fd, child) == TOutcome::Left) FLevels.back().allGone = false;
+    }
+
+    // The level is done: climbs back to the folder above and removes it
+    // there when it is empty.
+    void Leave() {
+        TLevel done = std::move(FLevels.back());
+        FLevels.pop_back();
+        int parentFd = FLevels.empty() ? FTopFd : FLevels.back().fd;
+        if (parentFd < 0) parentFd = Reopen(done.fd);
+        ::close(done.fd);
+        if (parentFd < 0) {  // the folder above moved: nothing more is touched
+            AbandonAll();
+            return;
+        }
+        const bool gone =
+            done.allGone && !FReport.cancelled && Unlink(parentFd, done.name, AT_REMOVEDIR);
+        if (!gone && !FLevels.empty()) FLevels.back().allGone = false;
+    }
+
+    // The folder above the closed one, opened again through "..", if it is
+    // still the folder that was left.
+    int Reopen(int childFd) {
+        TLevel& parent = FLevels.back();
+        const int fd = ::openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != parent.device ||
+            info.st_ino != parent.inode) {
+            if (fd >= 0) ::close(fd);
+            FReport.failures.push_back(
+                {LevelsPath(), "the folder moved while it was being deleted: left in place"});
+            return -1;
+        }
+        parent.fd = fd;
+        return fd;
+    }
+
+    void AbandonAll() {
+        for (TLevel& level : FLevels)
+            if (level.fd >= 0) ::close(level.fd);
+        FLevels.clear();
+    }
+
+    bool Unlink(int folderFd, const std::string& name, int flags) {
+        if (::unlinkat(folderFd, name.c_str(), flags) != 0) {
+            Fail(name, std::strerror(errno));
             return false;
         }
         ++FReport.deleted;
@@ -77,36 +189,30 @@ class TDeleter {
         return true;
     }
 
-  private:
-    // Removes everything in the folder; true when nothing is left.
-    bool EmptyFolder(int parentFd, const std::string& name, const std::string& path, dev_t device) {
-        const int fd =
-            ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            Fail(path, std::strerror(errno));
-            return false;
-        }
-        std::vector<std::string> names;
-        bool empty = ListNames(fd, names);
-        if (!empty) Fail(path, std::strerror(errno));
-        for (const std::string& child : names)
-            empty = Remove(fd, child, path + "/" + child, device) && empty;
-        ::close(fd);
-        return empty;
-    }
-
     bool Cancelled() {
         if (FCancel && FCancel->load(std::memory_order_relaxed)) FReport.cancelled = true;
         return FReport.cancelled;
     }
 
-    void Fail(const std::string& path, std::string reason) {
-        FReport.failures.push_back({path, std::move(reason)});
+    std::string LevelsPath() const {
+        std::string path = FParentPath;
+        for (const TLevel& level : FLevels)
+            path += "/" + level.name;
+        return path;
+    }
+
+    // A failure of name in the innermost open folder.
+    void Fail(const std::string& name, std::string reason) {
+        FReport.failures.push_back({LevelsPath() + "/" + name, std::move(reason)});
     }
 
     TDeleteReport& FReport;
     const std::atomic<bool>* FCancel;
     const std::function<void(int64_t)>& FProgress;
+    std::string FParentPath;  // of the item; empty for "/"
+    int FTopFd = -1;
+    dev_t FDevice = 0;
+    std::vector<TLevel> FLevels;
 };
 
 }  // namespace
@@ -133,8 +239,8 @@ void DeletePermanently(const std::string& path, TDeleteReport& report,
     ::fstat(parentFd, &parentInfo);
     // The item itself may be a folder of the parent's file system only: a
     // selected mount point is left, as one met below.
-    TDeleter(report, cancel, progress)
-        .Remove(parentFd, item.substr(slash + 1), item, parentInfo.st_dev);
+    TDeleter(report, cancel, progress, parent)
+        .Remove(parentFd, item.substr(slash + 1), parentInfo.st_dev);
     ::close(parentFd);
 }
 

@@ -4,8 +4,10 @@
 // because it stays, are not listed again).
 #include "shell/permanent_delete.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +64,39 @@ TEST(PermanentDelete, TreesGoLinksAreNotFollowed) {
     DeletePermanently(tmp / "outside", stopped, &cancel);
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_TRUE(fs::exists(tmp / "outside/keep"));
+}
+
+// A chain of folders far deeper than PATH_MAX allows to name and than the
+// descriptors a process may hold: deleted whole, no failure.
+TEST(PermanentDelete, AnyDepthGoesWithFewDescriptors) {
+    TempFolder tmp;
+    constexpr int kDepth = 3000;
+    int fd = ::open((tmp / "").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < kDepth; ++level) {
+        const std::string name = level == 0 ? "deep" : "level-" + std::to_string(level);
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        if (level % 500 == 0) ::close(::openat(fd, "file", O_WRONLY | O_CREAT, 0644));
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    ::close(fd);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 128;  // far fewer than the levels
+    ::setrlimit(RLIMIT_NOFILE, &few);
+    TDeleteReport report;
+    DeletePermanently(tmp / "deep", report);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(report.failures.empty())
+        << report.failures[0].path.substr(0, 200) << ": " << report.failures[0].reason;
+    // The folders and the files beside every 500th (the first lies outside).
+    EXPECT_EQ(report.deleted, kDepth + 5);
+    EXPECT_TRUE(fs::exists(tmp / "file"));
+    EXPECT_FALSE(fs::exists(tmp / "deep"));
 }
 
 TEST(PermanentDelete, WhatCannotGoIsReported) {
