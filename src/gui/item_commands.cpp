@@ -8,11 +8,13 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "engine/device/device_paths.h"
 #include "engine/file_name_encoding.h"
 #include "gui/file_items_mime.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/selected_items.h"
+#include "shell/item_launch.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -143,8 +145,13 @@ void TItemCommands::ShowMenuAt(QAbstractItemView* view, const QPoint& pos) {
 }
 
 void TItemCommands::Open(const TNTFS_FILES* store, const std::u16string& path) {
-    if (!store || !FDoubleClickOpens || !HasLocalPaths(*store)) return;
-    FLauncher->OpenPath(Utf16ToBytes(path));
+    if (!store || !FDoubleClickOpens) return;
+    if (store->FMTPDevice) {
+        const std::string address = Utf16ToBytes(DevicePathToShellPath(path));
+        if (IsDeviceItem(address)) FLauncher->OpenPath(address);
+        return;
+    }
+    if (HasLocalPaths(*store)) FLauncher->OpenPath(Utf16ToBytes(path));
 }
 
 // The paths of the asking list's selection (the folder tree's when no list

@@ -45,7 +45,7 @@ void PathsOf(const std::vector<TSelectedItem>& items, std::vector<std::string>& 
              std::vector<bool>& isFolder) {
     for (const TSelectedItem& item : items) {
         paths.push_back(item.path);
-        isFolder.push_back(IsFolder(item.path));
+        isFolder.push_back(item.device ? item.record->IsFolder() : IsFolder(item.path));
     }
 }
 
@@ -77,7 +77,7 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
 
 void TItemLauncher::UpdateActions() {
     const TFolderTree* tree = FDocument.Tree();
-    const bool any = tree && HasLocalSources(*tree);
+    const bool any = tree && HasItemSources(*tree);
     for (QAction* action : {FOpen, FExplore, FTerminal, FProperties, FNewWindow})
         action->setEnabled(any);
 }
@@ -140,7 +140,10 @@ void TItemLauncher::TerminalForSelected() {
     if (!FSource || !FTerminal->isEnabled()) return;
     std::vector<std::string> paths;
     std::vector<bool> isFolder;
-    PathsOf(FSource(true), paths, isFolder);
+    std::vector<TSelectedItem> items = FSource(true);
+    std::erase_if(items, [](const TSelectedItem& item) { return item.device; });
+    if (items.empty()) return Failed("A terminal cannot open in a folder of a portable device.");
+    PathsOf(items, paths, isFolder);
     const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
     if (folders.empty() || !MayOpenMany(folders.size(), Tr("terminal windows - are you sure?")))
         return;
@@ -158,8 +161,11 @@ void TItemLauncher::NewWindowsForSelected() {
     if (folders.empty() || !MayOpenMany(folders.size(), Tr("Plenova windows - are you sure?")))
         return;
     const std::string program = OwnExecutable();
+    // A device folder goes by its address, which the program scans too.
     for (const std::string& folder : folders)
-        if (const std::string failure = StartProgram({program, folder}, folder); !failure.empty())
+        if (const std::string failure =
+                StartProgram({program, folder}, IsDeviceItem(folder) ? std::string() : folder);
+            !failure.empty())
             return Failed(failure);
 }
 
@@ -174,6 +180,7 @@ void TItemLauncher::ShowProperties() {
         paths.push_back(item.path);
     if (CallFileManager(TFileManagerCall::ShowItemProperties, paths)) return;
     const std::string& path = items.front().path;
+    if (items.front().device) return Failed(path + ": no file manager answered to show it");
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return Failed(path + ": " + std::strerror(errno));
     const auto line = [](const char* label, const QString& value) {

@@ -18,6 +18,14 @@ namespace plenova {
 
 namespace {
 
+constexpr char kDeviceItemsStay[] =
+    "Items of portable devices are not moved to the Trash or deleted from here: "
+    "use the file manager (Explore Folder).";
+
+}  // namespace
+
+namespace {
+
 // More failures than this are summed up in one line.
 constexpr size_t kFailuresListed = 20;
 
@@ -65,10 +73,19 @@ void TItemRemoval::UpdateActions() {
     const bool any = tree && FDocument.Idle() && !FJob.Running() && HasLocalSources(*tree);
     FTrash->setEnabled(any);
     FDelete->setEnabled(any);
+    // Why they are off when only a portable device was scanned.
+    const QString why = tree && !any && HasItemSources(*tree) ? Tr(kDeviceItemsStay) : QString();
+    FTrash->setStatusTip(why);
+    FDelete->setStatusTip(why);
 }
 
+// The selected items of this machine; items of a portable device are said
+// to stay (nothing here deletes on a device: the file manager does).
 std::vector<TItemRemoval::TItem> TItemRemoval::Selected() const {
-    return FSource && FDocument.Tree() ? FSource(false) : std::vector<TItem>{};
+    std::vector<TItem> items = FSource && FDocument.Tree() ? FSource(false) : std::vector<TItem>{};
+    if (std::erase_if(items, [](const TItem& item) { return item.device; }) > 0)
+        MessageDlg(&FWindow, Tr(kDeviceItemsStay), TMsgDlgType::Information);
+    return items;
 }
 
 bool TItemRemoval::Confirmed(const QString& question, const std::vector<TItem>& items) const {

@@ -1,23 +1,41 @@
 #include "gui/selected_items.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/device/device_paths.h"
 #include "engine/file_name_encoding.h"
+#include "shell/item_launch.h"
 #include "views/view_source.h"
 
 namespace plenova {
 
+namespace {
+
+// The item as the shell operations name it: its path on this machine, or
+// the address of a portable device's item (none when that device is gone).
+std::optional<TSelectedItem> ItemOf(TNTFS_FILES& store, const TMFT_RECORD& r,
+                                    const std::u16string& path) {
+    if (r.Deleted) return std::nullopt;
+    const auto record = const_cast<PMFT_RECORD>(&r);
+    if (HasLocalPaths(store))
+        return TSelectedItem{&store, record, Utf16ToBytes(path), r.SubFoldersTotSize};
+    if (!store.FMTPDevice) return std::nullopt;
+    std::string address = Utf16ToBytes(DevicePathToShellPath(path));
+    if (!IsDeviceItem(address)) return std::nullopt;
+    return TSelectedItem{&store, record, std::move(address), r.SubFoldersTotSize, true};
+}
+
+}  // namespace
+
 std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots) {
     std::vector<TSelectedItem> items;
     auto add = [&](TNodeId id) {
-        TNTFS_FILES& store = tree.StoreOf(id);
-        const TMFT_RECORD& r = tree.Record(id);
-        if (r.Deleted || (tree.IsSourceRoot(id) && !withSourceRoots) || !HasLocalPaths(store))
-            return;
-        items.push_back({&store, const_cast<PMFT_RECORD>(&r), Utf16ToBytes(tree.FullPath(id)),
-                         r.SubFoldersTotSize});
+        if (tree.IsSourceRoot(id) && !withSourceRoots) return;
+        if (auto item = ItemOf(tree.StoreOf(id), tree.Record(id), tree.FullPath(id)))
+            items.push_back(std::move(*item));
     };
     const TNodeTree& nodes = tree.Nodes();
     // An item inside a selected folder (or group) goes with it.
@@ -45,9 +63,9 @@ std::vector<TSelectedItem> SelectedLocalItems(const TFileList& list) {
         const TViewNode& n = list.Nodes().Node(id);
         if (n.Source >= list.Sources().size()) continue;
         TNTFS_FILES* store = list.Sources()[n.Source].Store;
-        if (!store || n.Record->Deleted || !HasLocalPaths(*store)) continue;
-        items.push_back(
-            {store, n.Record, Utf16ToBytes(list.FullPath(id)), n.Record->SubFoldersTotSize});
+        if (!store) continue;
+        if (auto item = ItemOf(*store, *n.Record, list.FullPath(id)))
+            items.push_back(std::move(*item));
     }
     // Only folders (a search that admits them) can hold other items.
     const bool anyFolder = std::any_of(items.begin(), items.end(), [](const TSelectedItem& item) {
@@ -79,6 +97,12 @@ QStringList SelectedPaths(const TFileList& list) {
 bool HasLocalSources(const TFolderTree& tree) {
     for (const TViewSource& source : tree.Sources())
         if (source.Store && HasLocalPaths(*source.Store)) return true;
+    return false;
+}
+
+bool HasItemSources(const TFolderTree& tree) {
+    for (const TViewSource& source : tree.Sources())
+        if (source.Store && (HasLocalPaths(*source.Store) || source.Store->FMTPDevice)) return true;
     return false;
 }
 

@@ -1,5 +1,5 @@
-// The files and folders of this machine the folder tree has selected: what
-// the shell operations act on. A group stands for its files; records
+// The files and folders of this machine (and of its portable devices) the
+// folder tree has selected: what the shell operations act on. A group stands for its files; records
 // already removed are left out, and so are the scanned folders themselves
 // unless asked for (opening one is fine, removing one is not offered).
 #pragma once
@@ -19,8 +19,9 @@ namespace plenova {
 struct TSelectedItem {
     TNTFS_FILES* store;
     PMFT_RECORD record;
-    std::string path;  // bytes
+    std::string path;  // bytes; of a portable device's item its "mtp://" address
     uint64_t size;
+    bool device = false;  // an item of a portable device
 };
 
 // Items inside a selected folder are left out (see WithoutNestedItems).
@@ -44,5 +45,8 @@ QStringList SelectedPaths(const TFileList& list);
 
 // Whether any source of the tree holds files of this machine.
 bool HasLocalSources(const TFolderTree& tree);
+// Whether any source holds items the desktop can act on: files of this
+// machine, or items of a connected portable device (by their address).
+bool HasItemSources(const TFolderTree& tree);
 
 }  // namespace plenova

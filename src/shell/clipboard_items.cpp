@@ -12,7 +12,7 @@ TClipboardItems ClipboardItems(const std::vector<std::string>& paths, bool cut) 
     uris.reserve(paths.size());
     size_t uriBytes = 0, pathBytes = 0;
     for (const std::string& path : paths) {
-        uris.push_back(FileUri(path));
+        uris.push_back(ItemUri(path));
         uriBytes += uris.back().size();
         pathBytes += path.size();
     }

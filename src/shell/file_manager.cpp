@@ -50,7 +50,7 @@ bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& path
         QStringLiteral("org.freedesktop.FileManager1"), MethodOf(call));
     QStringList uris;
     for (const std::string& path : paths)
-        uris << QString::fromLatin1(FileUri(path));  // all ASCII: every other byte is %XX
+        uris << QString::fromLatin1(ItemUri(path));  // all ASCII: every other byte is %XX
     message << uris << QString();
     const QDBusMessage reply = bus.call(message, QDBus::Block, kReplyTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,14 @@ bool RunnableContent(const std::string& path) {
 
 std::string FileUri(std::string_view path) {
     return "file://" + TrashInfoPathText(path);
+}
+
+bool IsDeviceItem(std::string_view item) {
+    return item.size() > 6 && ::strncasecmp(item.data(), "mtp://", 6) == 0;
+}
+
+std::string ItemUri(std::string_view item) {
+    return IsDeviceItem(item) ? std::string(item) : FileUri(item);
 }
 
 bool MayRunWhenOpened(const std::string& path) {
@@ -187,6 +196,7 @@ TProgramRun RunProgram(const std::vector<std::string>& argv) {
 }
 
 std::string OpenWithDesktop(const std::string& path) {
+    if (IsDeviceItem(path)) return StartProgram({"xdg-open", path}, {});
     const size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : (slash == 0 ? "/" : path.substr(0, slash));

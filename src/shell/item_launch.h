@@ -15,6 +15,13 @@ namespace plenova {
 // URIs and "/" written as %XX.
 std::string FileUri(std::string_view path);
 
+// An item is a path of this machine (bytes, starting with "/") or the
+// address of an item on a portable device ("mtp://…", which file managers
+// open through gvfs).
+bool IsDeviceItem(std::string_view item);
+// The item as a URI: a path as FileUri writes it, an address as it is.
+std::string ItemUri(std::string_view item);
+
 // Whether opening the file could run it: an executable file (any x bit, an
 // ELF image, a "#!" script), a desktop launcher (.desktop) or an AppImage.
 // Such files are shown in their folder instead of opened.
@@ -34,8 +41,8 @@ struct TProgramRun {
 // process runs as root for one) and waits for it to end.
 TProgramRun RunProgram(const std::vector<std::string>& argv);
 
-// xdg-open with the file's URI, started in the file's folder. Empty when it
-// started, else the reason.
+// xdg-open with the item's URI, started in the file's folder (a device
+// item's in this process's). Empty when it started, else the reason.
 std::string OpenWithDesktop(const std::string& path);
 
 }  // namespace plenova

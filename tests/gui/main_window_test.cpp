@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "app/portable_devices.h"
 #include "gui/column_menu.h"
 #include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
@@ -35,6 +36,7 @@
 #include "platform/account_names.h"
 #include "shell/item_launch.h"
 #include "shell/stand_in_opener.h"
+#include "walk/fake_portable_device.h"
 
 namespace plenova {
 namespace {
@@ -426,6 +428,39 @@ TEST(MainWindow, CopyAndCutPutFilesOnTheClipboard) {
     const QMimeData* cut = QApplication::clipboard()->mimeData();
     EXPECT_TRUE(cut->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut\n"));
     EXPECT_EQ(cut->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("1"));
+}
+
+// Items of a portable device go to the desktop by their mtp:// address
+// (gvfs opens and copies them); nothing here deletes on the device, and the
+// window says so.
+TEST(MainWindow, ItemsOfAPortableDeviceGoByTheirAddress) {
+    EnablePortableDevices();  // the real manager's turn is over before the fake's
+    auto manager = std::make_shared<testing::TFakeDeviceManager>();
+    manager->devices.push_back(testing::PhoneTree());
+    SetPortableDeviceManager(manager);
+    testing::StandInOpener opener;
+    WindowFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({"Pixel 7/Internal shared storage"});
+    const std::u16string notes = u"Pixel 7/Internal shared storage/notes.txt";
+    const std::string address = "mtp://Google_Pixel_7_ABC123/Internal%20shared%20storage/notes.txt";
+    QItemSelectionModel* selection = w.TreePanel().View().selectionModel();
+    selection->setCurrentIndex(f.IndexOfPath(notes),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.TreePanel().View().setFocus();
+    QTest::keyClick(&w.TreePanel().View(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->data(QStringLiteral("text/uri-list")),
+              QByteArray::fromStdString(address + "\r\n"));
+    f.Trigger("actOpen");
+    const std::string opened = opener.Log();  // the folder it started in, then its argument
+    EXPECT_EQ(opened.substr(opened.find('\n') + 1), address + "\n");
+    EXPECT_FALSE(w.Action("actDeleteRecycle")->isEnabled());
+    EXPECT_TRUE(
+        w.Action("actDeleteRecycle")
+            ->statusTip()
+            .startsWith(QStringLiteral("Items of portable devices are not moved to the Trash")));
+    SetPortableDeviceManager(nullptr);
 }
 
 // Explore Folder without a file manager on the bus opens the folders with
