@@ -1,0 +1,104 @@
+// Watching a scanned folder for changes after the scan, through inotify:
+// one watch per folder below it (set on the monitor's own thread, through
+// descriptors, so any depth works; folders of other file systems are left
+// out), the changes read in batches, coalesced by (folder, name) and handed
+// over a batch at a time. The thread waits in poll() on the notification
+// descriptor and an eventfd, so Deactivate wakes it and joins it at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plenova {
+
+enum class TFolderAction { faNew, faRemoved, faModified, faRenamedOld, faRenamedNew };
+
+// One change. Name: the changed item's path below the watched folder, its
+// exact bytes. A rename inside the watched tree comes as faRenamedOld
+// followed at once by its faRenamedNew; a name moved out of the tree is
+// faRemoved, one moved in faNew.
+struct TFolderItemInfo {
+    std::string Name;
+    TFolderAction Action;
+    bool IsFolder = false;
+};
+
+// What to watch (the bits keep the values other systems give them).
+enum TChangeType : uint32_t {
+    ctFileName = 0x1,
+    ctDirName = 0x2,
+    ctAttr = 0x4,
+    ctSize = 0x8,
+    ctLastWriteTime = 0x10,
+    ctLastAccessTime = 0x20,
+    ctCreationTime = 0x40,
+    ctSecurityAttr = 0x100,
+};
+using TChangeTypes = uint32_t;
+
+// How much of the tree is watched: the user's inotify watches are shared by
+// all of the user's programs, so the monitor stops at a budget.
+struct TWatchCoverage {
+    int64_t watched = 0;  // folders with a watch
+    int64_t folders = 0;  // folders found below the watched folder
+    int64_t limit = 0;    // fs.inotify.max_user_watches
+};
+
+class TFolderMon {
+  public:
+    TFolderMon();
+    ~TFolderMon();  // Deactivate
+    TFolderMon(const TFolderMon&) = delete;
+    TFolderMon& operator=(const TFolderMon&) = delete;
+
+    // The setters throw std::runtime_error with the texts below while active.
+    const std::string& Folder() const { return FFolder; }
+    void SetFolder(const std::string& folder);
+    TChangeTypes MonitoredChanges() const { return FMonitoredChanges; }
+    void SetMonitoredChanges(TChangeTypes changes);
+    bool MonitorSubFolders() const { return FMonitorSubFolders; }
+    void SetMonitorSubFolders(bool on);
+
+    bool IsActive() const { return FWorker != nullptr; }
+    void SetIsActive(bool active) { active ? Activate() : Deactivate(); }
+
+    // Starts watching (the watches are set on the monitor's thread). Throws
+    // std::runtime_error "Please specify event(s) to be monitored" without
+    // change types, "Please supply valid/existing folder" without a folder.
+    void Activate();
+    // Wakes and joins the thread; no handler runs after it returns.
+    void Deactivate();
+
+    // Handlers, run on the monitor's thread: they must not wait for the
+    // thread that calls Deactivate (post the batch, do not deliver it).
+    std::function<void(TFolderMon&, const std::vector<TFolderItemInfo>&)> OnFolderChange;
+    // The kernel's queue overflowed: changes were lost, the folders must be
+    // compared with what is known.
+    std::function<void(TFolderMon&)> OnOverflow;
+    // The watches are set (the coverage says how many).
+    std::function<void(TFolderMon&, const TWatchCoverage&)> OnWatching;
+    // The monitor stopped on its own (a failing read, the folder gone or
+    // unmounted): the reason, once.
+    std::function<void(TFolderMon&, const std::string&)> OnStopped;
+    std::function<void(TFolderMon&)> OnActivated;
+    std::function<void(TFolderMon&)> OnDeactivated;
+
+    // How many watches the monitor may set of limit: 10 % (at least 1,024)
+    // of the user's watches are left to the user's other programs.
+    static int64_t WatchBudget(int64_t limit);
+    // fs.inotify.max_user_watches, or 8,192 when it cannot be read.
+    static int64_t WatchLimit();
+
+  private:
+    class TWorker;
+
+    std::string FFolder;
+    TChangeTypes FMonitoredChanges = 0;
+    bool FMonitorSubFolders = false;
+    std::unique_ptr<TWorker> FWorker;
+};
+
+}  // namespace plenova

@@ -1,0 +1,59 @@
+// The inotify watches of a watched folder and the folders below it: which
+// watch stands for which folder (its path below the watched folder, bytes),
+// set through descriptors ("/proc/self/fd/N"), so no path length limits
+// them; folders of other file systems (mount points) are left out, and no
+// more watches are set than the budget allows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "live/folder_monitor.h"
+
+namespace plenova {
+
+class TWatchTree {
+  public:
+    TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget);
+    TWatchTree(const TWatchTree&) = delete;
+    TWatchTree& operator=(const TWatchTree&) = delete;
+
+    // The watched folder (open as rootFd, found again by its path for
+    // folders that appear later: a descriptor held open would keep the
+    // kernel from reporting the folder's removal) and, when sub-folders are
+    // watched, everything below it.
+    void AddTree(const std::string& rootPath, int rootFd, const std::atomic<bool>& stop);
+    // A folder that appeared below the watched one (path below it), with
+    // everything it already holds.
+    void AddBelow(const std::string& folder, const std::atomic<bool>& stop);
+    // A folder moved inside the tree: its watches and those below follow.
+    void Renamed(const std::string& from, const std::string& to);
+    // A folder that left the tree: its watches and those below go.
+    void RemoveBelow(const std::string& folder);
+    // The kernel dropped the watch (its folder is gone).
+    void Forget(int wd);
+    // The folder of a watch; nullptr for one no longer known.
+    const std::string* FolderOf(int wd) const;
+    TWatchCoverage Coverage() const;
+
+  private:
+    void Walk(int fd, const std::string& folder, const std::atomic<bool>& stop);
+    void Watch(int fd, const std::string& folder);
+    static bool Below(const std::string& path, const std::string& folder);
+
+    int FNotifyFd;
+    uint32_t FMask;
+    bool FSubFolders;
+    int64_t FBudget;
+    std::string FRootPath;
+    dev_t FDevice = 0;
+    std::unordered_map<int, std::string> FFolders;
+    int64_t FFolderCount = 0;
+    bool FFull = false;  // the budget or the kernel's limit is reached
+};
+
+}  // namespace plenova

@@ -1,0 +1,295 @@
+// The folder monitor on real folders with real inotify: what each kind of
+// change reports (exact names, moves paired, folders followed), bursts,
+// the texts of its rules, and that starting and stopping leaves nothing.
+#include "live/folder_monitor.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plenova {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr TChangeTypes kAll = ctFileName | ctDirName | ctAttr | ctSize | ctLastWriteTime;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "plenova-live-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+void Write(const fs::path& path, const std::string& text = "x") {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+std::string ActionName(TFolderAction action) {
+    static const char* const kNames[] = {"new", "removed", "modified", "renamed-old",
+                                         "renamed-new"};
+    return kNames[static_cast<int>(action)];
+}
+
+// A monitor on a folder and everything it reported, in order.
+class Watching {
+  public:
+    explicit Watching(const fs::path& folder) {
+        monitor.SetFolder(folder.string());
+        monitor.SetMonitoredChanges(kAll);
+        monitor.SetMonitorSubFolders(true);
+        monitor.OnFolderChange = [this](TFolderMon&, const std::vector<TFolderItemInfo>& batch) {
+            std::lock_guard lock(mutex);
+            ++batches;
+            for (const TFolderItemInfo& item : batch)
+                items.push_back(ActionName(item.Action) + " " + item.Name);
+            changed.notify_all();
+        };
+        monitor.OnWatching = [this](TFolderMon&, const TWatchCoverage& c) {
+            std::lock_guard lock(mutex);
+            coverage = c;
+            watching = true;
+            changed.notify_all();
+        };
+        monitor.OnStopped = [this](TFolderMon&, const std::string& reason) {
+            std::lock_guard lock(mutex);
+            stopped = reason;
+            changed.notify_all();
+        };
+        monitor.Activate();
+        Wait([this] { return watching; });
+    }
+
+    bool Wait(const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, done);
+    }
+    // Waits until item has been reported; then returns everything reported
+    // so far and forgets it.
+    std::vector<std::string> Until(const std::string& item) {
+        Wait([&] { return std::find(items.begin(), items.end(), item) != items.end(); });
+        std::lock_guard lock(mutex);
+        return std::exchange(items, {});
+    }
+
+    TFolderMon monitor;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> items;
+    int batches = 0;
+    bool watching = false;
+    TWatchCoverage coverage;
+    std::string stopped;
+};
+
+bool Has(const std::vector<std::string>& items, const std::string& item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items)
+        text += item + "; ";
+    return text;
+}
+
+// Each change and what it must report (the last entry is waited for).
+TEST(FolderMonitor, EachChangeReportsItsExactNames) {
+    TempFolder tmp, outside;
+    const fs::path& t = tmp.path;
+    fs::create_directories(t / "sub");
+    fs::create_directories(t / "other");
+    Write(t / "a.txt");
+    Write(t / "sub/x");
+    Write(outside.path / "coming");
+    Watching w(t);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    const std::string ff = std::string("caf\xC3\xA9 \xFF");
+    const std::vector<Case> cases = {
+        {"create", [&] { Write(t / "new.txt"); }, {"new new.txt"}},
+        {"append", [&] { Write(t / "a.txt", "more"); }, {"modified a.txt"}},
+        {"rename",
+         [&] { fs::rename(t / "a.txt", t / "b.txt"); },
+         {"renamed-old a.txt", "renamed-new b.txt"}},
+        {"move across folders",
+         [&] { fs::rename(t / "sub/x", t / "other/x"); },
+         {"renamed-old sub/x", "renamed-new other/x"}},
+        {"out of the tree",
+         [&] { fs::rename(t / "b.txt", outside.path / "b.txt"); },
+         {"removed b.txt"}},
+        {"into the tree",
+         [&] { fs::rename(outside.path / "coming", t / "sub/coming"); },
+         {"new sub/coming"}},
+        {"delete", [&] { fs::remove(t / "new.txt"); }, {"removed new.txt"}},
+        {"a name that is no UTF-8", [&] { Write(t / ff); }, {"new " + ff}},
+        {"a new folder", [&] { fs::create_directory(t / "fresh"); }, {"new fresh"}},
+        {"inside the new folder", [&] { Write(t / "fresh/inner"); }, {"new fresh/inner"}},
+        {"a folder renamed",
+         [&] { fs::rename(t / "fresh", t / "renamed"); },
+         {"renamed-old fresh", "renamed-new renamed"}},
+        {"inside it, under its new name",
+         [&] { Write(t / "renamed/later"); },
+         {"new renamed/later"}},
+        {"a folder moved out",
+         [&] { fs::rename(t / "renamed", outside.path / "gone"); },
+         {"removed renamed"}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const std::vector<std::string> got = w.Until(c.expected.back());
+        auto at = std::find(got.begin(), got.end(), c.expected.front());
+        ASSERT_NE(at, got.end()) << c.what << ": " << Joined(got);
+        for (const std::string& item : c.expected)  // in this order, side by side
+            EXPECT_TRUE(at != got.end() && *at++ == item) << c.what << ": " << Joined(got);
+    }
+    // The folder that left is no longer watched under its old name.
+    Write(outside.path / "gone/after");
+    Write(t / "marker");
+    EXPECT_FALSE(Has(w.Until("new marker"), "new renamed/after"));
+}
+
+// Folders nested deeper than a path may name are watched all the same.
+TEST(FolderMonitor, FoldersBeyondPathMaxAreWatched) {
+    TempFolder tmp;
+    const std::string name(100, 'd');
+    std::string relative;
+    int fd = ::open(tmp.path.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 50; ++level) {  // 5,050 bytes of path
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        relative += (relative.empty() ? "" : "/") + name;
+    }
+    Watching w(tmp.path);
+    EXPECT_EQ(w.coverage.watched, 51);
+    ::close(::openat(fd, "bottom", O_WRONLY | O_CREAT, 0644));
+    ::close(fd);
+    const std::vector<std::string> got = w.Until("new " + relative + "/bottom");
+    EXPECT_TRUE(Has(got, "new " + relative + "/bottom"));
+}
+
+// Ten thousand new files come in a few batches; a file written a thousand
+// times is one change per batch.
+TEST(FolderMonitor, BurstsComeInBatches) {
+    TempFolder tmp;
+    Watching w(tmp.path);
+    for (int i = 0; i < 10000; ++i)
+        Write(tmp.path / ("f" + std::to_string(i)));
+    for (int i = 0; i < 1000; ++i)
+        Write(tmp.path / "f0", "again");
+    Write(tmp.path / "last");
+    const std::vector<std::string> got = w.Until("new last");
+    size_t created = 0, modified = 0;
+    for (const std::string& item : got) {
+        created += item.rfind("new f", 0) == 0;
+        modified += item == "modified f0";
+    }
+    EXPECT_EQ(created, 10000u);
+    EXPECT_LT(modified, 100u);
+    EXPECT_LT(w.batches, 1000);
+}
+
+TEST(FolderMonitor, TheWatchedFolderRemovedEndsIt) {
+    TempFolder tmp;
+    const fs::path folder = tmp.path / "watched";
+    fs::create_directories(folder);
+    Watching w(folder);
+    fs::remove(folder);
+    EXPECT_TRUE(w.Wait([&] { return !w.stopped.empty(); }));
+    EXPECT_EQ(w.stopped, folder.string() + " was removed or moved");
+    EXPECT_TRUE(Has(w.items, "removed "));
+}
+
+TEST(FolderMonitor, ItsRulesAreSaid) {
+    TempFolder tmp;
+    TFolderMon monitor;
+    auto error = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    monitor.SetFolder(tmp.path.string());
+    EXPECT_EQ(error([&] { monitor.Activate(); }), "Please specify event(s) to be monitored");
+    monitor.SetMonitoredChanges(ctFileName);
+    monitor.SetFolder((tmp.path / "none").string());
+    EXPECT_EQ(error([&] { monitor.Activate(); }), "Please supply valid/existing folder");
+    monitor.SetFolder(tmp.path.string());
+    int activated = 0, deactivated = 0;
+    monitor.OnActivated = [&](TFolderMon&) { ++activated; };
+    monitor.OnDeactivated = [&](TFolderMon&) { ++deactivated; };
+    monitor.SetIsActive(true);
+    monitor.Activate();  // already: nothing
+    EXPECT_TRUE(monitor.IsActive());
+    EXPECT_EQ(error([&] { monitor.SetFolder("/"); }),
+              "Currently still actively monitoring a folder. Please deactivate before changing "
+              "monitored folder.");
+    EXPECT_EQ(error([&] { monitor.SetMonitoredChanges(kAll); }),
+              "The monitor must be deactivated before changing the monitored event(s)");
+    EXPECT_EQ(error([&] { monitor.SetMonitorSubFolders(true); }),
+              "Please deactivate the monitor first");
+    EXPECT_EQ(error([&] { monitor.SetFolder(tmp.path.string()); }), "");  // unchanged: fine
+    monitor.SetIsActive(false);
+    monitor.Deactivate();
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(deactivated, 1);
+}
+
+size_t Entries(const char* folder) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+// A thousand starts and stops, each stop at once: no descriptor or thread
+// is left behind.
+TEST(FolderMonitor, StartingAndStoppingLeavesNothing) {
+    TempFolder tmp;
+    fs::create_directories(tmp.path / "a/b");
+    const size_t fds = Entries("/proc/self/fd"), threads = Entries("/proc/self/task");
+    TFolderMon monitor;
+    monitor.SetFolder(tmp.path.string());
+    monitor.SetMonitoredChanges(kAll);
+    monitor.SetMonitorSubFolders(true);
+    for (int i = 0; i < 1000; ++i) {
+        monitor.Activate();
+        monitor.Deactivate();
+    }
+    EXPECT_EQ(Entries("/proc/self/fd"), fds);
+    EXPECT_EQ(Entries("/proc/self/task"), threads);
+}
+
+TEST(FolderMonitor, TheWatchBudgetLeavesTheUsersOtherProgramsTheirShare) {
+    EXPECT_EQ(TFolderMon::WatchBudget(8192), 8192 - 1024);
+    EXPECT_EQ(TFolderMon::WatchBudget(1'000'000), 900'000);
+    EXPECT_EQ(TFolderMon::WatchBudget(500), 0);
+}
+
+}  // namespace
+}  // namespace plenova
