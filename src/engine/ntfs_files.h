@@ -99,6 +99,26 @@ class TNTFS_FILES {
     // records marked. A removed name of a hard-linked file that counted its
     // allocation hands the counting to a name of it that remains.
     int64_t RemoveRecords(const std::vector<PMFT_RECORD>& records);
+    // A folder walk's store after a scan: each name in its folder is read
+    // again as it is now on the disk, by the walk's own code. A name that
+    // exists gets its record updated (a file) or added (a new folder walked
+    // whole); a name that no longer exists leaves, with everything below
+    // it; a name that changed between file and folder is replaced. Then the
+    // totals are calculated again as the last time. Returns how many
+    // records were added, updated and removed.
+    struct TNameInFolder {
+        PMFT_RECORD folder;
+        std::string name;  // bytes
+    };
+    struct TRefreshCounts {
+        int64_t added = 0, updated = 0, removed = 0;
+    };
+    TRefreshCounts RefreshNames(const std::vector<TNameInFolder>& names);
+    // Every name a folder holds now or held before, for RefreshNames: what
+    // a folder whose changes were lost is compared by.
+    std::vector<TNameInFolder> NamesOfFolder(PMFT_RECORD folder);
+    // The record number the next added record gets (a walk's counter).
+    uint64_t FNextWalkRecNo = 24;
     // The arguments of the last CalculateDirSizes, which RemoveRecords repeats.
     struct TTotalsRun {
         bool wascsvfile = false, csvHasFiles = true, foldersOnly = false, ignoreFilter = false;

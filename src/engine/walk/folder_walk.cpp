@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -173,12 +175,20 @@ class TSubtreeWalk {
 
     void Run(PMFT_RECORD root, int rootFd, uint64_t device, double score);
 
-  private:
     struct TSubfolder {
         PMFT_RECORD rec;
         std::string name;
         uint64_t device;
     };
+    // Records for entries of a folder already recorded; returns the new
+    // folders to walk.
+    std::vector<TSubfolder> Add(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device) {
+        std::vector<TSubfolder> subfolders;
+        AddEntries(folder, entries, device, subfolders);
+        return subfolders;
+    }
+
+  private:
     struct TFrame {
         PMFT_RECORD rec;
         int fd;  // -1 while given back (deep trees) or in the simple method
@@ -401,6 +411,7 @@ void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state) {
 }
 
 void FinishWalk(TNTFS_FILES& store, TWalkState& state) {
+    store.FNextWalkRecNo = state.nextRecNo;
     store.FUnreadableFolders = state.unreadableFolders;
     store.FUnreadFolders = std::move(state.unread);
     MarkIncompleteFolders(store.FUnreadFolders);
@@ -516,6 +527,230 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
         SlowScanThreads.clear();
     }
     FinishWalk(*this, state);
+}
+
+// --- after the scan: names read again ---
+
+namespace {
+
+using TFileKey = std::pair<uint64_t, uint64_t>;  // device (as the walk writes it), inode
+
+struct TFileKeyHash {
+    size_t operator()(const TFileKey& key) const {
+        return static_cast<size_t>((key.first * 0x9E3779B97F4A7C15ull) ^ key.second);
+    }
+};
+
+// Who counts the allocation of each hard-linked file now: the name of it
+// that remains and is counted.
+void CountLinkedNames(const TNTFS_FILES& store, TCountedInodes& counted,
+                      std::unordered_map<TFileKey, PMFT_RECORD, TFileKeyHash>& counting) {
+    for (PMFT_RECORD rec : store.FFileList) {
+        if (!rec || rec->Deleted || rec->DoNotCountFlag) continue;
+        const auto linked = store.FLinkedFiles.find(rec->RecNo);
+        if (linked == store.FLinkedFiles.end()) continue;
+        const TFileKey key{DeviceId(major(linked->second.device), minor(linked->second.device)),
+                           linked->second.inode};
+        counted.FirstName(key.first, key.second);
+        counting.emplace(key, rec);
+    }
+}
+
+PMFT_RECORD ChildNamed(PMFT_RECORD folder, std::u16string_view name) {
+    for (PMFT_RECORD child : folder->Children())
+        if (!child->Deleted && child->Name() == name) return child;
+    return nullptr;
+}
+
+// A file's record takes what the disk says of it now.
+void Update(TMFT_RECORD& rec, const TEntry& e) {
+    rec.DOSAttrib = e.attributes;
+    rec.FileSize = e.size;
+    rec.AllocSize = e.allocated;
+    rec.ModifiedDate = e.modified;
+    rec.LastAccessDate = e.accessed;
+    rec.CreatedDate = e.created;
+    rec.Mode = e.mode;
+    rec.OwnerIndex = e.owner;
+    rec.GroupIndex = e.group;
+    rec.FileFlags =
+        e.special ? (rec.FileFlags | kFileFlagNotRegular) : (rec.FileFlags & ~kFileFlagNotRegular);
+}
+
+// The walk of new names: AddEntries makes their records, new folders are
+// walked whole on this thread.
+class TNameRefresh {
+  public:
+    explicit TNameRefresh(TNTFS_FILES& store) : FStore(store) {
+        FState.nextRecNo = store.FNextWalkRecNo;
+        FState.scanThread = std::this_thread::get_id();
+        CountLinkedNames(store, FState.countedInodes, FCounting);
+    }
+    ~TNameRefresh() {
+        FStore.FNextWalkRecNo = FState.nextRecNo;
+        for (auto& [folder, fd] : FFolders)
+            if (fd >= 0) ::close(fd);
+    }
+
+    void Refresh(const TNTFS_FILES::TNameInFolder& item) {
+        if (!item.folder || item.folder->Deleted || !item.folder->IsFolder()) return;
+        const int fd = FolderFd(item.folder);
+        TEntry entry;
+        entry.name = item.name;
+        const bool exists = fd >= 0 && StatEntry(fd, entry);
+        PMFT_RECORD old = ChildNamed(item.folder, BytesToUtf16(item.name));
+        if (const auto added = FAdded.find({item.folder, item.name}); added != FAdded.end())
+            old = added->second;
+        if (old && exists && old->IsFolder() == entry.folder) {
+            if (!entry.folder) {
+                Update(*old, entry);
+                CountOnce(old, entry);
+            }
+            ++FCounts.updated;
+            return;
+        }
+        if (old) {
+            FRemoved.push_back(old);
+            FAdded.erase({item.folder, item.name});
+        }
+        if (exists) Add(item.folder, fd, std::move(entry));
+    }
+
+    TNTFS_FILES::TRefreshCounts Finish() {
+        FCounts.removed = FRemoved.empty() ? 0 : FStore.RemoveRecords(FRemoved);
+        if (FRemoved.empty()) {
+            const TNTFS_FILES::TTotalsRun last = FStore.LastTotals();
+            FStore.CalculateDirSizes(true, last.wascsvfile, last.csvHasFiles, last.foldersOnly,
+                                     last.ignoreFilter);
+        }
+        return FCounts;
+    }
+
+  private:
+    // A file with several names has its allocation counted by one of them:
+    // a name that gained a second name since the scan joins the names
+    // known, and only the name that counts keeps counting.
+    void CountOnce(PMFT_RECORD rec, const TEntry& e) {
+        if (e.links < 2) return;  // names that went hand over when removed
+        FStore.FLinkedFiles[rec->RecNo] = {
+            makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)),
+            e.inode, e.links};
+        const auto [counting, first] = FCounting.try_emplace({e.device, e.inode}, rec);
+        if (first) FState.countedInodes.FirstName(e.device, e.inode);
+        rec->DoNotCountFlag = counting->second != rec;
+    }
+
+    // A new name of a file that had one name at the scan: that name is
+    // recorded without its inode, and it counts the allocation already. It
+    // is found among the files of the same size and time (names of one
+    // file share them), asked for its inode, and keeps counting.
+    void CountedElsewhere(PMFT_RECORD added, const TEntry& e) {
+        const TFileKey key{e.device, e.inode};
+        if (const auto counting = FCounting.find(key); counting != FCounting.end()) {
+            added->DoNotCountFlag = counting->second != added;
+            return;
+        }
+        for (PMFT_RECORD rec : FStore.FFileList) {
+            if (!rec || rec == added || rec->Deleted || rec->IsFolder() || rec->DoNotCountFlag ||
+                rec->FileSize != e.size || rec->ModifiedDate != e.modified ||
+                FStore.FLinkedFiles.count(rec->RecNo))
+                continue;
+            struct stat info {};
+            const std::string path = Utf16ToBytes(FStore.GetRecordPath(rec));
+            if (::lstat(path.c_str(), &info) != 0 || info.st_ino != e.inode ||
+                DeviceId(major(info.st_dev), minor(info.st_dev)) != e.device)
+                continue;
+            FStore.FLinkedFiles[rec->RecNo] = {info.st_dev, e.inode, e.links};
+            FCounting[key] = rec;
+            added->DoNotCountFlag = true;
+            return;
+        }
+        FCounting[key] = added;
+    }
+
+    int FolderFd(PMFT_RECORD folder) {
+        const auto open = FFolders.find(folder);
+        if (open != FFolders.end()) return open->second;
+        const std::string path = Utf16ToBytes(FStore.GetRecordPath(folder));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        FFolders[folder] = fd;
+        return fd;
+    }
+
+    void Add(PMFT_RECORD folder, int fd, TEntry entry) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        const uint64_t device = DeviceId(major(info.st_dev), minor(info.st_dev));
+        const size_t before = FStore.FFileList.size();
+        const TEntry link = entry;  // what AddEntries moves away
+        std::vector<TEntry> entries;
+        entries.push_back(std::move(entry));
+        TSubtreeWalk walk(FStore, FState);
+        const std::string name = entries.front().name;
+        std::vector<TSubtreeWalk::TSubfolder> subfolders = walk.Add(folder, entries, device);
+        if (FStore.FFileList.size() > before) {
+            PMFT_RECORD rec = FStore.FFileList[before];
+            FAdded[{folder, name}] = rec;
+            if (link.links > 1 && !rec->DoNotCountFlag) CountedElsewhere(rec, link);
+        }
+        for (const TSubtreeWalk::TSubfolder& sub : subfolders) {
+            const int childFd =
+                ::openat(fd, sub.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0) {
+                FState.NoteUnread(sub.rec, errno);
+                continue;
+            }
+            TSubtreeWalk(FStore, FState).Run(sub.rec, childFd, sub.device, 0);
+        }
+        FCounts.added += int64_t(FStore.FFileList.size() - before);
+    }
+
+    struct TKeyHash {
+        size_t operator()(const std::pair<PMFT_RECORD, std::string>& key) const {
+            return std::hash<std::string>()(key.second) ^ std::hash<const void*>()(key.first);
+        }
+    };
+
+    TNTFS_FILES& FStore;
+    TWalkState FState;
+    std::unordered_map<PMFT_RECORD, int> FFolders;
+    std::unordered_map<std::pair<PMFT_RECORD, std::string>, PMFT_RECORD, TKeyHash> FAdded;
+    std::vector<PMFT_RECORD> FRemoved;
+    std::unordered_map<TFileKey, PMFT_RECORD, TFileKeyHash> FCounting;
+    TNTFS_FILES::TRefreshCounts FCounts;
+};
+
+}  // namespace
+
+TNTFS_FILES::TRefreshCounts TNTFS_FILES::RefreshNames(const std::vector<TNameInFolder>& names) {
+    // Children as they are, to find each name's record; new records join
+    // the lists when the totals are calculated.
+    LayOutAllChildren();
+    // No workers: the GUI waits for this as a whole, and it is small.
+    const int32_t workers = FMaxWalkWorkers;
+    FMaxWalkWorkers = 0;
+    TNameRefresh refresh(*this);
+    for (const TNameInFolder& item : names)
+        refresh.Refresh(item);
+    FMaxWalkWorkers = workers;
+    return refresh.Finish();
+}
+
+std::vector<TNTFS_FILES::TNameInFolder> TNTFS_FILES::NamesOfFolder(PMFT_RECORD folder) {
+    LayOutAllChildren();
+    std::vector<TNameInFolder> names;
+    std::unordered_set<std::string> seen;
+    for (PMFT_RECORD child : folder->Children())
+        if (!child->Deleted && seen.insert(Utf16ToBytes(child->Name())).second)
+            names.push_back({folder, Utf16ToBytes(child->Name())});
+    const std::string path = Utf16ToBytes(GetRecordPath(folder));
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* d = ::readdir(dir))
+            if (!IsDotOrDotDot(d->d_name) && seen.insert(d->d_name).second)
+                names.push_back({folder, d->d_name});
+        ::closedir(dir);
+    }
+    return names;
 }
 
 }  // namespace plenova
