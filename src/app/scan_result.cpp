@@ -1,7 +1,10 @@
 #include "app/scan_result.h"
 
+#include <algorithm>
+
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
+#include "live/live_changes.h"
 
 namespace plenova {
 
@@ -36,6 +39,28 @@ int64_t TScanResult::RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMF
     }
     LoadViews(load);
     return removed;
+}
+
+void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
+                                   TTreeLoadOptions load) {
+    for (const TDiskChanges& change : changes) {
+        TNTFS_FILES* store = change.store;
+        const bool owned = std::any_of(Session->Stores().begin(), Session->Stores().end(),
+                                       [&](const auto& s) { return s.get() == store; });
+        if (!owned || store->FFileList.empty()) continue;
+        if (SourceRemoved(change.changes)) {
+            store->RemoveRecords({store->FFileList.front()});
+            continue;
+        }
+        std::vector<TNTFS_FILES::TNameInFolder> names = NamesChanged(*store, change.changes);
+        if (change.lost)
+            for (TNTFS_FILES::TNameInFolder& name : NamesOfChangedFolders(*store))
+                names.push_back(std::move(name));
+        store->RefreshNames(names);
+    }
+    for (auto& store : Session->Stores())
+        load.FoldersOnlyFilter = load.FoldersOnlyFilter || store->LastTotals().foldersOnly;
+    LoadViews(load);
 }
 
 TViewState TScanResult::SaveView() const {

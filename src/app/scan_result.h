@@ -10,6 +10,7 @@
 
 #include "app/filter_settings.h"
 #include "app/scan_session.h"
+#include "live/folder_monitor.h"
 #include "views/extension_summary.h"
 #include "views/folder_tree.h"
 #include "views/view_state.h"
@@ -39,6 +40,18 @@ struct TScanResult {
     // records removed.
     int64_t RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>>& items,
                           TTreeLoadOptions load);
+
+    // What the disk reported of a watched store since the last time: its
+    // changes, and whether some were lost (all its changed folders are read
+    // again then).
+    struct TDiskChanges {
+        TNTFS_FILES* store = nullptr;
+        std::vector<TFolderItemInfo> changes;
+        bool lost = false;
+    };
+    // The changed names are read again into their stores (the source gone:
+    // everything of it leaves), and the views are loaded anew.
+    void ApplyDiskChanges(const std::vector<TDiskChanges>& changes, TTreeLoadOptions load);
 
     // What is open and selected in the tree, to be opened again on the next
     // tree of the same target (see RestoreView).

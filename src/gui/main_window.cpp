@@ -38,6 +38,7 @@
 #include "gui/history_combo.h"
 #include "gui/item_commands.h"
 #include "gui/labels.h"
+#include "gui/live_results.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/status_strip.h"
@@ -98,6 +99,8 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
         options->addAction(FMenusOption->Action());
     }
     connect(FMenusOption, &TFileManagerMenusOption::Toggled, this, [this] { SaveSettings(); });
+    FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
+    connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
                                    FActions, FFormat, FScanSettings, FStart.commandLine, *this},
                                   this);
@@ -132,6 +135,7 @@ TfrmPlenovaMain::~TfrmPlenovaMain() {
     delete FExports;
     delete FDump;
     delete FMenusOption;
+    delete FLive;  // its monitors stop before the stores they watch go
     delete FFileView;
     delete FTreePage;
     delete FDocument;

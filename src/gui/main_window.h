@@ -39,6 +39,7 @@ class TFolderTreePanel;
 class TFolderTreeView;
 class TItemCommands;
 class TFileManagerMenusOption;
+class TLiveResults;
 class TTargetList;
 class TTopPanel;
 class TTreePage;
@@ -159,6 +160,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TScanRequests* FRequests = nullptr;
     TItemCommands* FItems = nullptr;
     TFileManagerMenusOption* FMenusOption = nullptr;
+    TLiveResults* FLive = nullptr;
     TExportCommands* FExports = nullptr;
     TDumpCommand* FDump = nullptr;
     TfrmSelectMultiple* FSelectMultiple = nullptr;

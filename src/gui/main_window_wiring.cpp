@@ -187,6 +187,7 @@ void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
             FTop->EnableCancel(false);
             break;
         case TWindowMode::Filtering:
+            if (FDocument->ApplyingDiskChanges()) break;  // live: quietly
             QApplication::setOverrideCursor(Qt::WaitCursor);
             FTop->SetStatus(FDocument->Removing() ? Tr("Updating the results...")
                                                   : Tr("Applying filter..."));
@@ -200,7 +201,7 @@ void TfrmPlenovaMain::OnModeChanged(TWindowMode mode) {
         case TWindowMode::Idle:
             if (before == TWindowMode::Scanning || before == TWindowMode::Finishing)
                 FTop->ShowScanning(false);
-            if (before == TWindowMode::Filtering) {
+            if (before == TWindowMode::Filtering && !FDocument->ApplyingDiskChanges()) {
                 QApplication::restoreOverrideCursor();
                 // A removal says what it removed itself (TItemRemoval).
                 if (!FDocument->Removing())

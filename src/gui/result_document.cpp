@@ -10,10 +10,11 @@ TResultDocument::TResultDocument(QObject* parent) : QObject(parent) {
     connect(&FFilterJob, &TBackgroundJob::Finished, this, [this](const QString& error) {
         if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
         SetMode(TWindowMode::Idle);
-        const bool removing = std::exchange(FRemoving, false);
-        if (!removing) emit Refiltered(error);
+        const TTreeJob job = std::exchange(FJob, TTreeJob::Filter);
+        if (job == TTreeJob::Filter) emit Refiltered(error);
         emit Changed(TResultChange::Filtered);
-        if (removing) emit ItemsRemoved(error);
+        if (job == TTreeJob::Removal) emit ItemsRemoved(error);
+        if (job == TTreeJob::DiskChanges) emit DiskChangesApplied(error);
     });
 }
 
@@ -59,11 +60,22 @@ bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOp
 
 bool TResultDocument::RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items) {
     if (!FResult || !Idle() || items.empty()) return false;
-    FRemoving = true;
+    FJob = TTreeJob::Removal;
     TTreeLoadOptions load = FLoad;
     ApplyTreeOrder(load);
     StartTreeJob([load, items = std::move(items)](TScanResult& result) {
         result.RemoveRecords(items, load);
+    });
+    return true;
+}
+
+bool TResultDocument::ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> changes) {
+    if (!FResult || !Idle() || changes.empty()) return false;
+    FJob = TTreeJob::DiskChanges;
+    TTreeLoadOptions load = FLoad;
+    ApplyTreeOrder(load);
+    StartTreeJob([load, changes = std::move(changes)](TScanResult& result) {
+        result.ApplyDiskChanges(changes, load);
     });
     return true;
 }

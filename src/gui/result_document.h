@@ -74,7 +74,13 @@ class TResultDocument : public QObject {
     // Filtered, then ItemsRemoved. Refused unless idle with a result.
     bool RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items);
     // A RemoveItems job runs (mode Filtering, which it shares with a filter).
-    bool Removing() const { return FRemoving; }
+    bool Removing() const { return FJob == TTreeJob::Removal; }
+    // What the disk reported since the last time is read into the result
+    // off the GUI thread, the same way (AboutToChange, mode Filtering,
+    // Filtered, then DiskChangesApplied). Refused unless idle with a result.
+    bool ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> changes);
+    // Such a job runs: quietly, without a busy cursor or a status text.
+    bool ApplyingDiskChanges() const { return FJob == TTreeJob::DiskChanges; }
     // How RemoveItems loads the new tree (the settings' group size).
     void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }
     // A copy of the tree built further on a worker takes its place: the same
@@ -106,6 +112,8 @@ class TResultDocument : public QObject {
     void Refiltered(const QString& error);
     // RemoveItems' worker ended.
     void ItemsRemoved(const QString& error);
+    // ApplyDiskChanges' worker ended.
+    void DiskChangesApplied(const QString& error);
 
   private:
     void StartTreeJob(std::function<void(TScanResult&)> change);
@@ -115,8 +123,9 @@ class TResultDocument : public QObject {
     TFilterSettings FFilters;  // the last applied by Refilter
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
-    bool FRemoving = false;  // the job removes items rather than filters
-    TTreeLoadOptions FLoad;  // how trees are loaded (the group size)
+    enum class TTreeJob { Filter, Removal, DiskChanges };
+    TTreeJob FJob = TTreeJob::Filter;  // what the running tree job does
+    TTreeLoadOptions FLoad;            // how trees are loaded (the group size)
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
 };

@@ -42,9 +42,10 @@ using TChangeTypes = uint32_t;
 // How much of the tree is watched: the user's inotify watches are shared by
 // all of the user's programs, so the monitor stops at a budget.
 struct TWatchCoverage {
-    int64_t watched = 0;  // folders with a watch
-    int64_t folders = 0;  // folders found below the watched folder
-    int64_t limit = 0;    // fs.inotify.max_user_watches
+    int64_t watched = 0;   // folders with a watch
+    int64_t folders = 0;   // folders found below the watched folder
+    int64_t limit = 0;     // fs.inotify.max_user_watches
+    bool limited = false;  // folders were left unwatched for the limit
 };
 
 class TFolderMon {

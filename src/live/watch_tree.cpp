@@ -164,7 +164,7 @@ const std::string* TWatchTree::FolderOf(int wd) const {
 }
 
 TWatchCoverage TWatchTree::Coverage() const {
-    return {int64_t(FFolders.size()), FFolderCount, TFolderMon::WatchLimit()};
+    return {int64_t(FFolders.size()), FFolderCount, TFolderMon::WatchLimit(), FFull};
 }
 
 bool TWatchTree::Below(const std::string& path, const std::string& folder) {

@@ -346,6 +346,27 @@ TEST(MainWindow, OpeningHandsTheExactFileToTheDesktop) {
     EXPECT_EQ(activate(data + "/few/x1"), data + "\n" + FileUri(data + "/few") + "\n");
 }
 
+// After the scan the result follows the disk: a new file and a deleted
+// folder reach the tree and its totals without a rescan.
+TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto rootFiles = [&] {
+        return w.Document().Idle() && w.Tree()
+                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    };
+    ASSERT_EQ(rootFiles(), "9");
+    std::ofstream(data + "/new.bin") << std::string(5000, 'n');
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
+    EXPECT_TRUE(f.IndexOfPath(U16(data + "/new.bin")).isValid());
+    fs::remove_all(data + "/sub");
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "5"; })) << rootFiles();
+    EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+}
+
 // Move to Trash and Delete ask first (No by default), then what went leaves
 // the tree, the file types and the totals at once, without a rescan.
 TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {

@@ -1,0 +1,146 @@
+#include "gui/live_results.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/diagnostic_log.h"
+#include "engine/file_name_encoding.h"
+#include "gui/gui_text.h"
+#include "gui/result_document.h"
+#include "views/size_format.h"
+#include "views/view_source.h"
+
+namespace plenova {
+
+namespace {
+
+constexpr int kQuietMs = 250;
+constexpr int kCapMs = 2000;
+
+bool Watchable(const TNTFS_FILES& store) {
+    return store.FSourceKind == TSourceKind::Slow && HasLocalPaths(store) &&
+           !store.FFileList.empty();
+}
+
+}  // namespace
+
+TLiveResults::TLiveResults(TResultDocument& document, bool enabled, QObject* parent)
+    : QObject(parent), FDocument(document), FEnabled(enabled) {
+    FQuiet.setSingleShot(true);
+    FQuiet.setInterval(kQuietMs);
+    FCap.setSingleShot(true);
+    FCap.setInterval(kCapMs);
+    connect(&FQuiet, &QTimer::timeout, this, [this] { ApplyPending(); });
+    connect(&FCap, &QTimer::timeout, this, [this] { ApplyPending(); });
+    connect(&FDocument, &TResultDocument::AboutToChange, this, [this](TResultChange why) {
+        if (why == TResultChange::Cleared) Stop();
+    });
+    connect(&FDocument, &TResultDocument::Changed, this, [this](TResultChange why) {
+        if (why == TResultChange::Scanned) Start();
+        // Changes that came while the result was busy are read now.
+        if (!FPending.empty() && !FQuiet.isActive() && FDocument.Idle()) FQuiet.start();
+    });
+}
+
+TLiveResults::~TLiveResults() {
+    Stop();
+}
+
+void TLiveResults::Start() {
+    Stop();
+    if (!FEnabled || !FDocument.Result()) return;
+    // The others (result files, dumps, raw volumes, devices) are what they
+    // were when read: logged, the status line keeps the scan's outcome.
+    for (const auto& store : FDocument.Result()->Session->Stores()) {
+        if (Watchable(*store))
+            Watch(*store);
+        else
+            WriteLogLine(u"Not watched for changes: " + store->FSource);
+    }
+}
+
+void TLiveResults::Stop() {
+    ++FGeneration;
+    FWatches.clear();  // each monitor joins its thread
+    FPending.clear();
+    FQuiet.stop();
+    FCap.stop();
+}
+
+// The monitor's handlers run on its thread: they post to this object and
+// never wait for the GUI thread.
+void TLiveResults::Watch(TNTFS_FILES& store) {
+    auto monitor = std::make_unique<TFolderMon>();
+    const unsigned generation = FGeneration;
+    TNTFS_FILES* watched = &store;
+    auto post = [this, generation](auto call) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, call = std::move(call)] {
+                if (generation == FGeneration) call();
+            },
+            Qt::QueuedConnection);
+    };
+    monitor->OnFolderChange = [post, this, watched](TFolderMon&,
+                                                    const std::vector<TFolderItemInfo>& batch) {
+        post([this, watched, batch] { Received(watched, batch, false); });
+    };
+    monitor->OnOverflow = [post, this, watched](TFolderMon&) {
+        post([this, watched] {
+            emit StatusText(Tr("Many changes at once: updating") + u' ' +
+                            ToQString(watched->FSource));
+            Received(watched, {}, true);
+        });
+    };
+    monitor->OnWatching = [post, this](TFolderMon&, const TWatchCoverage& coverage) {
+        // Folders that could not be read are marked by the scan already.
+        if (!coverage.limited) return;
+        post([this, coverage] {
+            emit StatusText(Tr("Live updates cover") + u' ' + QString::number(coverage.watched) +
+                            u' ' + Tr("of") + u' ' + QString::number(coverage.folders) + u' ' +
+                            Tr("folders") + QStringLiteral(" (fs.inotify.max_user_watches = ") +
+                            QString::number(coverage.limit) + u')');
+        });
+    };
+    monitor->OnStopped = [post, this](TFolderMon&, const std::string& reason) {
+        post([this, reason] {
+            emit StatusText(QString::fromStdString(reason) + QStringLiteral("; ") +
+                            Tr("results are no longer live"));
+        });
+    };
+    monitor->SetFolder(Utf16ToBytes(store.FSource));
+    monitor->SetMonitoredChanges(ctFileName | ctDirName | ctAttr | ctSize | ctLastWriteTime);
+    monitor->SetMonitorSubFolders(true);
+    try {
+        monitor->Activate();
+    } catch (const std::exception& error) {
+        WriteLogLine(std::string("Not watched for changes: ") + error.what());
+        return;
+    }
+    FWatches.push_back({&store, std::move(monitor)});
+}
+
+void TLiveResults::Received(TNTFS_FILES* store, std::vector<TFolderItemInfo> changes, bool lost) {
+    auto pending = std::find_if(FPending.begin(), FPending.end(),
+                                [store](const auto& p) { return p.store == store; });
+    if (pending == FPending.end()) {
+        FPending.push_back({store, {}, false});
+        pending = FPending.end() - 1;
+    }
+    pending->changes.insert(pending->changes.end(), std::make_move_iterator(changes.begin()),
+                            std::make_move_iterator(changes.end()));
+    pending->lost = pending->lost || lost;
+    FQuiet.start();
+    if (!FCap.isActive()) FCap.start();
+}
+
+void TLiveResults::ApplyPending() {
+    if (FPending.empty()) return;
+    // Busy (a filter, a removal, a drawing): tried again when it is done.
+    if (!FDocument.Idle() || !FDocument.ApplyDiskChanges(FPending)) return;
+    FPending.clear();
+    FQuiet.stop();
+    FCap.stop();
+}
+
+}  // namespace plenova
