@@ -92,10 +92,13 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
             Received(watched, {}, true);
         });
     };
-    monitor->OnWatching = [post, this](TFolderMon&, const TWatchCoverage& coverage) {
-        // Folders that could not be read are marked by the scan already.
-        if (!coverage.limited) return;
-        post([this, coverage] {
+    monitor->OnWatching = [post, this, watched](TFolderMon&, const TWatchCoverage& coverage) {
+        post([this, watched, coverage] {
+            // What changed between the scan and the watches: the folders
+            // whose times moved are read again.
+            Received(watched, {}, true);
+            // Folders that could not be read are marked by the scan already.
+            if (!coverage.limited) return;
             emit StatusText(Tr("Live updates cover") + u' ' + QString::number(coverage.watched) +
                             u' ' + Tr("of") + u' ' + QString::number(coverage.folders) + u' ' +
                             Tr("folders") + QStringLiteral(" (fs.inotify.max_user_watches = ") +

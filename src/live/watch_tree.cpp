@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace plenova {
@@ -21,27 +23,35 @@ struct TLevel {
     size_t next = 0;
 };
 
+// The names of the folders in an open folder: getdents64 straight into a
+// buffer (no second descriptor, no stream), the type from the entry.
 std::vector<std::string> SubFolderNames(int fd) {
+    struct Dirent64 {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+    };
     std::vector<std::string> names;
-    const int listFd = ::dup(fd);
-    if (listFd < 0) return names;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return names;
-    }
-    while (const dirent* d = ::readdir(dir)) {
-        const char* n = d->d_name;
-        if (n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]))) continue;
-        bool folder = d->d_type == DT_DIR;
-        if (d->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            folder = ::fstatat(fd, n, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return names;
+        for (long at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const Dirent64*>(buffer + at);
+            at += d->reclen;
+            const char* n = d->name;
+            if (n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]))) continue;
+            bool folder = d->type == DT_DIR;
+            if (d->type == DT_UNKNOWN) {
+                struct stat info {};
+                folder = ::fstatat(fd, n, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            }
+            if (folder) names.emplace_back(n);
         }
-        if (folder) names.emplace_back(n);
     }
-    ::closedir(dir);
-    return names;
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -123,48 +133,58 @@ void TWatchTree::Walk(int fd, const std::string& folder, const std::atomic<bool>
 
 void TWatchTree::Watch(int fd, const std::string& folder) {
     ++FFolderCount;
-    if (FFull || int64_t(FFolders.size()) >= FBudget) {
+    if (FFull || FWatches >= FBudget) {
         FFull = true;
         return;
     }
-    // The descriptor's own name in /proc: the folder it was opened as,
-    // whatever the length of its path.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int wd = ::inotify_add_watch(FNotifyFd, self.c_str(), FMask);
+    // By its path while one can name it (the cheaper lookup); deeper, by the
+    // descriptor's own name in /proc, the folder it was opened as.
+    const std::string path = folder.empty() ? FRootPath : FRootPath + "/" + folder;
+    const int wd = path.size() < PATH_MAX - 1
+                       ? ::inotify_add_watch(FNotifyFd, path.c_str(), FMask | IN_DONT_FOLLOW)
+                       : ::inotify_add_watch(
+                             FNotifyFd, ("/proc/self/fd/" + std::to_string(fd)).c_str(), FMask);
     if (wd < 0) {
         if (errno == ENOSPC) FFull = true;
         return;
     }
-    FFolders[wd] = folder;
+    if (size_t(wd) >= FFolders.size()) {
+        FFolders.resize(size_t(wd) + 1);
+        FWatched.resize(size_t(wd) + 1);
+    }
+    if (!FWatched[size_t(wd)]) ++FWatches;  // the same folder twice is one watch
+    FFolders[size_t(wd)] = folder;
+    FWatched[size_t(wd)] = true;
 }
 
 void TWatchTree::Renamed(const std::string& from, const std::string& to) {
-    for (auto& [wd, folder] : FFolders)
-        if (Below(folder, from)) folder = to + folder.substr(from.size());
+    for (size_t wd = 0; wd < FFolders.size(); ++wd)
+        if (FWatched[wd] && Below(FFolders[wd], from))
+            FFolders[wd] = to + FFolders[wd].substr(from.size());
 }
 
 void TWatchTree::RemoveBelow(const std::string& folder) {
-    for (auto it = FFolders.begin(); it != FFolders.end();) {
-        if (Below(it->second, folder)) {
-            ::inotify_rm_watch(FNotifyFd, it->first);
-            it = FFolders.erase(it);
-        } else {
-            ++it;
+    for (size_t wd = 0; wd < FFolders.size(); ++wd)
+        if (FWatched[wd] && Below(FFolders[wd], folder)) {
+            ::inotify_rm_watch(FNotifyFd, int(wd));
+            Forget(int(wd));
         }
-    }
 }
 
 void TWatchTree::Forget(int wd) {
-    FFolders.erase(wd);
+    if (wd < 0 || size_t(wd) >= FFolders.size() || !FWatched[size_t(wd)]) return;
+    FWatched[size_t(wd)] = false;
+    std::string().swap(FFolders[size_t(wd)]);
+    --FWatches;
 }
 
 const std::string* TWatchTree::FolderOf(int wd) const {
-    const auto found = FFolders.find(wd);
-    return found == FFolders.end() ? nullptr : &found->second;
+    if (wd < 0 || size_t(wd) >= FFolders.size() || !FWatched[size_t(wd)]) return nullptr;
+    return &FFolders[size_t(wd)];
 }
 
 TWatchCoverage TWatchTree::Coverage() const {
-    return {int64_t(FFolders.size()), FFolderCount, TFolderMon::WatchLimit(), FFull};
+    return {FWatches, FFolderCount, TFolderMon::WatchLimit(), FFull};
 }
 
 bool TWatchTree::Below(const std::string& path, const std::string& folder) {

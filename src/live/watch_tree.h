@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "live/folder_monitor.h"
 
@@ -51,7 +51,12 @@ class TWatchTree {
     int64_t FBudget;
     std::string FRootPath;
     dev_t FDevice = 0;
-    std::unordered_map<int, std::string> FFolders;
+    // By watch descriptor: the kernel numbers a monitor's watches from 1 up
+    // and does not reuse them, so a plain array holds them (32 bytes a
+    // watch, where a hash map took 80).
+    std::vector<std::string> FFolders;
+    std::vector<bool> FWatched;
+    int64_t FWatches = 0;
     int64_t FFolderCount = 0;
     bool FFull = false;  // the budget or the kernel's limit is reached
 };
