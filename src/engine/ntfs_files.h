@@ -115,7 +115,8 @@ class TNTFS_FILES {
     };
     TRefreshCounts RefreshNames(const std::vector<TNameInFolder>& names);
     // Every name a folder holds now or held before, for RefreshNames: what
-    // a folder whose changes were lost is compared by.
+    // a folder whose changes were lost is compared by. The children must be
+    // laid out (LayOutAllChildren).
     std::vector<TNameInFolder> NamesOfFolder(PMFT_RECORD folder);
     // The record number the next added record gets (a walk's counter).
     uint64_t FNextWalkRecNo = 24;

@@ -1,6 +1,7 @@
 #include "gui/live_results.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "engine/diagnostic_log.h"
@@ -32,6 +33,12 @@ TLiveResults::TLiveResults(TResultDocument& document, bool enabled, QObject* par
     FCap.setInterval(kCapMs);
     connect(&FQuiet, &QTimer::timeout, this, [this] { ApplyPending(); });
     connect(&FCap, &QTimer::timeout, this, [this] { ApplyPending(); });
+    connect(&FDocument, &TResultDocument::ModeChanged, this, [this](TWindowMode mode) {
+        if (mode == TWindowMode::Scanning)
+            FScanStarted =
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+    });
     connect(&FDocument, &TResultDocument::AboutToChange, this, [this](TResultChange why) {
         if (why == TResultChange::Cleared) Stop();
     });
@@ -92,13 +99,10 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
             Received(watched, {}, true);
         });
     };
-    monitor->OnWatching = [post, this, watched](TFolderMon&, const TWatchCoverage& coverage) {
-        post([this, watched, coverage] {
-            // What changed between the scan and the watches: the folders
-            // whose times moved are read again.
-            Received(watched, {}, true);
-            // Folders that could not be read are marked by the scan already.
-            if (!coverage.limited) return;
+    monitor->OnWatching = [post, this](TFolderMon&, const TWatchCoverage& coverage) {
+        // Folders that could not be read are marked by the scan already.
+        if (!coverage.limited) return;
+        post([this, coverage] {
             emit StatusText(Tr("Live updates cover") + u' ' + QString::number(coverage.watched) +
                             u' ' + Tr("of") + u' ' + QString::number(coverage.folders) + u' ' +
                             Tr("folders") + QStringLiteral(" (fs.inotify.max_user_watches = ") +
@@ -114,6 +118,8 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
     monitor->SetFolder(Utf16ToBytes(store.FSource));
     monitor->SetMonitoredChanges(ctFileName | ctDirName | ctAttr | ctSize | ctLastWriteTime);
     monitor->SetMonitorSubFolders(true);
+    // What changed between the scan's start and the watches is listed again.
+    monitor->SetChangedSince(FScanStarted);
     try {
         monitor->Activate();
     } catch (const std::exception& error) {

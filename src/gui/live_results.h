@@ -54,6 +54,7 @@ class TLiveResults : public QObject {
     unsigned FGeneration = 0;  // reports of monitors stopped since are dropped
     QTimer FQuiet;             // 250 ms after the last change
     QTimer FCap;               // 2 s after the first change not yet read
+    double FScanStarted = 0;   // seconds since 1970, when the last scan began
 };
 
 }  // namespace plenova

@@ -108,7 +108,7 @@ class TFolderMon::TWorker {
           FNotifyFd(notifyFd),
           FWakeFd(wakeFd),
           FWatches(notifyFd, InotifyMask(owner.MonitoredChanges()), owner.MonitorSubFolders(),
-                   WatchBudget(WatchLimit())) {
+                   WatchBudget(WatchLimit()), owner.ChangedSince()) {
         FThread = std::thread([this] { Run(); });
     }
     ~TWorker() {
@@ -129,6 +129,7 @@ class TFolderMon::TWorker {
         ::close(root);
         if (FStopping.load()) return;
         if (FOwner.OnWatching) FOwner.OnWatching(FOwner, FWatches.Coverage());
+        ReportChangedFolders();
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd waits[2] = {{FNotifyFd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
         while (!FStopping.load()) {
@@ -219,6 +220,15 @@ class TFolderMon::TWorker {
         if ((event.mask & IN_MOVED_FROM) && isFolder)
             FPendingFolderMoves[event.cookie] = Joined(*folder, event.name);
         return true;
+    }
+
+    // Folders that changed before they were watched: listed again.
+    void ReportChangedFolders() {
+        std::vector<TFolderItemInfo> items;
+        for (std::string& folder : FWatches.TakeChangedFolders())
+            items.push_back({std::move(folder), TFolderAction::faModified, true, true});
+        if (!items.empty() && FOwner.OnFolderChange && !FStopping.load())
+            FOwner.OnFolderChange(FOwner, items);
     }
 
     void Deliver(TBatch& batch) {

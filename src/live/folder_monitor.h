@@ -24,6 +24,9 @@ struct TFolderItemInfo {
     std::string Name;
     TFolderAction Action;
     bool IsFolder = false;
+    // A folder changed while it was not watched yet: what it holds is to be
+    // compared with what is known of it, name by name.
+    bool Relist = false;
 };
 
 // What to watch (the bits keep the values other systems give them).
@@ -62,6 +65,11 @@ class TFolderMon {
     void SetMonitoredChanges(TChangeTypes changes);
     bool MonitorSubFolders() const { return FMonitorSubFolders; }
     void SetMonitorSubFolders(bool on);
+    // Folders modified (or changed) at or after this time, seconds since
+    // 1970, are reported with Relist once watched: what changed between a
+    // scan's start and the watches. 0: none.
+    void SetChangedSince(double seconds) { FChangedSince = seconds; }
+    double ChangedSince() const { return FChangedSince; }
 
     bool IsActive() const { return FWorker != nullptr; }
     void SetIsActive(bool active) { active ? Activate() : Deactivate(); }
@@ -99,6 +107,7 @@ class TFolderMon {
     std::string FFolder;
     TChangeTypes FMonitoredChanges = 0;
     bool FMonitorSubFolders = false;
+    double FChangedSince = 0;
     std::unique_ptr<TWorker> FWorker;
 };
 

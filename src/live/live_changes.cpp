@@ -42,6 +42,12 @@ TNTFS_FILES::TNameInFolder Locate(PMFT_RECORD root, std::string_view path) {
     }
 }
 
+// The folder record at path; nullptr when a folder on the way is not one.
+PMFT_RECORD FolderAt(PMFT_RECORD root, std::string_view path) {
+    TNTFS_FILES::TNameInFolder at = Locate(root, path);
+    return at.folder ? SubFolderNamed(at.folder, BytesToUtf16(at.name)) : nullptr;
+}
+
 }  // namespace
 
 std::vector<TNTFS_FILES::TNameInFolder> NamesChanged(TNTFS_FILES& store,
@@ -49,9 +55,17 @@ std::vector<TNTFS_FILES::TNameInFolder> NamesChanged(TNTFS_FILES& store,
     std::vector<TNTFS_FILES::TNameInFolder> names;
     PMFT_RECORD root = RootOf(store);
     if (!root) return names;
-    store.LayOutAllChildren(/*foldersOnly=*/true);
+    store.LayOutAllChildren();
     std::set<std::pair<PMFT_RECORD, std::string>> seen;
     for (const TFolderItemInfo& change : changes) {
+        if (change.Relist) {
+            PMFT_RECORD folder = change.Name.empty() ? root : FolderAt(root, change.Name);
+            if (folder) {
+                for (TNTFS_FILES::TNameInFolder& at : store.NamesOfFolder(folder))
+                    if (seen.insert({at.folder, at.name}).second) names.push_back(std::move(at));
+                continue;
+            }
+        }
         if (change.Name.empty()) continue;  // the source itself: see SourceRemoved
         TNTFS_FILES::TNameInFolder at = Locate(root, change.Name);
         if (seen.insert({at.folder, at.name}).second) names.push_back(std::move(at));
@@ -71,6 +85,7 @@ std::vector<TNTFS_FILES::TNameInFolder> NamesOfChangedFolders(TNTFS_FILES& store
             UnixTimeToDateTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
         if (now != folder->ModifiedDate) changed.push_back(folder);
     }
+    store.LayOutAllChildren();
     for (PMFT_RECORD folder : changed)
         for (TNTFS_FILES::TNameInFolder& name : store.NamesOfFolder(folder))
             names.push_back(std::move(name));

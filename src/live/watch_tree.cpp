@@ -77,8 +77,13 @@ int OpenBelow(int rootFd, const std::string& folder) {
 
 }  // namespace
 
-TWatchTree::TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget)
-    : FNotifyFd(notifyFd), FMask(mask), FSubFolders(subFolders), FBudget(budget) {}
+TWatchTree::TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget,
+                       double changedSince)
+    : FNotifyFd(notifyFd),
+      FMask(mask),
+      FSubFolders(subFolders),
+      FBudget(budget),
+      FChangedSince(changedSince) {}
 
 void TWatchTree::AddTree(const std::string& rootPath, int rootFd, const std::atomic<bool>& stop) {
     FRootPath = rootPath;
@@ -131,8 +136,24 @@ void TWatchTree::Walk(int fd, const std::string& folder, const std::atomic<bool>
         ::close(level.fd);
 }
 
+void TWatchTree::NoteIfChanged(int fd, const std::string& folder) {
+    if (FChangedSince <= 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return;
+    auto seconds = [](const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; };
+    if (seconds(info.st_mtim) >= FChangedSince || seconds(info.st_ctim) >= FChangedSince)
+        FChanged.push_back(folder);
+}
+
 void TWatchTree::Watch(int fd, const std::string& folder) {
     ++FFolderCount;
+    // Watched first, then looked at: a change after the look is reported.
+    struct TLookAfter {
+        TWatchTree& tree;
+        int fd;
+        const std::string& folder;
+        ~TLookAfter() { tree.NoteIfChanged(fd, folder); }
+    } lookAfter{*this, fd, folder};
     if (FFull || FWatches >= FBudget) {
         FFull = true;
         return;

@@ -18,7 +18,10 @@ namespace plenova {
 
 class TWatchTree {
   public:
-    TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget);
+    // Folders changed at or after changedSince (seconds since 1970; 0:
+    // none) are collected while the watches are set.
+    TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget,
+               double changedSince = 0);
     TWatchTree(const TWatchTree&) = delete;
     TWatchTree& operator=(const TWatchTree&) = delete;
 
@@ -39,10 +42,13 @@ class TWatchTree {
     // The folder of a watch; nullptr for one no longer known.
     const std::string* FolderOf(int wd) const;
     TWatchCoverage Coverage() const;
+    // The folders found changed since the time given, taken once.
+    std::vector<std::string> TakeChangedFolders() { return std::move(FChanged); }
 
   private:
     void Walk(int fd, const std::string& folder, const std::atomic<bool>& stop);
     void Watch(int fd, const std::string& folder);
+    void NoteIfChanged(int fd, const std::string& folder);
     static bool Below(const std::string& path, const std::string& folder);
 
     int FNotifyFd;
@@ -59,6 +65,8 @@ class TWatchTree {
     int64_t FWatches = 0;
     int64_t FFolderCount = 0;
     bool FFull = false;  // the budget or the kernel's limit is reached
+    double FChangedSince;
+    std::vector<std::string> FChanged;
 };
 
 }  // namespace plenova

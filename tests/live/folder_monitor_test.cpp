@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plenova {
@@ -52,15 +53,17 @@ std::string ActionName(TFolderAction action) {
 // A monitor on a folder and everything it reported, in order.
 class Watching {
   public:
-    explicit Watching(const fs::path& folder) {
+    explicit Watching(const fs::path& folder, double changedSince = 0) {
         monitor.SetFolder(folder.string());
+        monitor.SetChangedSince(changedSince);
         monitor.SetMonitoredChanges(kAll);
         monitor.SetMonitorSubFolders(true);
         monitor.OnFolderChange = [this](TFolderMon&, const std::vector<TFolderItemInfo>& batch) {
             std::lock_guard lock(mutex);
             ++batches;
             for (const TFolderItemInfo& item : batch)
-                items.push_back(ActionName(item.Action) + " " + item.Name);
+                items.push_back((item.Relist ? std::string("relist") : ActionName(item.Action)) +
+                                " " + item.Name);
             changed.notify_all();
         };
         monitor.OnWatching = [this](TFolderMon&, const TWatchCoverage& c) {
@@ -168,6 +171,22 @@ TEST(FolderMonitor, EachChangeReportsItsExactNames) {
     Write(outside.path / "gone/after");
     Write(t / "marker");
     EXPECT_FALSE(Has(w.Until("new marker"), "new renamed/after"));
+}
+
+// What changed after a scan began and before the watches were set: those
+// folders (and only those) are reported to be listed again.
+TEST(FolderMonitor, FoldersChangedBeforeTheWatchesAreListedAgain) {
+    TempFolder tmp;
+    fs::create_directories(tmp.path / "changed");
+    fs::create_directories(tmp.path / "quiet/deep");
+    std::this_thread::sleep_for(20ms);
+    const double since =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::this_thread::sleep_for(20ms);
+    Write(tmp.path / "changed/new");
+    Watching w(tmp.path, since);
+    const std::vector<std::string> got = w.Until("relist changed");
+    EXPECT_EQ(Joined(got), "relist changed; ");
 }
 
 // Folders nested deeper than a path may name are watched all the same.

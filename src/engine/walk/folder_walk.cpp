@@ -737,7 +737,6 @@ TNTFS_FILES::TRefreshCounts TNTFS_FILES::RefreshNames(const std::vector<TNameInF
 }
 
 std::vector<TNTFS_FILES::TNameInFolder> TNTFS_FILES::NamesOfFolder(PMFT_RECORD folder) {
-    LayOutAllChildren();
     std::vector<TNameInFolder> names;
     std::unordered_set<std::string> seen;
     for (PMFT_RECORD child : folder->Children())
