@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QStringList>
 
 #include "shell/item_launch.h"
@@ -12,7 +13,7 @@ namespace plenova {
 namespace {
 
 // An answer takes longer only when the file manager has to start first.
-constexpr int kReplyTimeoutMs = 5000;
+constexpr int kReplyTimeoutMs = 25000;
 
 QString MethodOf(TFileManagerCall call) {
     switch (call) {
@@ -40,10 +41,11 @@ QDBusConnection DesktopSessionBus() {
 
 }  // namespace
 
-bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths) {
-    if (paths.empty()) return true;
+void CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths,
+                     std::function<void(bool answered)> done) {
+    if (paths.empty()) return done(true);
     QDBusConnection bus = DesktopSessionBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) return done(false);
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
@@ -52,8 +54,12 @@ bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& path
     for (const std::string& path : paths)
         uris << QString::fromLatin1(ItemUri(path));  // all ASCII: every other byte is %XX
     message << uris << QString();
-    const QDBusMessage reply = bus.call(message, QDBus::Block, kReplyTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kReplyTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done = std::move(done)](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         done(!answered->isError());
+                     });
 }
 
 }  // namespace plenova
