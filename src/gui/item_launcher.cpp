@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QPointer>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
@@ -129,21 +128,12 @@ void TItemLauncher::ExploreSelected() {
         else if (seen.insert(FolderOf(paths[i])).second)
             firstFiles.push_back(paths[i]);
     }
-    // The file manager answers when it has started; the window goes on.
-    const QPointer<TItemLauncher> self(this);
-    auto openFolders = [self, windows] {
-        if (!self) return;
-        for (const std::string& folder : windows)
-            if (const std::string failure = OpenWithDesktop(folder); !failure.empty())
-                return self->Failed(failure);
-    };
-    CallFileManager(
-        TFileManagerCall::ShowFolders, folders, [openFolders, firstFiles](bool answered) {
-            if (!answered) return openFolders();
-            CallFileManager(TFileManagerCall::ShowItems, firstFiles, [openFolders](bool shown) {
-                if (!shown) openFolders();
-            });
-        });
+    if (CallFileManager(TFileManagerCall::ShowFolders, folders) &&
+        CallFileManager(TFileManagerCall::ShowItems, firstFiles))
+        return;
+    for (const std::string& folder : windows)
+        if (const std::string failure = OpenWithDesktop(folder); !failure.empty())
+            return Failed(failure);
 }
 
 void TItemLauncher::TerminalForSelected() {
@@ -180,7 +170,7 @@ void TItemLauncher::NewWindowsForSelected() {
 }
 
 // The file manager's properties window; without one, what the disk says
-// of the first item, read then.
+// of the first item, read now.
 void TItemLauncher::ShowProperties() {
     if (!FSource || !FProperties->isEnabled()) return;
     const std::vector<TSelectedItem> items = FSource(true);
@@ -188,13 +178,7 @@ void TItemLauncher::ShowProperties() {
     std::vector<std::string> paths;
     for (const TSelectedItem& item : items)
         paths.push_back(item.path);
-    const QPointer<TItemLauncher> self(this);
-    CallFileManager(TFileManagerCall::ShowItemProperties, paths, [self, items](bool answered) {
-        if (self && !answered) self->ShowPropertiesBox(items);
-    });
-}
-
-void TItemLauncher::ShowPropertiesBox(const std::vector<TSelectedItem>& items) {
+    if (CallFileManager(TFileManagerCall::ShowItemProperties, paths)) return;
     const std::string& path = items.front().path;
     if (items.front().device) return Failed(path + ": no file manager answered to show it");
     struct stat info {};

@@ -43,7 +43,6 @@ class TItemLauncher : public QObject {
     // False when more than five windows would open and the user declines.
     bool MayOpenMany(size_t count, const QString& what) const;
     void Failed(const std::string& reason) const;
-    void ShowPropertiesBox(const std::vector<TSelectedItem>& items);
     void UpdateActions();
 
     TResultDocument& FDocument;

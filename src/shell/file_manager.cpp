@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QStringList>
 
 #include "shell/item_launch.h"
@@ -13,7 +12,7 @@ namespace plenova {
 namespace {
 
 // An answer takes longer only when the file manager has to start first.
-constexpr int kReplyTimeoutMs = 25000;
+constexpr int kReplyTimeoutMs = 5000;
 
 QString MethodOf(TFileManagerCall call) {
     switch (call) {
@@ -41,11 +40,10 @@ QDBusConnection DesktopSessionBus() {
 
 }  // namespace
 
-void CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths,
-                     std::function<void(bool answered)> done) {
-    if (paths.empty()) return done(true);
+bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths) {
+    if (paths.empty()) return true;
     QDBusConnection bus = DesktopSessionBus();
-    if (!bus.isConnected()) return done(false);
+    if (!bus.isConnected()) return false;
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
@@ -54,12 +52,8 @@ void CallFileManager(TFileManagerCall call, const std::vector<std::string>& path
     for (const std::string& path : paths)
         uris << QString::fromLatin1(ItemUri(path));  // all ASCII: every other byte is %XX
     message << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kReplyTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done = std::move(done)](QDBusPendingCallWatcher* answered) {
-                         answered->deleteLater();
-                         done(!answered->isError());
-                     });
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kReplyTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 }  // namespace plenova

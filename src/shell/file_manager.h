@@ -3,7 +3,6 @@
 // their folders, opening folders, an item's properties.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,8 @@ namespace plenova {
 
 enum class TFileManagerCall { ShowItems, ShowFolders, ShowItemProperties };
 
-// Asks the file manager on the session bus without waiting for it (a file
-// manager that has to start first takes seconds). done(answered) runs on
-// the calling thread's event loop once it answered, or with false when
-// none does (no bus, no such service, an error, no answer in 25 s), so that
-// the caller falls back; at once when there is nothing to ask or no bus.
-void CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths,
-                     std::function<void(bool answered)> done);
+// Asks the file manager on the session bus; false when none answers (no
+// bus, no such service, an error), so that the caller falls back.
+bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths);
 
 }  // namespace plenova

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,14 +100,6 @@ class PrivateBus : public ::testing::Test {
         }
         return false;
     }
-    // The call, answered: runs the event loop until it is.
-    static bool Ask(TFileManagerCall call, const std::vector<std::string>& paths) {
-        std::optional<bool> answer;
-        CallFileManager(call, paths, [&](bool answered) { answer = answered; });
-        for (int i = 0; i < 3000 && !answer; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return answer.value_or(false);
-    }
     std::string Call() {
         std::stringstream text;
         text << std::ifstream(log).rdbuf();
@@ -126,18 +117,18 @@ TEST_F(PrivateBus, TheFileManagerGetsEveryByteOfThePaths) {
     ASSERT_TRUE(StartStandIn());
     const std::vector<std::string> paths = {std::string("/tmp/a b/x\xFF"), "/tmp/#1/100%",
                                             "/tmp/line\nbreak", "/tmp/-rf"};
-    ASSERT_TRUE(Ask(TFileManagerCall::ShowItems, paths));
+    ASSERT_TRUE(CallFileManager(TFileManagerCall::ShowItems, paths));
     EXPECT_EQ(Call(),
               "ShowItems\nfile:///tmp/a%20b/x%FF\nfile:///tmp/%231/100%25\n"
               "file:///tmp/line%0Abreak\nfile:///tmp/-rf\n");
-    ASSERT_TRUE(Ask(TFileManagerCall::ShowFolders, {"/tmp/a b"}));
+    ASSERT_TRUE(CallFileManager(TFileManagerCall::ShowFolders, {"/tmp/a b"}));
     EXPECT_EQ(Call(), "ShowFolders\nfile:///tmp/a%20b\n");
-    ASSERT_TRUE(Ask(TFileManagerCall::ShowItemProperties, {"/etc/passwd"}));
+    ASSERT_TRUE(CallFileManager(TFileManagerCall::ShowItemProperties, {"/etc/passwd"}));
     EXPECT_EQ(Call(), "ShowItemProperties\nfile:///etc/passwd\n");
 }
 
 TEST_F(PrivateBus, WithoutAFileManagerTheCallFails) {
-    EXPECT_FALSE(Ask(TFileManagerCall::ShowItems, {"/tmp"}));
+    EXPECT_FALSE(CallFileManager(TFileManagerCall::ShowItems, {"/tmp"}));
 }
 
 }  // namespace
