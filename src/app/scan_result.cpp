@@ -37,6 +37,8 @@ int64_t TScanResult::RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMF
         if (!own.empty()) removed += store->RemoveRecords(own);
         load.FoldersOnlyFilter = load.FoldersOnlyFilter || store->LastTotals().foldersOnly;
     }
+    // The header's totals and the free space follow what went.
+    Session->RefreshTotals();
     LoadViews(load);
     return removed;
 }
@@ -58,6 +60,7 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
                 names.push_back(std::move(name));
         store->RefreshNames(names);
     }
+    Session->RefreshTotals();
     for (auto& store : Session->Stores())
         load.FoldersOnlyFilter = load.FoldersOnlyFilter || store->LastTotals().foldersOnly;
     LoadViews(load);

@@ -175,6 +175,10 @@ void TScanSession::FinishResults() {
             SetNameSortIndex(store->MFTRoot, index);
     }
 
+    RefreshTotals();
+}
+
+void TScanSession::RefreshTotals() {
     FRootMulti = TMFT_RECORD{};
     FDs.clear();
     for (size_t i = 0; i < FStores.size(); ++i) {

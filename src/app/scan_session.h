@@ -77,6 +77,10 @@ class TScanSession {
     const TMFT_RECORD& rootmftmulti() const { return FRootMulti; }
     bool Cancelled() const { return FCancelled; }
     double ElapsedSeconds() const { return FElapsed; }
+    // The sources' capacities read again and the totals of all of them
+    // added up again: after their records changed (live results).
+    void RefreshTotals();
+
     // "Scan complete in 1.23 seconds", " (canceled)" appended when cancelled.
     std::string StatusText() const;
 

@@ -321,13 +321,6 @@ QComboBox& TfrmPlenovaMain::TargetList() const {
     return FTop->Targets();
 }
 
-void TfrmPlenovaMain::StartFolderMonitoring() {
-    // Live change tracking watches the scanned sources here once it exists;
-    // until then a result stays as it was scanned.
-}
-
-void TfrmPlenovaMain::StopFolderMonitoring() {}
-
 // The command line's targets, once, after the window is first shown. With
 // --screenshot a start that scans nothing ends the run with a failure.
 void TfrmPlenovaMain::RunStartupTarget() {

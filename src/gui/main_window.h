@@ -82,9 +82,6 @@ class TfrmPlenovaMain : public QMainWindow {
     QAction* Action(const char* name) const;
 
     // --- hooks for the later parts ---
-    // Folder monitoring of the scanned sources (live change tracking).
-    void StartFolderMonitoring();
-    void StopFolderMonitoring();
     // Repaints the lists (display unit, decimals, theme, names looked up).
     void RefreshViews();
     // Reads the settings the views use (after the settings dialog).

@@ -155,13 +155,11 @@ void TfrmPlenovaMain::ConnectLists() {
 void TfrmPlenovaMain::ConnectDocument() {
     connect(FDocument, &TResultDocument::ModeChanged, this,
             [this](TWindowMode mode) { OnModeChanged(mode); });
-    connect(FDocument, &TResultDocument::AboutToChange, this, [this] { StopFolderMonitoring(); });
-    connect(FDocument, &TResultDocument::Changed, this, [this](TResultChange why) {
-        UpdateActions();
-        if (FDocument->Result() &&
-            (why == TResultChange::Scanned || why == TResultChange::Filtered))
-            StartFolderMonitoring();
-    });
+    // Live results (TLiveResults) watch and stop with the document's own
+    // changes; the header's figures follow what the disk did.
+    connect(FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
+    for (auto changed : {&TResultDocument::DiskChangesApplied, &TResultDocument::ItemsRemoved})
+        connect(FDocument, changed, this, [this] { FRequests->UpdateDriveLabels(); });
     connect(FDocument, &TResultDocument::SelectionChanged, this, [this] { UpdateActions(); });
 }
 

@@ -362,6 +362,8 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     std::ofstream(data + "/new.bin") << std::string(5000, 'n');
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
     EXPECT_TRUE(f.IndexOfPath(U16(data + "/new.bin")).isValid());
+    // The totals of all sources (the header's) follow too.
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 10);
     fs::remove_all(data + "/sub");
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "5"; })) << rootFiles();
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
@@ -410,6 +412,7 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     EXPECT_TRUE(fs::exists(trash + "/files/sub/deep/big.bin"));
     EXPECT_FALSE(fs::exists(data + "/sub"));
     EXPECT_EQ(rootFiles(), "4");
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 4);
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
     EXPECT_EQ(w.StatusText().toStdString(), "Moved 1 items to the Trash.");
 
