@@ -29,8 +29,15 @@ QPalette DarkPalette() {
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, QColor(0x6E, 0xA8, 0xFE));
     p.setColor(QPalette::Midlight, QColor(0x3A, 0x3A, 0x3A));
+    p.setColor(QPalette::Light, QColor(0x48, 0x48, 0x48));
+    p.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x24));
+    p.setColor(QPalette::Dark, QColor(0x1A, 0x1A, 0x1A));
+    p.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
     for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    // Disabled text is etched with the Light colour one pixel below and to
+    // the right: the light palette's white made it look doubled here.
+    p.setColor(QPalette::Disabled, QPalette::Light, window);
     return p;
 }
 
