@@ -60,24 +60,29 @@ bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOp
 
 bool TResultDocument::RemoveItems(std::vector<std::pair<TNTFS_FILES*, PMFT_RECORD>> items) {
     if (!FResult || !Idle() || items.empty()) return false;
-    FJob = TTreeJob::Removal;
-    TTreeLoadOptions load = FLoad;
-    ApplyTreeOrder(load);
-    StartTreeJob([load, items = std::move(items)](TScanResult& result) {
-        result.RemoveRecords(items, load);
-    });
+    StartLoadJob(TTreeJob::Removal,
+                 [items = std::move(items)](TScanResult& result, const TTreeLoadOptions& load) {
+                     result.RemoveRecords(items, load);
+                 });
     return true;
 }
 
 bool TResultDocument::ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> changes) {
     if (!FResult || !Idle() || changes.empty()) return false;
-    FJob = TTreeJob::DiskChanges;
+    StartLoadJob(TTreeJob::DiskChanges,
+                 [changes = std::move(changes)](TScanResult& result, const TTreeLoadOptions& load) {
+                     result.ApplyDiskChanges(changes, load);
+                 });
+    return true;
+}
+
+// A change of the stores that loads the views anew, in the tree's order.
+void TResultDocument::StartLoadJob(
+    TTreeJob job, std::function<void(TScanResult&, const TTreeLoadOptions&)> change) {
+    FJob = job;
     TTreeLoadOptions load = FLoad;
     ApplyTreeOrder(load);
-    StartTreeJob([load, changes = std::move(changes)](TScanResult& result) {
-        result.ApplyDiskChanges(changes, load);
-    });
-    return true;
+    StartTreeJob([load, change = std::move(change)](TScanResult& result) { change(result, load); });
 }
 
 // The models let go, the change runs on the worker and what was open and

@@ -117,13 +117,15 @@ class TResultDocument : public QObject {
 
   private:
     void StartTreeJob(std::function<void(TScanResult&)> change);
+    enum class TTreeJob { Filter, Removal, DiskChanges };
+    void StartLoadJob(TTreeJob job,
+                      std::function<void(TScanResult&, const TTreeLoadOptions&)> change);
 
     std::unique_ptr<TScanResult> FResult;
     std::shared_future<TViewState> FRemembered;
     TFilterSettings FFilters;  // the last applied by Refilter
     TWindowMode FMode = TWindowMode::Idle;
     TBackgroundJob FFilterJob;
-    enum class TTreeJob { Filter, Removal, DiskChanges };
     TTreeJob FJob = TTreeJob::Filter;  // what the running tree job does
     TTreeLoadOptions FLoad;            // how trees are loaded (the group size)
     TTreeColumn FSortColumn = kTreeAllocated;

@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <vector>
+
+#include "platform/directory_entries.h"
 
 namespace plenova {
 
@@ -23,35 +24,19 @@ struct TLevel {
     size_t next = 0;
 };
 
-// The names of the folders in an open folder: getdents64 straight into a
-// buffer (no second descriptor, no stream), the type from the entry.
+// The names of the folders in an open folder, the type from the entry.
 std::vector<std::string> SubFolderNames(int fd) {
-    struct Dirent64 {
-        uint64_t ino;
-        int64_t off;
-        unsigned short reclen;
-        unsigned char type;
-        char name[1];
-    };
+    thread_local std::vector<char> buffer(32 * 1024);
     std::vector<std::string> names;
-    alignas(8) char buffer[32 * 1024];
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return names;
-        for (long at = 0; at < got;) {
-            const auto* d = reinterpret_cast<const Dirent64*>(buffer + at);
-            at += d->reclen;
-            const char* n = d->name;
-            if (n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]))) continue;
-            bool folder = d->type == DT_DIR;
-            if (d->type == DT_UNKNOWN) {
-                struct stat info {};
-                folder = ::fstatat(fd, n, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-            }
-            if (folder) names.emplace_back(n);
+    ForEachDirectoryEntry(fd, buffer, [&](const char* name, unsigned char type) {
+        bool folder = type == DT_DIR;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            folder = ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
-    }
+        if (folder) names.emplace_back(name);
+    });
+    return names;
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {

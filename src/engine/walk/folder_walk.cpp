@@ -21,6 +21,7 @@
 #include "engine/owner_ids.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
+#include "platform/directory_entries.h"
 
 namespace plenova {
 
@@ -101,35 +102,29 @@ bool StatEntry(int dirFd, TEntry& entry) {
     return true;
 }
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+// A record takes what the disk says of its entry: when the walk adds it,
+// and again when the entry is read after the scan.
+void TakeEntry(TMFT_RECORD& rec, const TEntry& e) {
+    rec.DOSAttrib = e.attributes;
+    rec.FileSize = e.size;
+    rec.AllocSize = e.allocated;
+    rec.ModifiedDate = e.modified;
+    rec.LastAccessDate = e.accessed;
+    rec.CreatedDate = e.created;
+    rec.Mode = e.mode;
+    rec.OwnerIndex = e.owner;
+    rec.GroupIndex = e.group;
+    rec.FileFlags =
+        e.special ? (rec.FileFlags | kFileFlagNotRegular) : (rec.FileFlags & ~kFileFlagNotRegular);
 }
 
 // Bulk listing: getdents64 into a 64 KiB buffer, statx per entry.
 bool ListBulk(int dirFd, std::vector<TEntry>& out, std::vector<char>& buffer) {
-    struct Dirent64 {
-        uint64_t ino;
-        int64_t off;
-        unsigned short reclen;
-        unsigned char type;
-        char name[1];
-    };
-    while (true) {
-        const long n = ::syscall(SYS_getdents64, dirFd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        for (long pos = 0; pos < n;) {
-            const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + pos);
-            pos += d->reclen;
-            if (IsDotOrDotDot(d->name)) continue;
-            TEntry entry;
-            entry.name = d->name;
-            if (StatEntry(dirFd, entry)) out.push_back(std::move(entry));  // vanished: skipped
-        }
-    }
+    return ForEachDirectoryEntry(dirFd, buffer, [&](const char* name, unsigned char) {
+        TEntry entry;
+        entry.name = name;
+        if (StatEntry(dirFd, entry)) out.push_back(std::move(entry));  // vanished: skipped
+    });
 }
 
 // Simple listing: readdir plus lstat on the full path.
@@ -259,16 +254,7 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
         rec->ParentRec = folder->RecNo;
         rec->ParentMFTRec = folder;
         rec->FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
-        rec->DOSAttrib = e.attributes;
-        rec->FileSize = e.size;
-        rec->AllocSize = e.allocated;
-        rec->ModifiedDate = e.modified;
-        rec->LastAccessDate = e.accessed;
-        rec->CreatedDate = e.created;
-        rec->Mode = e.mode;
-        rec->OwnerIndex = e.owner;
-        rec->GroupIndex = e.group;
-        if (e.special) rec->FileFlags |= kFileFlagNotRegular;
+        TakeEntry(*rec, e);
         FStore.SetRecordName(rec, BytesToUtf16(e.name));
         // A further name of a file already counted: its size counts, its
         // allocation does not.
@@ -562,21 +548,6 @@ PMFT_RECORD ChildNamed(PMFT_RECORD folder, std::u16string_view name) {
     return nullptr;
 }
 
-// A file's record takes what the disk says of it now.
-void Update(TMFT_RECORD& rec, const TEntry& e) {
-    rec.DOSAttrib = e.attributes;
-    rec.FileSize = e.size;
-    rec.AllocSize = e.allocated;
-    rec.ModifiedDate = e.modified;
-    rec.LastAccessDate = e.accessed;
-    rec.CreatedDate = e.created;
-    rec.Mode = e.mode;
-    rec.OwnerIndex = e.owner;
-    rec.GroupIndex = e.group;
-    rec.FileFlags =
-        e.special ? (rec.FileFlags | kFileFlagNotRegular) : (rec.FileFlags & ~kFileFlagNotRegular);
-}
-
 // The walk of new names: AddEntries makes their records, new folders are
 // walked whole on this thread.
 class TNameRefresh {
@@ -603,7 +574,7 @@ class TNameRefresh {
             old = added->second;
         if (old && exists && old->IsFolder() == entry.folder) {
             if (!entry.folder) {
-                Update(*old, entry);
+                TakeEntry(*old, entry);
                 CountOnce(old, entry);
             }
             ++FCounts.updated;
