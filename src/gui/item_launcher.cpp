@@ -70,6 +70,7 @@ TItemLauncher::TItemLauncher(TResultDocument& document, const TSizeFormat& forma
     connect(FProperties, &QAction::triggered, this, Guarded([this] { ShowProperties(); }));
     FNewWindow = NewListAction(this, "actPlenovaHere", "Plenova", QKeySequence());
     connect(FNewWindow, &QAction::triggered, this, Guarded([this] { NewWindowsForSelected(); }));
+    connect(&FFileManager, &TBackgroundJob::Finished, this, [this] { FileManagerAnswered(); });
     connect(&FDocument, &TResultDocument::ModeChanged, this, [this] { UpdateActions(); });
     connect(&FDocument, &TResultDocument::Changed, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -128,12 +129,40 @@ void TItemLauncher::ExploreSelected() {
         else if (seen.insert(FolderOf(paths[i])).second)
             firstFiles.push_back(paths[i]);
     }
-    if (CallFileManager(TFileManagerCall::ShowFolders, folders) &&
-        CallFileManager(TFileManagerCall::ShowItems, firstFiles))
-        return;
-    for (const std::string& folder : windows)
-        if (const std::string failure = OpenWithDesktop(folder); !failure.empty())
-            return Failed(failure);
+    AskFileManager({{{TFileManagerCall::ShowFolders, std::move(folders)},
+                     {TFileManagerCall::ShowItems, std::move(firstFiles)}},
+                    [this, windows] {
+                        for (const std::string& folder : windows)
+                            if (const std::string failure = OpenWithDesktop(folder);
+                                !failure.empty())
+                                return Failed(failure);
+                    }});
+}
+
+void TItemLauncher::AskFileManager(TFileManagerRequest request) {
+    FAsked.push_back(std::move(request));
+    if (FAsked.size() == 1) AskNext();
+}
+
+void TItemLauncher::AskNext() {
+    if (FAsked.empty()) return;
+    FAnswered = false;
+    FFileManager.Start([this, calls = FAsked.front().calls] {
+        bool answered = true;
+        for (const auto& [call, paths] : calls)
+            answered = answered && CallFileManager(call, paths);
+        FAnswered = answered;
+    });
+}
+
+void TItemLauncher::FileManagerAnswered() {
+    if (FAsked.empty()) return;
+    const TFileManagerRequest done = std::move(FAsked.front());
+    const bool answered = FAnswered;
+    FAsked.pop_front();
+    // The next one is asked before this one's fallback may show a box.
+    AskNext();
+    if (!answered && done.fallback) done.fallback();
 }
 
 void TItemLauncher::TerminalForSelected() {
@@ -178,16 +207,24 @@ void TItemLauncher::ShowProperties() {
     std::vector<std::string> paths;
     for (const TSelectedItem& item : items)
         paths.push_back(item.path);
-    if (CallFileManager(TFileManagerCall::ShowItemProperties, paths)) return;
-    const std::string& path = items.front().path;
-    if (items.front().device) return Failed(path + ": no file manager answered to show it");
+    // Without a file manager: what the disk says of the first item, read
+    // when that is known (the item's record may be gone by then).
+    AskFileManager({{{TFileManagerCall::ShowItemProperties, std::move(paths)}},
+                    [this, first = items.front().path, device = items.front().device,
+                     size = items.front().size,
+                     more = items.size() - 1] { ShowDiskProperties(first, device, size, more); }});
+}
+
+void TItemLauncher::ShowDiskProperties(const std::string& path, bool device, uint64_t folderSize,
+                                       size_t more) const {
+    if (device) return Failed(path + ": no file manager answered to show it");
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return Failed(path + ": " + std::strerror(errno));
     const auto line = [](const char* label, const QString& value) {
         return Tr(label) + QStringLiteral(": ") + value + u'\n';
     };
     QString text = line("Path", QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    text += line("Size", S_ISDIR(info.st_mode) ? FormatSize(items.front().size, FFormat)
+    text += line("Size", S_ISDIR(info.st_mode) ? FormatSize(folderSize, FFormat)
                                                : FormatSize(uint64_t(info.st_size), FFormat));
     text += line("Allocated", FormatSize(uint64_t(info.st_blocks) * 512, FFormat));
     text +=
@@ -199,7 +236,7 @@ void TItemLauncher::ShowProperties() {
     text += line("Owner", QString::fromStdString(owner + ":" + group));
     text += line("Permissions", PermissionsText(uint16_t(info.st_mode)));
     text += line("Links", QString::number(info.st_nlink));
-    if (items.size() > 1) text += Tr("(and %1 more items)").arg(items.size() - 1);
+    if (more > 0) text += Tr("(and %1 more items)").arg(more);
     MessageDlg(&FWindow, text.trimmed(), TMsgDlgType::Information);
 }
 

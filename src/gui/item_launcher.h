@@ -7,11 +7,16 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gui/background_job.h"
 #include "gui/result_document.h"
 #include "gui/selected_items.h"
+#include "shell/file_manager.h"
 #include "views/size_format.h"
 
 class QAction;
@@ -40,6 +45,22 @@ class TItemLauncher : public QObject {
     void NewWindowsForSelected();
 
   private:
+    // What the file manager is asked, in order; without an answer to every
+    // call, the fallback runs (on the GUI thread).
+    struct TFileManagerRequest {
+        std::vector<std::pair<TFileManagerCall, std::vector<std::string>>> calls;
+        std::function<void()> fallback;
+    };
+    // The file manager may have to start before it answers (seconds): it is
+    // asked on a worker, one request after the other, and the window goes
+    // on meanwhile.
+    void AskFileManager(TFileManagerRequest request);
+    void AskNext();
+    void FileManagerAnswered();
+    // What the disk says of an item, in a box.
+    void ShowDiskProperties(const std::string& path, bool device, uint64_t folderSize,
+                            size_t more) const;
+
     // False when more than five windows would open and the user declines.
     bool MayOpenMany(size_t count, const QString& what) const;
     void Failed(const std::string& reason) const;
@@ -54,6 +75,9 @@ class TItemLauncher : public QObject {
     QAction* FNewWindow = nullptr;
     const TSizeFormat& FFormat;
     TItemSource FSource;
+    TBackgroundJob FFileManager;
+    std::deque<TFileManagerRequest> FAsked;  // the first is being asked
+    bool FAnswered = false;                  // written by the worker, read when it ended
 };
 
 }  // namespace plenova

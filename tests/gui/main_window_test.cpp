@@ -35,6 +35,7 @@
 #include "ntfs/fixture.h"
 #include "platform/account_names.h"
 #include "shell/item_launch.h"
+#include "shell/private_bus.h"
 #include "shell/stand_in_opener.h"
 #include "walk/fake_portable_device.h"
 
@@ -501,12 +502,15 @@ TEST(MainWindow, ExploreAndTerminalOpenTheItemsFolders) {
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     w.TreePanel().View().setFocus();  // the list that asks
     w.findChild<QAction*>(QStringLiteral("actExplorerHere"))->trigger();
+    // The file manager is asked on a worker: the fallback follows its answer.
+    EXPECT_TRUE(WaitUntil([&] { return opener.Logged(); }));
     EXPECT_EQ(opener.Log(), data + "\n" + FileUri(data + "/few") + "\n");
 
     // Properties without a file manager: what the disk says of the item.
     {
         Messages shown(QMessageBox::Ok);
         w.findChild<QAction*>(QStringLiteral("actProperties"))->trigger();
+        EXPECT_TRUE(WaitUntil([&] { return !shown.shown.empty(); }));
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].substr(0, shown.shown[0].find("\nAllocated")),
                   "Path: " + data + "/few/x1\nSize: 5 Bytes");
@@ -533,6 +537,36 @@ TEST(MainWindow, ExploreAndTerminalOpenTheItemsFolders) {
     w.findChild<QAction*>(QStringLiteral("actCommandPromptHere"))->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0], "You are about to open 7 terminal windows - are you sure?");
+}
+
+// A file manager that takes its time to start: the window goes on meanwhile
+// (it is asked on a worker), the items reach it, and no fallback opens them
+// a second time. Asked on the GUI thread, the call would wait for the
+// answer that only comes once the test goes on, and time out.
+TEST(MainWindow, ExploreWaitsForASlowFileManagerWithoutStoppingTheWindow) {
+    testing::TPrivateBus bus;  // before the window first asks the session bus
+    if (!bus.Running()) GTEST_SKIP() << "dbus-daemon did not start";
+    testing::StandInOpener opener;
+    WindowFixture f;
+    const std::string release = f.dir.File("release");
+    ASSERT_TRUE(bus.StartFileManager(STAND_IN_FILE_MANAGER, release));
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    w.TreePanel().View().selectionModel()->setCurrentIndex(
+        f.IndexOfPath(U16(data + "/few/x1")),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.TreePanel().View().setFocus();
+    w.findChild<QAction*>(QStringLiteral("actExplorerHere"))->trigger();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(WaitUntil([&] { return ticked; }, 2000));
+    std::ofstream(release) << "go";
+    std::string call;
+    EXPECT_TRUE(WaitUntil([&] { return !(call = bus.TakeCall()).empty(); }));
+    EXPECT_EQ(call, "ShowItems\n" + FileUri(data + "/few/x1") + "\n");
+    QTest::qWait(200);
+    EXPECT_FALSE(opener.Logged());
 }
 
 TEST(MainWindow, SeveralTargetsScanAsSeveralSources) {

@@ -37,6 +37,7 @@ struct StandInOpener {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
+    bool Logged() const { return std::filesystem::exists(dir / "log"); }
     // What the stand-in recorded, once it has.
     std::string Log() {
         const std::filesystem::path log = dir / "log";
