@@ -54,10 +54,15 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
             store->RemoveRecords({store->FFileList.front()});
             continue;
         }
+        // What a new mount covers leaves, as a rescan would not enter it.
+        if (const auto covered = RecordsCoveredByMounts(*store, change.mounted); !covered.empty())
+            store->RemoveRecords(covered);
         std::vector<TNTFS_FILES::TNameInFolder> names = NamesChanged(*store, change.changes);
         if (change.lost)
             for (TNTFS_FILES::TNameInFolder& name : NamesOfChangedFolders(*store))
                 names.push_back(std::move(name));
+        for (TNTFS_FILES::TNameInFolder& name : NamesUncoveredByUnmounts(*store, change.unmounted))
+            names.push_back(std::move(name));
         store->RefreshNames(names);
     }
     Session->RefreshTotals();

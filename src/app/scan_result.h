@@ -48,6 +48,9 @@ struct TScanResult {
         TNTFS_FILES* store = nullptr;
         std::vector<TFolderItemInfo> changes;
         bool lost = false;
+        // Folders (paths below the source, bytes) where a mount appeared or
+        // went since the last time.
+        std::vector<std::string> mounted, unmounted;
     };
     // The changed names are read again into their stores (the source gone:
     // everything of it leaves), and the views are loaded anew.

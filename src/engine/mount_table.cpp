@@ -1,6 +1,7 @@
 #include "engine/mount_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -37,9 +38,37 @@ std::vector<TMountEntry> ParseMountInfo(const std::string& text) {
         const std::vector<std::string> f(std::istream_iterator<std::string>(fields), {});
         const auto dash = std::find(f.begin(), f.end(), "-");
         if (f.size() < 5 || dash == f.end() || f.end() - dash < 3) continue;
-        mounts.push_back({Unescape(f[4]), Unescape(*(dash + 2)), *(dash + 1)});
+        mounts.push_back(
+            {Unescape(f[4]), Unescape(*(dash + 2)), *(dash + 1), std::atoi(f[0].c_str())});
     }
     return mounts;
+}
+
+namespace {
+
+// Whether path is folder or lies below it.
+bool AtOrBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/") return !path.empty() && path.front() == '/';
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+TMountsOfFolder MountsOfFolder(const std::string& folder, const std::vector<TMountEntry>& table) {
+    TMountsOfFolder found;
+    size_t holderLength = 0;
+    for (const TMountEntry& mount : table) {
+        if (AtOrBelow(folder, mount.mountPoint) && mount.mountPoint.size() >= holderLength) {
+            holderLength = mount.mountPoint.size();
+            found.holder = mount.id;
+        }
+        if (mount.mountPoint != folder && AtOrBelow(mount.mountPoint, folder))
+            found.inside.push_back(mount.mountPoint);
+    }
+    std::sort(found.inside.begin(), found.inside.end());
+    found.inside.erase(std::unique(found.inside.begin(), found.inside.end()), found.inside.end());
+    return found;
 }
 
 bool IsNtfsCapableType(const std::string& type) {

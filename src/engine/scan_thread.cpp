@@ -12,6 +12,9 @@ TMFTThread::TMFTThread(TNTFS_FILES& store) : _m(store) {}
 
 TMFTThread::~TMFTThread() {
     if (FThread.joinable()) FThread.join();
+    // The store outlives its scan: nothing it does later reports to a
+    // thread object that is gone.
+    _m.OnProgress = nullptr;
 }
 
 void TMFTThread::Start(TProgressRelay relay, TFinishedSignal finished) {

@@ -109,8 +109,10 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
                             QString::number(coverage.limit) + u')');
         });
     };
-    monitor->OnStopped = [post, this](TFolderMon&, const std::string& reason) {
-        post([this, reason] {
+    monitor->OnStopped = [post, this, watched](TFolderMon&, const std::string& reason) {
+        post([this, watched, reason] {
+            // Said once: the mount table may have told of it first.
+            if (!Unwatch(watched)) return;
             emit StatusText(QString::fromStdString(reason) + QStringLiteral("; ") +
                             Tr("results are no longer live"));
         });
@@ -126,21 +128,78 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
         WriteLogLine(std::string("Not watched for changes: ") + error.what());
         return;
     }
-    FWatches.push_back({&store, std::move(monitor)});
+    TMountsOfFolder mounts = MountsOfFolder(monitor->Folder(), ReadMountTable());
+    FWatches.push_back({&store, std::move(monitor), std::move(mounts)});
+}
+
+bool TLiveResults::Unwatch(TNTFS_FILES* store) {
+    return std::erase_if(FWatches, [store](const TWatch& watch) { return watch.store == store; }) >
+           0;
+}
+
+TScanResult::TDiskChanges& TLiveResults::PendingOf(TNTFS_FILES* store) {
+    auto pending = std::find_if(FPending.begin(), FPending.end(),
+                                [store](const auto& p) { return p.store == store; });
+    if (pending != FPending.end()) return *pending;
+    FPending.push_back({store, {}, false, {}, {}});
+    return FPending.back();
 }
 
 void TLiveResults::Received(TNTFS_FILES* store, std::vector<TFolderItemInfo> changes, bool lost) {
-    auto pending = std::find_if(FPending.begin(), FPending.end(),
-                                [store](const auto& p) { return p.store == store; });
-    if (pending == FPending.end()) {
-        FPending.push_back({store, {}, false});
-        pending = FPending.end() - 1;
-    }
-    pending->changes.insert(pending->changes.end(), std::make_move_iterator(changes.begin()),
-                            std::make_move_iterator(changes.end()));
-    pending->lost = pending->lost || lost;
+    TScanResult::TDiskChanges& pending = PendingOf(store);
+    pending.changes.insert(pending.changes.end(), std::make_move_iterator(changes.begin()),
+                           std::make_move_iterator(changes.end()));
+    pending.lost = pending.lost || lost;
+    ApplySoon();
+}
+
+void TLiveResults::ApplySoon() {
     FQuiet.start();
     if (!FCap.isActive()) FCap.start();
+}
+
+void TLiveResults::MountsChanged() {
+    if (FWatches.empty()) return;
+    const std::vector<TMountEntry> table = ReadMountTable();
+    std::vector<TNTFS_FILES*> gone;
+    for (TWatch& watch : FWatches) {
+        const std::string& source = watch.monitor->Folder();
+        TMountsOfFolder now = MountsOfFolder(source, table);
+        if (now.holder != watch.mounts.holder) {
+            // Its own file system went, or another one covers it now.
+            const bool unmounted = std::none_of(table.begin(), table.end(), [&](const auto& m) {
+                return m.id == watch.mounts.holder;
+            });
+            emit StatusText(QString::fromLocal8Bit(source.data(), qsizetype(source.size())) + u' ' +
+                            (unmounted ? Tr("was unmounted") : Tr("is covered by another mount")) +
+                            QStringLiteral("; ") + Tr("results are no longer live"));
+            gone.push_back(watch.store);
+            continue;
+        }
+        // Paths below the source, as the monitor names them.
+        const size_t cut = source == "/" ? 1 : source.size() + 1;
+        auto below = [cut](const std::vector<std::string>& from,
+                           const std::vector<std::string>& not_in) {
+            std::vector<std::string> paths;
+            std::set_difference(from.begin(), from.end(), not_in.begin(), not_in.end(),
+                                std::back_inserter(paths));
+            for (std::string& path : paths)
+                path.erase(0, cut);
+            return paths;
+        };
+        std::vector<std::string> mounted = below(now.inside, watch.mounts.inside);
+        std::vector<std::string> unmounted = below(watch.mounts.inside, now.inside);
+        watch.mounts = std::move(now);
+        if (mounted.empty() && unmounted.empty()) continue;
+        for (const std::string& folder : unmounted)
+            watch.monitor->WatchAgain(folder);
+        TScanResult::TDiskChanges& pending = PendingOf(watch.store);
+        pending.mounted.insert(pending.mounted.end(), mounted.begin(), mounted.end());
+        pending.unmounted.insert(pending.unmounted.end(), unmounted.begin(), unmounted.end());
+        ApplySoon();
+    }
+    for (TNTFS_FILES* store : gone)
+        Unwatch(store);
 }
 
 void TLiveResults::ApplyPending() {

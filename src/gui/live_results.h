@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scan_result.h"
+#include "engine/mount_table.h"
 #include "live/folder_monitor.h"
 
 namespace plenova {
@@ -30,6 +31,12 @@ class TLiveResults : public QObject {
     // How many sources are watched now.
     size_t Watched() const { return FWatches.size(); }
 
+    // The mount table changed: a mount that appeared inside a watched
+    // source takes what it covers out of the totals, one that went gives it
+    // back (read and watched again); a source whose own file system went is
+    // no longer live.
+    void MountsChanged();
+
   signals:
     // A line for the status: how much is watched when the watch limit left
     // folders out, many changes at once, a monitor that stopped and why.
@@ -39,12 +46,17 @@ class TLiveResults : public QObject {
     struct TWatch {
         TNTFS_FILES* store;
         std::unique_ptr<TFolderMon> monitor;
+        TMountsOfFolder mounts;  // as last seen
     };
 
     void Start();
     void Stop();
     void Watch(TNTFS_FILES& store);
     void Received(TNTFS_FILES* store, std::vector<TFolderItemInfo> changes, bool lost);
+    TScanResult::TDiskChanges& PendingOf(TNTFS_FILES* store);
+    // False when the store was not watched (any more).
+    bool Unwatch(TNTFS_FILES* store);
+    void ApplySoon();
     void ApplyPending();
 
     TResultDocument& FDocument;

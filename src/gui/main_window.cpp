@@ -23,6 +23,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/ncdu_format.h"
 #include "gui/detached_process.h"
+#include "gui/drive_arrival.h"
 #include "gui/dump_command.h"
 #include "gui/export_commands.h"
 #include "gui/file_items_mime.h"
@@ -47,6 +48,7 @@
 #include "gui/tree_page.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
+#include "live/device_arrival.h"
 
 #ifndef PLENOVA_VERSION
 #define PLENOVA_VERSION "0"
@@ -107,6 +109,10 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FExports = new TExportCommands(*FDocument, FActions, FConfig, FStart.commandLine, FFormat,
                                    *FFileView, *this);
     FDump = new TDumpCommand(*FDocument, FActions, *FTargets, *FTop, FFormat, *this);
+    auto* arrival = new TDriveArrival(*FTargets, *FDocument, this);
+    connect(arrival, &TDriveArrival::TargetsRebuilt, FRequests, &TScanRequests::UpdateDriveLabels);
+    connect(&arrival->Devices(), &TComponentUSB::MountsChanged, FLive,
+            &TLiveResults::MountsChanged);
     ConnectPanels();
     ConnectDocument();
     WriteLogLine("Setup Theme");

@@ -1,6 +1,7 @@
 #include "gui/target_list.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 #include "engine/diagnostic_log.h"
 #include "gui/guarded.h"
@@ -10,30 +11,55 @@ namespace plenova {
 TTargetList::TTargetList(QComboBox& combo, const TConfiguration& config, QObject* parent)
     : QObject(parent), FCombo(combo), FConfig(config) {
     connect(&FCombo, qOverload<int>(&QComboBox::activated), this, Guarded([this](int index) {
-        if (!FQuiet && index >= 0 && size_t(index) < FEntries.size())
+        if (!FQuiet && index >= 0 && size_t(index) < FEntries.size()) {
+            FChosen = true;
             emit Picked(FEntries[size_t(index)]);
+        }
     }));
+}
+
+namespace {
+
+bool IsDriveEntry(const TTargetEntry& entry) {
+    return entry.kind == DT_DRIVE || entry.kind == DT_NTFSDRIVE;
+}
+
+}  // namespace
+
+TDiscoveryInputs TTargetList::DiscoveryInputs() const {
+    TDiscoveryInputs inputs;
+    inputs.customFolders = FConfig.CustomFolders();
+    return inputs;
 }
 
 void TTargetList::Refresh() {
     WriteLogLine("GetDrives Start");
-    TDiscoveryInputs inputs;
-    inputs.customFolders = FConfig.CustomFolders();
-    FEntries = RefreshTargetList(inputs);
+    FEntries = RefreshTargetList(DiscoveryInputs());
     WriteLogLine("DoDrives Complete");
     Fill(static_cast<int>(DefaultTargetEntry(FEntries)));
 }
 
 void TTargetList::RefreshKeepSelection() {
+    ApplyDiscovered(RefreshTargetList(DiscoveryInputs()));
+}
+
+bool TTargetList::ApplyDiscovered(std::vector<TTargetEntry> entries, bool selectArrived) {
     const TTargetEntry* selected = Selected();
     const std::string text = selected ? selected->text : std::string();
-    TDiscoveryInputs inputs;
-    inputs.customFolders = FConfig.CustomFolders();
-    FEntries = RefreshTargetList(inputs);
+    std::vector<std::string> before;
+    for (const TTargetEntry& entry : FEntries)
+        if (IsDriveEntry(entry)) before.push_back(entry.path);
+    FEntries = std::move(entries);
     int keep = -1;
-    for (size_t i = 0; i < FEntries.size(); ++i)
+    for (size_t i = 0; i < FEntries.size() && keep < 0; ++i)
         if (FEntries[i].text == text) keep = static_cast<int>(i);
-    Fill(keep < 0 ? 0 : keep);
+    int arrived = -1;
+    for (size_t i = 0; i < FEntries.size() && arrived < 0 && selectArrived; ++i)
+        if (IsDriveEntry(FEntries[i]) &&
+            std::find(before.begin(), before.end(), FEntries[i].path) == before.end())
+            arrived = static_cast<int>(i);
+    Fill(arrived >= 0 ? arrived : keep < 0 ? 0 : keep);
+    return arrived >= 0;
 }
 
 void TTargetList::Fill(int select) {
@@ -47,8 +73,7 @@ void TTargetList::Fill(int select) {
     // Source roots that are drives are named as the list names them.
     QStringList drives;
     for (const TTargetEntry& entry : FEntries)
-        if (entry.kind == DT_DRIVE || entry.kind == DT_NTFSDRIVE)
-            drives << QString::fromStdString(entry.text);
+        if (IsDriveEntry(entry)) drives << QString::fromStdString(entry.text);
     emit DrivesChanged(drives);
 }
 
@@ -58,6 +83,7 @@ const TTargetEntry* TTargetList::Selected() const {
 }
 
 void TTargetList::Select(int index) {
+    FChosen = true;
     const bool quiet = std::exchange(FQuiet, true);
     FCombo.setCurrentIndex(index);
     FQuiet = quiet;
@@ -65,8 +91,7 @@ void TTargetList::Select(int index) {
 
 int TTargetList::EntryOfPath(const std::string& path) const {
     for (size_t i = 0; i < FEntries.size(); ++i)
-        if (!FEntries[i].path.empty() && FEntries[i].path == path &&
-            (FEntries[i].kind == DT_DRIVE || FEntries[i].kind == DT_NTFSDRIVE))
+        if (!FEntries[i].path.empty() && FEntries[i].path == path && IsDriveEntry(FEntries[i]))
             return static_cast<int>(i);
     return -1;
 }

@@ -24,6 +24,15 @@ class TTargetList : public QObject {
     // entry of the same text as before.
     void Refresh();
     void RefreshKeepSelection();
+    // The inputs a discovery of the targets reads (the user's folders).
+    TDiscoveryInputs DiscoveryInputs() const;
+    // Entries discovered anew (on a worker) take the place of the list's,
+    // keeping the selected entry by its text; with selectArrived, the first
+    // drive that was not listed before is selected instead (not scanned).
+    // True when an entry was selected that way.
+    bool ApplyDiscovered(std::vector<TTargetEntry> entries, bool selectArrived = false);
+    // The user (or the program for a scan) has chosen an entry.
+    bool Chosen() const { return FChosen; }
     const std::vector<TTargetEntry>& Entries() const { return FEntries; }
     const TTargetEntry* Selected() const;
     // Selects an entry without reporting it as the user's pick.
@@ -45,7 +54,8 @@ class TTargetList : public QObject {
     QComboBox& FCombo;
     const TConfiguration& FConfig;
     std::vector<TTargetEntry> FEntries;
-    bool FQuiet = false;  // the program changes the selection
+    bool FQuiet = false;   // the program changes the selection
+    bool FChosen = false;  // an entry was picked or selected for a scan
 };
 
 }  // namespace plenova

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -113,14 +115,57 @@ class TFolderMon::TWorker {
     }
     ~TWorker() {
         FStopping.store(true);
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(FWakeFd, &one, sizeof one);
+        Wake();
         if (FThread.joinable()) FThread.join();
         ::close(FNotifyFd);
         ::close(FWakeFd);
     }
 
+    void WatchAgain(const std::string& folder) {
+        {
+            std::lock_guard lock(FAskedLock);
+            FAsked.push_back(folder);
+        }
+        Wake();
+    }
+
   private:
+    void Wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(FWakeFd, &one, sizeof one);
+    }
+
+    // The folders asked for by WatchAgain: watched with what they hold.
+    void TakeAsked() {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t ignored = ::read(FWakeFd, &count, sizeof count);
+        std::vector<std::string> asked;
+        {
+            std::lock_guard lock(FAskedLock);
+            asked.swap(FAsked);
+        }
+        for (const std::string& folder : asked)
+            FWatches.AddBelow(folder, FStopping);
+    }
+
+    // Milliseconds until the folders without a watch are looked at; -1
+    // (no time limit: no CPU use while nothing changes) when all have one.
+    int WaitLimit() const {
+        if (!FWatches.HasUnwatched()) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            FNextLook - std::chrono::steady_clock::now());
+        return int(std::max<int64_t>(left.count(), 0));
+    }
+
+    void LookAtUnwatched() {
+        FNextLook = std::chrono::steady_clock::now() + FOwner.UnwatchedLookInterval();
+        std::vector<TFolderItemInfo> items;
+        for (std::string& folder : FWatches.TakeChangedUnwatched(FStopping))
+            items.push_back({std::move(folder), TFolderAction::faModified, true, true});
+        if (!items.empty() && FOwner.OnFolderChange && !FStopping.load())
+            FOwner.OnFolderChange(FOwner, items);
+    }
+
     void Run() {
         const int root =
             ::open(FOwner.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -130,17 +175,28 @@ class TFolderMon::TWorker {
         if (FStopping.load()) return;
         if (FOwner.OnWatching) FOwner.OnWatching(FOwner, FWatches.Coverage());
         ReportChangedFolders();
+        FNextLook = std::chrono::steady_clock::now() + FOwner.UnwatchedLookInterval();
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd waits[2] = {{FNotifyFd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
         while (!FStopping.load()) {
-            if (::poll(waits, 2, -1) < 0) {
+            const int ready = ::poll(waits, 2, WaitLimit());
+            if (ready < 0) {
                 if (errno == EINTR) continue;
                 return Stopped(std::string("waiting for changes failed: ") + std::strerror(errno));
             }
-            if (waits[1].revents) return;
+            if (FStopping.load()) return;
+            if (ready == 0) {
+                LookAtUnwatched();
+                continue;
+            }
+            if (waits[1].revents) TakeAsked();
+            if (!(waits[0].revents & POLLIN)) continue;
             // A moment for the rest of a burst to arrive: fewer, fuller
             // batches, and a file written again and again is one change.
-            if (::poll(&waits[1], 1, kGatherMs) > 0) return;
+            if (::poll(&waits[1], 1, kGatherMs) > 0) {
+                if (FStopping.load()) return;
+                TakeAsked();
+            }
             if (!ReadChanges(buffer, sizeof buffer)) return;
         }
     }
@@ -252,6 +308,9 @@ class TFolderMon::TWorker {
     int FWakeFd;
     TWatchTree FWatches;
     std::unordered_map<uint32_t, std::string> FPendingFolderMoves;
+    std::chrono::steady_clock::time_point FNextLook;
+    std::mutex FAskedLock;
+    std::vector<std::string> FAsked;  // folders to watch again (WatchAgain)
     std::atomic<bool> FStopping{false};
     std::thread FThread;
 };
@@ -310,10 +369,21 @@ void TFolderMon::Deactivate() {
     if (OnDeactivated) OnDeactivated(*this);
 }
 
+void TFolderMon::WatchAgain(const std::string& folder) {
+    if (FWorker) FWorker->WatchAgain(folder);
+}
+
+// The system's limit, and the one of this user namespace, which may be
+// lower (a container's, a sandbox's).
 int64_t TFolderMon::WatchLimit() {
-    std::ifstream in("/proc/sys/fs/inotify/max_user_watches");
     int64_t limit = 0;
-    return in >> limit && limit > 0 ? limit : 8192;
+    for (const char* path :
+         {"/proc/sys/fs/inotify/max_user_watches", "/proc/sys/user/max_inotify_watches"}) {
+        std::ifstream in(path);
+        int64_t value = 0;
+        if (in >> value && value > 0) limit = limit > 0 ? std::min(limit, value) : value;
+    }
+    return limit > 0 ? limit : 8192;
 }
 
 int64_t TFolderMon::WatchBudget(int64_t limit) {

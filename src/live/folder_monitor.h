@@ -6,6 +6,7 @@
 // descriptor and an eventfd, so Deactivate wakes it and joins it at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,10 @@ class TFolderMon {
     // scan's start and the watches. 0: none.
     void SetChangedSince(double seconds) { FChangedSince = seconds; }
     double ChangedSince() const { return FChangedSince; }
+    // How often the folders left without a watch (the watch budget was
+    // spent) are compared with what they held: every 30 s unless set.
+    void SetUnwatchedLookInterval(std::chrono::milliseconds interval) { FLookInterval = interval; }
+    std::chrono::milliseconds UnwatchedLookInterval() const { return FLookInterval; }
 
     bool IsActive() const { return FWorker != nullptr; }
     void SetIsActive(bool active) { active ? Activate() : Deactivate(); }
@@ -80,6 +85,9 @@ class TFolderMon {
     void Activate();
     // Wakes and joins the thread; no handler runs after it returns.
     void Deactivate();
+    // A folder below the watched one (its path below it) is watched again
+    // with everything it holds now: what a mount covered until it went.
+    void WatchAgain(const std::string& folder);
 
     // Handlers, run on the monitor's thread: they must not wait for the
     // thread that calls Deactivate (post the batch, do not deliver it).
@@ -98,7 +106,8 @@ class TFolderMon {
     // How many watches the monitor may set of limit: 10 % (at least 1,024)
     // of the user's watches are left to the user's other programs.
     static int64_t WatchBudget(int64_t limit);
-    // fs.inotify.max_user_watches, or 8,192 when it cannot be read.
+    // fs.inotify.max_user_watches (or this user namespace's lower
+    // user.max_inotify_watches), or 8,192 when neither can be read.
     static int64_t WatchLimit();
 
   private:
@@ -108,6 +117,7 @@ class TFolderMon {
     TChangeTypes FMonitoredChanges = 0;
     bool FMonitorSubFolders = false;
     double FChangedSince = 0;
+    std::chrono::milliseconds FLookInterval{30000};
     std::unique_ptr<TWorker> FWorker;
 };
 

@@ -92,6 +92,32 @@ std::vector<TNTFS_FILES::TNameInFolder> NamesOfChangedFolders(TNTFS_FILES& store
     return names;
 }
 
+std::vector<PMFT_RECORD> RecordsCoveredByMounts(TNTFS_FILES& store,
+                                                const std::vector<std::string>& mountPoints) {
+    std::vector<PMFT_RECORD> covered;
+    PMFT_RECORD root = RootOf(store);
+    if (!root || mountPoints.empty()) return covered;
+    store.LayOutAllChildren();
+    for (const std::string& mountPoint : mountPoints)
+        if (PMFT_RECORD folder = FolderAt(root, mountPoint))
+            for (PMFT_RECORD child : folder->Children())
+                if (!child->Deleted) covered.push_back(child);
+    return covered;
+}
+
+std::vector<TNTFS_FILES::TNameInFolder> NamesUncoveredByUnmounts(
+    TNTFS_FILES& store, const std::vector<std::string>& mountPoints) {
+    std::vector<TNTFS_FILES::TNameInFolder> names;
+    PMFT_RECORD root = RootOf(store);
+    if (!root || mountPoints.empty()) return names;
+    store.LayOutAllChildren();
+    for (const std::string& mountPoint : mountPoints)
+        if (PMFT_RECORD folder = FolderAt(root, mountPoint))
+            for (TNTFS_FILES::TNameInFolder& name : store.NamesOfFolder(folder))
+                names.push_back(std::move(name));
+    return names;
+}
+
 bool SourceRemoved(const std::vector<TFolderItemInfo>& changes) {
     for (const TFolderItemInfo& change : changes)
         if (change.Name.empty() && change.Action == TFolderAction::faRemoved) return true;

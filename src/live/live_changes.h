@@ -6,6 +6,7 @@
 // again, not lost.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/ntfs_files.h"
@@ -20,6 +21,16 @@ namespace plenova {
 // folder itself ("") is left to SourceRemoved.
 std::vector<TNTFS_FILES::TNameInFolder> NamesChanged(TNTFS_FILES& store,
                                                      const std::vector<TFolderItemInfo>& changes);
+
+// Mounts that appeared at folders of the source (paths below it): what the
+// store holds below each such folder, which leaves the totals, as a rescan
+// would show it (a mount point is recorded, not entered).
+std::vector<PMFT_RECORD> RecordsCoveredByMounts(TNTFS_FILES& store,
+                                                const std::vector<std::string>& mountPoints);
+// Mounts that went from folders of the source: every name each such folder
+// holds again, to be read (a folder in it walked whole).
+std::vector<TNTFS_FILES::TNameInFolder> NamesUncoveredByUnmounts(
+    TNTFS_FILES& store, const std::vector<std::string>& mountPoints);
 
 // Whether the source folder itself was removed or moved away: everything
 // of the store leaves the totals (RemoveRecords of its root).

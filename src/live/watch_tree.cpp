@@ -141,6 +141,7 @@ void TWatchTree::Watch(int fd, const std::string& folder) {
     } lookAfter{*this, fd, folder};
     if (FFull || FWatches >= FBudget) {
         FFull = true;
+        NoteUnwatched(fd, folder);
         return;
     }
     // By its path while one can name it (the cheaper lookup); deeper, by the
@@ -151,7 +152,10 @@ void TWatchTree::Watch(int fd, const std::string& folder) {
                        : ::inotify_add_watch(
                              FNotifyFd, ("/proc/self/fd/" + std::to_string(fd)).c_str(), FMask);
     if (wd < 0) {
-        if (errno == ENOSPC) FFull = true;
+        if (errno == ENOSPC) {
+            FFull = true;
+            NoteUnwatched(fd, folder);
+        }
         return;
     }
     if (size_t(wd) >= FFolders.size()) {
@@ -161,6 +165,55 @@ void TWatchTree::Watch(int fd, const std::string& folder) {
     if (!FWatched[size_t(wd)]) ++FWatches;  // the same folder twice is one watch
     FFolders[size_t(wd)] = folder;
     FWatched[size_t(wd)] = true;
+}
+
+void TWatchTree::NoteUnwatched(int fd, const std::string& folder) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !FUnwatchedNames.insert(folder).second) return;
+    FUnwatched.push_back({folder, info.st_mtim});
+}
+
+std::vector<std::string> TWatchTree::TakeChangedUnwatched(const std::atomic<bool>& stop) {
+    std::vector<std::string> changed;
+    const int root = ::open(FRootPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root < 0) return changed;
+    std::vector<TUnwatched> looked;
+    looked.swap(FUnwatched);
+    std::vector<std::pair<int, std::string>> appeared;
+    for (TUnwatched& folder : looked) {
+        const int fd = OpenBelow(root, folder.folder);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != FDevice) {
+            // Gone (or covered): the folder above lists it as it is now.
+            if (fd >= 0) ::close(fd);
+            FUnwatchedNames.erase(folder.folder);
+            continue;
+        }
+        if (info.st_mtim.tv_sec != folder.modified.tv_sec ||
+            info.st_mtim.tv_nsec != folder.modified.tv_nsec) {
+            folder.modified = info.st_mtim;
+            changed.push_back(folder.folder);
+            for (const std::string& name : SubFolderNames(fd)) {
+                const std::string path = Joined(folder.folder, name);
+                if (FUnwatchedNames.count(path)) continue;
+                const int child =
+                    ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child >= 0) appeared.emplace_back(child, path);
+            }
+        }
+        ::close(fd);
+        FUnwatched.push_back(std::move(folder));
+    }
+    ::close(root);
+    // The folders that appeared: watched now if the budget allows.
+    for (auto& [fd, path] : appeared) {
+        struct stat info {};
+        if (!stop.load(std::memory_order_relaxed) && ::fstat(fd, &info) == 0 &&
+            info.st_dev == FDevice)
+            Walk(fd, path, stop);
+        ::close(fd);
+    }
+    return changed;
 }
 
 void TWatchTree::Renamed(const std::string& from, const std::string& to) {

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "live/folder_monitor.h"
@@ -45,10 +47,18 @@ class TWatchTree {
     // The folders found changed since the time given, taken once.
     std::vector<std::string> TakeChangedFolders() { return std::move(FChanged); }
 
+    // Folders left without a watch (the budget was spent) are looked at
+    // from time to time instead: those whose modification time moved since
+    // the last look, and the folders that appeared in them (watched when
+    // the budget allows, else looked at from now on).
+    bool HasUnwatched() const { return !FUnwatched.empty(); }
+    std::vector<std::string> TakeChangedUnwatched(const std::atomic<bool>& stop);
+
   private:
     void Walk(int fd, const std::string& folder, const std::atomic<bool>& stop);
     void Watch(int fd, const std::string& folder);
     void NoteIfChanged(int fd, const std::string& folder);
+    void NoteUnwatched(int fd, const std::string& folder);
     static bool Below(const std::string& path, const std::string& folder);
 
     int FNotifyFd;
@@ -67,6 +77,12 @@ class TWatchTree {
     bool FFull = false;  // the budget or the kernel's limit is reached
     double FChangedSince;
     std::vector<std::string> FChanged;
+    struct TUnwatched {
+        std::string folder;
+        timespec modified;
+    };
+    std::vector<TUnwatched> FUnwatched;
+    std::unordered_set<std::string> FUnwatchedNames;
 };
 
 }  // namespace plenova

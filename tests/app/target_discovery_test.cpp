@@ -13,6 +13,36 @@
 namespace plenova {
 namespace {
 
+// Which mount a folder lies on and which mounts lie below it: the longest
+// mount point that holds it, the last of stacked ones; names are compared
+// whole ("/data" holds nothing of "/database").
+TEST(TargetDiscovery, TheMountsOfAFolder) {
+    const auto table = ParseMountInfo(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 8:2 / /data rw - ext4 /dev/sda2 rw\n"
+        "3 2 0:30 / /data/cache rw - tmpfs tmpfs rw\n"
+        "4 1 0:31 / /database rw - tmpfs tmpfs rw\n"
+        "5 2 0:32 / /data/cache rw - tmpfs tmpfs rw\n"
+        "6 3 0:33 / /data/cache/x\\040y rw - tmpfs tmpfs rw\n");
+    struct Case {
+        const char* folder;
+        int holder;
+        std::vector<std::string> inside;
+    };
+    const Case cases[] = {
+        {"/", 1, {"/data", "/data/cache", "/data/cache/x y", "/database"}},
+        {"/data", 2, {"/data/cache", "/data/cache/x y"}},
+        {"/data/sub", 2, {}},
+        {"/data/cache", 5, {"/data/cache/x y"}},
+        {"/home/me", 1, {}},
+    };
+    for (const Case& c : cases) {
+        const TMountsOfFolder found = MountsOfFolder(c.folder, table);
+        EXPECT_EQ(found.holder, c.holder) << c.folder;
+        EXPECT_EQ(found.inside, c.inside) << c.folder;
+    }
+}
+
 TEST(TargetDiscovery, MountInfoAndPseudoFileSystems) {
     const auto mounts = ParseMountInfo(
         "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
@@ -23,6 +53,7 @@ TEST(TargetDiscovery, MountInfoAndPseudoFileSystems) {
     EXPECT_EQ(mounts[2].mountPoint, "/mnt/my disk");
     EXPECT_EQ(mounts[2].fsType, "ntfs3");
     EXPECT_EQ(mounts[2].source, "/dev/sdb1");
+    EXPECT_EQ(mounts[2].id, 40);
     EXPECT_TRUE(IsPseudoFileSystem("proc"));
     EXPECT_TRUE(IsPseudoFileSystem("cgroup2"));
     EXPECT_FALSE(IsPseudoFileSystem("ext4"));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "gui/combo_accessible.h"
@@ -15,7 +17,16 @@
 #include "gui/file_dialogs.h"
 #include "gui/message_dialog.h"
 
+namespace plenova::testing {
+bool gPrivateMounts = false;
+}
+
 int main(int argc, char** argv) {
+    // Mounts a test makes (as root) are seen by this process and its
+    // children only, and vanish with them; made before any thread starts.
+    plenova::testing::gPrivateMounts =
+        ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing a test does (the Trash above all) reaches the user's own data,
     // configuration or cache folders.

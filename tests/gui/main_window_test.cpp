@@ -21,6 +21,7 @@
 #include "app/portable_devices.h"
 #include "gui/column_menu.h"
 #include "gui/detached_process.h"
+#include "gui/drive_arrival.h"
 #include "gui/file_dialogs.h"
 #include "gui/file_items_mime.h"
 #include "gui/folder_tree_view.h"
@@ -365,9 +366,81 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     EXPECT_TRUE(f.IndexOfPath(U16(data + "/new.bin")).isValid());
     // The totals of all sources (the header's) follow too.
     EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 10);
+    // A new folder with folders in it is walked whole (the scan that made
+    // the store is over: nothing reports to it).
+    fs::create_directories(data + "/fresh/inner");
+    std::ofstream(data + "/fresh/inner/f.bin") << "fresh";
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "11"; })) << rootFiles();
+    fs::remove_all(data + "/fresh");
     fs::remove_all(data + "/sub");
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "5"; })) << rootFiles();
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+}
+
+// A file system mounted on a scanned folder hides what the folder held: it
+// leaves the totals as a rescan would show it; unmounted, it counts again.
+TEST(MainWindow, AMountInsideAScannedFolderHidesWhatItCovers) {
+    if (!testing::gPrivateMounts) GTEST_SKIP() << "no mount namespace of its own";
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto rootFiles = [&] {
+        return w.Document().Idle() && w.Tree()
+                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    };
+    ASSERT_EQ(rootFiles(), "9");
+    const std::string sub = data + "/sub";
+    ASSERT_EQ(::mount("tmpfs", sub.c_str(), "tmpfs", 0, "size=64k"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "4"; })) << rootFiles();
+    EXPECT_FALSE(f.IndexOfPath(U16(sub + "/a.txt")).isValid());
+    EXPECT_TRUE(f.IndexOfPath(U16(sub)).isValid());  // the mount point stays, as a folder
+    ::umount2(sub.c_str(), MNT_DETACH);
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "9"; })) << rootFiles();
+    // What came back is watched again.
+    std::ofstream(sub + "/deep/later.bin") << "later";
+    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
+}
+
+// Drives that come and go reach the target list: a burst of mounts is one
+// rebuild, 2 s after the first; the drive that arrived is selected while
+// nothing was chosen or scanned (and not scanned); once something was
+// scanned, the selection stays.
+TEST(MainWindow, NewDrivesReachTheTargetList) {
+    if (!testing::gPrivateMounts) GTEST_SKIP() << "no mount namespace of its own";
+    WindowFixture f;
+    TfrmPlenovaMain& w = f.Open();
+    auto* arrival = w.findChild<TDriveArrival*>();
+    ASSERT_NE(arrival, nullptr);
+    int rebuilds = 0;
+    QObject::connect(arrival, &TDriveArrival::TargetsRebuilt, [&] { ++rebuilds; });
+    auto& list = f.Child<QComboBox>("cbDrive");
+    const QString before = list.currentText();
+    // A folder of this machine's own disk bound elsewhere is listed like a drive.
+    const std::string disk = f.dir.File("disk"), stick = f.dir.File("stick");
+    fs::create_directories(disk);
+    std::vector<std::string> points;
+    for (int i = 0; i < 20; ++i) {
+        points.push_back(f.dir.File("m" + std::to_string(i)));
+        fs::create_directories(points.back());
+        ASSERT_EQ(::mount("tmpfs", points.back().c_str(), "tmpfs", 0, "size=64k"), 0);
+    }
+    fs::create_directories(stick);
+    ASSERT_EQ(::mount(disk.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_TRUE(WaitUntil([&] { return rebuilds > 0; }, 10000));
+    QTest::qWait(2500);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(list.currentText().startsWith(QString::fromStdString("[" + stick + "] ")))
+        << list.currentText().toStdString() << " (was " << before.toStdString() << ")";
+    EXPECT_FALSE(w.Document().Scanning());
+    EXPECT_FALSE(w.Document().Result());
+    // Gone again: the list follows, and nothing is chosen in its place.
+    ::umount2(stick.c_str(), MNT_DETACH);
+    ASSERT_TRUE(WaitUntil([&] { return rebuilds == 2; }, 10000));
+    EXPECT_EQ(list.findText(QString::fromStdString("[" + stick + "] "), Qt::MatchStartsWith), -1);
+    for (const std::string& point : points)
+        ::umount2(point.c_str(), MNT_DETACH);
 }
 
 // Move to Trash and Delete ask first (No by default), then what went leaves

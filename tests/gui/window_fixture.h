@@ -89,6 +89,9 @@ inline std::string BigTree(const TempFolder& dir, int files) {
     return root;
 }
 
+// The tests run in a mount namespace of their own (root): they may mount.
+extern bool gPrivateMounts;
+
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
     return QTest::qWaitFor(done, milliseconds);
 }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/in_child.h"
 
 namespace plenova {
 namespace {
@@ -53,9 +56,11 @@ std::string ActionName(TFolderAction action) {
 // A monitor on a folder and everything it reported, in order.
 class Watching {
   public:
-    explicit Watching(const fs::path& folder, double changedSince = 0) {
+    explicit Watching(const fs::path& folder, double changedSince = 0,
+                      std::chrono::milliseconds look = 30s) {
         monitor.SetFolder(folder.string());
         monitor.SetChangedSince(changedSince);
+        monitor.SetUnwatchedLookInterval(look);
         monitor.SetMonitoredChanges(kAll);
         monitor.SetMonitorSubFolders(true);
         monitor.OnFolderChange = [this](TFolderMon&, const std::vector<TFolderItemInfo>& batch) {
@@ -70,6 +75,11 @@ class Watching {
             std::lock_guard lock(mutex);
             coverage = c;
             watching = true;
+            changed.notify_all();
+        };
+        monitor.OnOverflow = [this](TFolderMon&) {
+            std::lock_guard lock(mutex);
+            overflowed = true;
             changed.notify_all();
         };
         monitor.OnStopped = [this](TFolderMon&, const std::string& reason) {
@@ -99,6 +109,7 @@ class Watching {
     std::vector<std::string> items;
     int batches = 0;
     bool watching = false;
+    bool overflowed = false;
     TWatchCoverage coverage;
     std::string stopped;
 };
@@ -302,6 +313,74 @@ TEST(FolderMonitor, StartingAndStoppingLeavesNothing) {
     }
     EXPECT_EQ(Entries("/proc/self/fd"), fds);
     EXPECT_EQ(Entries("/proc/self/task"), threads);
+}
+
+// Writes text to a file of /proc; false when that is refused.
+bool WriteProc(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A user namespace of its own whose watch limit is 3,000 (so the budget is
+// 1,976): of 2,500 folders the rest is left unwatched, said in the
+// coverage, and looked at by their times instead; a file written in every
+// folder is reported either way, none twice and none lost.
+TEST(FolderMonitor, FoldersBeyondTheWatchLimitAreLookedAtInstead) {
+    TempFolder tmp;
+    constexpr int kFolders = 2500;
+    for (int i = 0; i < kFolders; ++i)
+        fs::create_directory(tmp.path / ("d" + std::to_string(i)));
+    const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWUSER) != 0 || !WriteProc("/proc/self/setgroups", "deny") ||
+            !WriteProc("/proc/self/uid_map", "0 " + uid + " 1") ||
+            !WriteProc("/proc/self/gid_map", "0 " + gid + " 1") ||
+            !WriteProc("/proc/sys/user/max_inotify_watches", "3000"))
+            return "skip";
+        std::string found = "limit " + std::to_string(TFolderMon::WatchLimit());
+        Watching w(tmp.path, 0, 100ms);
+        found += "; watched " + std::to_string(w.coverage.watched) + " of " +
+                 std::to_string(w.coverage.folders) + (w.coverage.limited ? " limited" : "");
+        for (int i = 0; i < kFolders; ++i)
+            Write(tmp.path / ("d" + std::to_string(i)) / "f");
+        size_t reported = 0, looked = 0;
+        w.Wait([&] {
+            reported = looked = 0;
+            for (const std::string& item : w.items) {
+                reported += item.rfind("new d", 0) == 0;
+                looked += item.rfind("relist d", 0) == 0;
+            }
+            return reported + looked >= size_t(kFolders);
+        });
+        return found + "; reported " + std::to_string(reported) + ", looked at " +
+               std::to_string(looked);
+    });
+    if (report == "skip") GTEST_SKIP() << "no user namespace with a watch limit of its own";
+    EXPECT_EQ(report, "limit 3000; watched 1976 of 2501 limited; reported 1975, looked at 525");
+}
+
+// More changes than the kernel holds while the monitor is busy: the
+// overflow is said, so the folders are compared by their times.
+TEST(FolderMonitor, AnOverflowIsSaid) {
+    TempFolder tmp;
+    Watching w(tmp.path);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    w.monitor.Deactivate();
+    w.monitor.OnFolderChange = [&](TFolderMon&, const std::vector<TFolderItemInfo>&) {
+        std::lock_guard wait(gate);  // held until the burst is written
+    };
+    w.monitor.Activate();
+    w.Wait([&] { return w.watching; });
+    Write(tmp.path / "first");
+    std::this_thread::sleep_for(100ms);  // the monitor now waits in its handler
+    for (int i = 0; i < 20000; ++i)
+        Write(tmp.path / ("f" + std::to_string(i)));
+    closed.unlock();
+    EXPECT_TRUE(w.Wait([&] { return w.overflowed; }));
 }
 
 TEST(FolderMonitor, TheWatchBudgetLeavesTheUsersOtherProgramsTheirShare) {

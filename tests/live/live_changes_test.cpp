@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +18,11 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/in_child.h"
 #include "engine/name_fold.h"
 
 namespace plenova {
@@ -38,16 +42,20 @@ std::ostream& operator<<(std::ostream& out, const TTotals& t) {
                << t.folders << " folders";
 }
 
-// What the disk holds, counted by lstat alone.
+// What the disk holds, counted by lstat alone; a folder of another file
+// system is counted, not entered, as a walk does.
 TTotals CountOnDisk(const fs::path& root) {
     TTotals t;
     std::set<std::pair<dev_t, ino_t>> counted;
+    struct stat top {};
+    ::lstat(root.c_str(), &top);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
         struct stat info {};
         ::lstat(it->path().c_str(), &info);
         if (S_ISDIR(info.st_mode)) {
             ++t.folders;
+            if (info.st_dev != top.st_dev) it.disable_recursion_pending();
             continue;
         }
         ++t.files;
@@ -225,6 +233,44 @@ TEST(LiveChanges, FoldersComparedByTheirTimesCatchUp) {
     Write(t / "c/four", 4000);
     store.RefreshNames(NamesOfChangedFolders(store));
     EXPECT_EQ(CountInStore(store), CountOnDisk(t));
+}
+
+// A file system mounted on a folder of the source hides what that folder
+// held: it leaves the totals, as a rescan would show it; unmounted, the
+// folder's own files count again. In a mount namespace of its own (root).
+TEST(LiveChanges, AMountInsideTheSourceHidesWhatItCovers) {
+    TempFolder tmp;
+    const fs::path& t = tmp.path;
+    fs::create_directories(t / "data/deep");
+    Write(t / "data/a", 10000);
+    Write(t / "data/deep/b", 20000);
+    Write(t / "top", 300);
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "skip";
+        InitNameFoldTable();
+        TNTFS_FILES store(TSourceKind::Slow, t.u16string());
+        store.ProcessMFTRecords(u"", u"", false, false);
+        store.CalculateDirSizes(true, false, true, false, false);
+        auto same = [&](const char* when) {
+            std::ostringstream out;
+            if (!(CountInStore(store) == CountOnDisk(t)))
+                out << when << ": " << CountInStore(store) << " against " << CountOnDisk(t) << "\n";
+            return out.str();
+        };
+        if (::mount("tmpfs", (t / "data").c_str(), "tmpfs", 0, "size=1m") != 0) return "skip";
+        Write(t / "data/on-the-mount", 500);
+        std::string found;
+        store.RemoveRecords(RecordsCoveredByMounts(store, {"data"}));
+        found += same("mounted");
+        ::umount2((t / "data").c_str(), MNT_DETACH);
+        store.RefreshNames(NamesUncoveredByUnmounts(store, {"data"}));
+        found += same("unmounted");
+        return found.empty() ? "same" : found;
+    });
+    if (report == "skip") GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(report, "same");
 }
 
 }  // namespace

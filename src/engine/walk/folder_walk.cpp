@@ -554,7 +554,9 @@ class TNameRefresh {
   public:
     explicit TNameRefresh(TNTFS_FILES& store) : FStore(store) {
         FState.nextRecNo = store.FNextWalkRecNo;
-        FState.scanThread = std::this_thread::get_id();
+        // No progress: reading names again is no scan (the thread id of
+        // no thread keeps every walk here from reporting).
+        FState.scanThread = std::thread::id();
         CountLinkedNames(store, FState.countedInodes, FCounting);
     }
     ~TNameRefresh() {
