@@ -15,15 +15,24 @@ void TScanResult::LoadViews(const TTreeLoadOptions& load) {
     Summary = BuildExtensionSummary(Session->Stores());
 }
 
-void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load) {
+namespace {
+
+// Marks what the filters hide in a store and totals its folders again.
+void FilterStore(TNTFS_FILES& store, const TFilterSettings& filters) {
     const bool foldersOnly = filters.FoldersOnly();
-    for (auto& store : Session->Stores()) {
-        store->FilterResults(filters.include, filters.exclude, /*ForceFilterFlag=*/true,
-                             filters.matchPath, foldersOnly);
-        store->CalculateDirSizes(/*reset=*/true, store->WasCSVFile, store->CSVHasFilesFlag,
-                                 /*foldersonlyfilter=*/foldersOnly, /*ignorefilter=*/foldersOnly);
-    }
-    load.FoldersOnlyFilter = foldersOnly;
+    store.FilterResults(filters.include, filters.exclude, /*ForceFilterFlag=*/true,
+                        filters.matchPath, foldersOnly);
+    store.CalculateDirSizes(/*reset=*/true, store.WasCSVFile, store.CSVHasFilesFlag,
+                            /*foldersonlyfilter=*/foldersOnly, /*ignorefilter=*/foldersOnly);
+}
+
+}  // namespace
+
+void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load) {
+    Filters = filters;
+    for (auto& store : Session->Stores())
+        FilterStore(*store, filters);
+    load.FoldersOnlyFilter = filters.FoldersOnly();
     LoadViews(load);
 }
 
@@ -64,6 +73,8 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
         for (TNTFS_FILES::TNameInFolder& name : NamesUncoveredByUnmounts(*store, change.unmounted))
             names.push_back(std::move(name));
         store->RefreshNames(names);
+        // What came new is filtered like the rest.
+        if (!Filters.include.empty() || !Filters.exclude.empty()) FilterStore(*store, Filters);
     }
     Session->RefreshTotals();
     for (auto& store : Session->Stores())

@@ -23,6 +23,8 @@ struct TScanResult {
     std::u16string LoadError;  // "No MFT root found!"
     // Totals by extension over the stores (the file types, the treemap's colours).
     TExtensionSummary Summary;
+    // The filters that hide records now: the scan's, then the last applied.
+    TFilterSettings Filters;
 
     // The tree is cleared before the stores it points into go.
     ~TScanResult() {

@@ -377,6 +377,29 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
 }
 
+// What the disk adds after a filter was applied is filtered like the rest:
+// a file the filter hides neither shows nor counts, one it keeps does.
+TEST(MainWindow, NewItemsFollowTheFilterInForce) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto rootFiles = [&] {
+        return w.Document().Idle() && w.Tree()
+                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    };
+    ASSERT_TRUE(w.Document().Refilter({u"*.txt", {}, true}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "3"; })) << rootFiles();
+    std::ofstream(data + "/hidden.bin") << "bin";
+    std::ofstream(data + "/shown.txt") << "txt";
+    ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "4"; })) << rootFiles();
+    QTest::qWait(500);  // nothing else comes
+    EXPECT_EQ(rootFiles(), "4");
+    EXPECT_TRUE(f.IndexOfPath(U16(data + "/shown.txt")).isValid());
+    EXPECT_FALSE(f.IndexOfPath(U16(data + "/hidden.bin")).isValid());
+}
+
 // A file system mounted on a scanned folder hides what the folder held: it
 // leaves the totals as a rescan would show it; unmounted, it counts again.
 TEST(MainWindow, AMountInsideAScannedFolderHidesWhatItCovers) {
