@@ -151,11 +151,15 @@ void TTreemapPanel::OnShown(bool shown) {
     FConfig.Ini().WriteBool(kMainSection, "showtreemap", shown);
 }
 
-// A rescan keeps the zoom where the same folder is found again; a filter
-// leaves it. A tree rebuilt on the worker keeps the drawing (same nodes).
+// A rescan keeps the zoom where the same folder is found again, and so do
+// items removed and changes from the disk (a folder that went takes its
+// zoom with it); a filter leaves it. A tree rebuilt on the worker keeps the
+// drawing (same nodes).
 void TTreemapPanel::OnAboutToChange(TResultChange why) {
     if (why == TResultChange::Rebuilt) return;
-    if (why == TResultChange::Cleared)
+    const bool keepsZoom = why == TResultChange::Cleared || FDocument.Removing() ||
+                           FDocument.ApplyingDiskChanges();
+    if (keepsZoom)
         FZoomAddress = FDocument.Tree() ? AddressOf(*FDocument.Tree(), FRoot) : TNodeAddress{};
     else if (why == TResultChange::Filtered)
         FZoomAddress = {};

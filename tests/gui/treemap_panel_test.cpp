@@ -313,6 +313,28 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), a);
 }
 
+// The zoom stays while the disk changes below it (the result follows the
+// disk), and goes with the folder it showed.
+TEST(TreemapPanel, ZoomStaysWhileTheDiskChangesAndGoesWithItsFolder) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    f.DoubleClick(f.Node(f.data + "/sub/deep/big.bin"));
+    ASSERT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
+    const int drawings = w.TreemapPanel().Drawings();
+    std::ofstream(f.data + "/sub/deep/more.bin") << std::string(700, 'm');
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.TreemapPanel().Drawings() > drawings && w.Document().Idle() &&
+               w.TreemapPanel().Widget().HasDrawing();
+    }));
+    EXPECT_EQ(w.TreemapPanel().Root(), f.Node(f.data + "/sub/deep"));
+    EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub/deep]");
+    std::filesystem::remove_all(f.data + "/sub/deep");
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.Document().Idle() && w.Tree() && f.Node(f.data + "/sub/deep") == kNoNode;
+    }));
+    EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
+}
+
 // A large store's treemap is drawn on a worker in a copy of the tree, which
 // then takes the tree's place: the drawing's ids are the view's, the
 // selection and the expansion stay, and the window was never blocked.
