@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/mount_table.h"
+#include "live/fanotify_reader.h"
 #include "live/watch_tree.h"
 
 namespace plenova {
@@ -105,10 +107,13 @@ class TBatch {
 
 class TFolderMon::TWorker {
   public:
-    TWorker(TFolderMon& owner, int notifyFd, int wakeFd)
+    // With a fanotify reader the file system is watched as a whole and
+    // notifyFd is -1; otherwise notifyFd is an inotify descriptor.
+    TWorker(TFolderMon& owner, int notifyFd, int wakeFd, std::unique_ptr<TFanotifyReader> fanotify)
         : FOwner(owner),
           FNotifyFd(notifyFd),
           FWakeFd(wakeFd),
+          FFanotify(std::move(fanotify)),
           FWatches(notifyFd, InotifyMask(owner.MonitoredChanges()), owner.MonitorSubFolders(),
                    WatchBudget(WatchLimit()), owner.ChangedSince()) {
         FThread = std::thread([this] { Run(); });
@@ -117,9 +122,12 @@ class TFolderMon::TWorker {
         FStopping.store(true);
         Wake();
         if (FThread.joinable()) FThread.join();
-        ::close(FNotifyFd);
+        if (FNotifyFd >= 0) ::close(FNotifyFd);
+        if (FMounts >= 0) ::close(FMounts);
         ::close(FWakeFd);
     }
+
+    bool UsesFanotify() const { return FFanotify != nullptr; }
 
     void WatchAgain(const std::string& folder) {
         {
@@ -170,6 +178,9 @@ class TFolderMon::TWorker {
         const int root =
             ::open(FOwner.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (root < 0) return Stopped(FOwner.Folder() + ": " + std::strerror(errno));
+        // The file system marked as a whole: its unmounting is seen in the
+        // mount table (fanotify does not report it).
+        if (FFanotify) FollowMountOf(root);
         FWatches.AddTree(FOwner.Folder(), root, FStopping);
         ::close(root);
         if (FStopping.load()) return;
@@ -177,9 +188,12 @@ class TFolderMon::TWorker {
         ReportChangedFolders();
         FNextLook = std::chrono::steady_clock::now() + FOwner.UnwatchedLookInterval();
         alignas(inotify_event) char buffer[64 * 1024];
-        pollfd waits[2] = {{FNotifyFd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+        pollfd waits[3] = {{FFanotify ? FFanotify->Fd() : FNotifyFd, POLLIN, 0},
+                           {FWakeFd, POLLIN, 0},
+                           {FMounts, POLLPRI, 0}};
+        const nfds_t count = FMounts >= 0 ? 3 : 2;
         while (!FStopping.load()) {
-            const int ready = ::poll(waits, 2, WaitLimit());
+            const int ready = ::poll(waits, count, WaitLimit());
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return Stopped(std::string("waiting for changes failed: ") + std::strerror(errno));
@@ -190,6 +204,8 @@ class TFolderMon::TWorker {
                 continue;
             }
             if (waits[1].revents) TakeAsked();
+            if (count == 3 && waits[2].revents && !MountStillThere())
+                return Stopped(FOwner.Folder() + " was unmounted");
             if (!(waits[0].revents & POLLIN)) continue;
             // A moment for the rest of a burst to arrive: fewer, fuller
             // batches, and a file written again and again is one change.
@@ -197,8 +213,63 @@ class TFolderMon::TWorker {
                 if (FStopping.load()) return;
                 TakeAsked();
             }
-            if (!ReadChanges(buffer, sizeof buffer)) return;
+            if (!(FFanotify ? ReadFanotify() : ReadChanges(buffer, sizeof buffer))) return;
         }
+    }
+
+    void FollowMountOf(int root) {
+        struct statx info {};
+        if (::statx(root, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 ||
+            !(info.stx_mask & STATX_MNT_ID))
+            return;
+        FMountId = info.stx_mnt_id;
+        FMounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    }
+
+    bool MountStillThere() const {
+        for (const TMountEntry& mount : ReadMountTable())
+            if (uint64_t(mount.id) == FMountId) return true;
+        return false;
+    }
+
+    // The file system's changes: the same batches as inotify's.
+    bool ReadFanotify() {
+        std::vector<TFanotifyEvent> events;
+        if (!FFanotify->Read(events)) {
+            Stopped(std::string("reading changes failed: ") + std::strerror(errno));
+            return false;
+        }
+        TBatch batch;
+        using K = TFanotifyEvent::TKind;
+        for (TFanotifyEvent& event : events) {
+            switch (event.kind) {
+                case K::Overflow:
+                    Deliver(batch);
+                    if (FOwner.OnOverflow) FOwner.OnOverflow(FOwner);
+                    break;
+                case K::RootGone:
+                    batch.Add("", TFolderAction::faRemoved, true);
+                    Deliver(batch);
+                    Stopped(FOwner.Folder() + " was removed or moved");
+                    return false;
+                case K::New:
+                    batch.Add(std::move(event.name), TFolderAction::faNew, event.folder);
+                    break;
+                case K::Removed:
+                    batch.Add(std::move(event.name), TFolderAction::faRemoved, event.folder);
+                    break;
+                case K::Modified:
+                    batch.Add(std::move(event.name), TFolderAction::faModified, event.folder);
+                    break;
+                case K::Renamed:
+                    batch.Add(std::move(event.name), TFolderAction::faRenamedOld, event.folder);
+                    batch.Add(std::move(event.newName), TFolderAction::faRenamedNew, event.folder);
+                    break;
+            }
+            if (batch.Size() >= kMaxBatch) Deliver(batch);
+        }
+        Deliver(batch);
+        return true;
     }
 
     // Everything the kernel holds now, handed over in batches. False when
@@ -306,6 +377,9 @@ class TFolderMon::TWorker {
     TFolderMon& FOwner;
     int FNotifyFd;
     int FWakeFd;
+    std::unique_ptr<TFanotifyReader> FFanotify;
+    int FMounts = -1;  // the mount table, while the file system is marked as a whole
+    uint64_t FMountId = 0;
     TWatchTree FWatches;
     std::unordered_map<uint32_t, std::string> FPendingFolderMoves;
     std::chrono::steady_clock::time_point FNextLook;
@@ -350,16 +424,19 @@ void TFolderMon::Activate() {
     struct stat info {};
     if (FFolder.empty() || ::stat(FFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw std::runtime_error("Please supply valid/existing folder");
-    const int notifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (notifyFd < 0)
+    // Privileged: the file system as a whole; else a watch per folder.
+    std::unique_ptr<TFanotifyReader> fanotify =
+        FUseFanotify ? TFanotifyReader::Open(FFolder, FMonitoredChanges) : nullptr;
+    const int notifyFd = fanotify ? -1 : ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (!fanotify && notifyFd < 0)
         throw std::runtime_error(std::string("Cannot watch for changes: ") + std::strerror(errno));
     const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         const int error = errno;
-        ::close(notifyFd);
+        if (notifyFd >= 0) ::close(notifyFd);
         throw std::runtime_error(std::string("Cannot watch for changes: ") + std::strerror(error));
     }
-    FWorker = std::make_unique<TWorker>(*this, notifyFd, wakeFd);
+    FWorker = std::make_unique<TWorker>(*this, notifyFd, wakeFd, std::move(fanotify));
     if (OnActivated) OnActivated(*this);
 }
 
@@ -367,6 +444,10 @@ void TFolderMon::Deactivate() {
     if (!IsActive()) return;
     FWorker.reset();
     if (OnDeactivated) OnDeactivated(*this);
+}
+
+bool TFolderMon::UsesFanotify() const {
+    return FWorker && FWorker->UsesFanotify();
 }
 
 void TFolderMon::WatchAgain(const std::string& folder) {

@@ -76,6 +76,12 @@ class TFolderMon {
     void SetUnwatchedLookInterval(std::chrono::milliseconds interval) { FLookInterval = interval; }
     std::chrono::milliseconds UnwatchedLookInterval() const { return FLookInterval; }
 
+    // Whether a privileged process watches the file system as a whole
+    // (fanotify) when it can: on unless set off. Else a watch per folder.
+    void SetUseFanotify(bool use) { FUseFanotify = use; }
+    // Whether the active monitor watches through fanotify.
+    bool UsesFanotify() const;
+
     bool IsActive() const { return FWorker != nullptr; }
     void SetIsActive(bool active) { active ? Activate() : Deactivate(); }
 
@@ -118,6 +124,7 @@ class TFolderMon {
     bool FMonitorSubFolders = false;
     double FChangedSince = 0;
     std::chrono::milliseconds FLookInterval{30000};
+    bool FUseFanotify = true;
     std::unique_ptr<TWorker> FWorker;
 };
 

@@ -139,6 +139,10 @@ void TWatchTree::Watch(int fd, const std::string& folder) {
         const std::string& folder;
         ~TLookAfter() { tree.NoteIfChanged(fd, folder); }
     } lookAfter{*this, fd, folder};
+    if (FNotifyFd < 0) {  // nothing to set: the file system is watched as a whole
+        ++FWatches;
+        return;
+    }
     if (FFull || FWatches >= FBudget) {
         FFull = true;
         NoteUnwatched(fd, folder);

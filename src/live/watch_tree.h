@@ -21,7 +21,8 @@ namespace plenova {
 class TWatchTree {
   public:
     // Folders changed at or after changedSince (seconds since 1970; 0:
-    // none) are collected while the watches are set.
+    // none) are collected while the watches are set. Without a notifyFd
+    // (-1) no watch is set: the folders are only counted and looked at.
     TWatchTree(int notifyFd, uint32_t mask, bool subFolders, int64_t budget,
                double changedSince = 0);
     TWatchTree(const TWatchTree&) = delete;

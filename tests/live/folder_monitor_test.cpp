@@ -7,13 +7,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -57,7 +60,8 @@ std::string ActionName(TFolderAction action) {
 class Watching {
   public:
     explicit Watching(const fs::path& folder, double changedSince = 0,
-                      std::chrono::milliseconds look = 30s) {
+                      std::chrono::milliseconds look = 30s, bool fanotify = false) {
+        monitor.SetUseFanotify(fanotify);
         monitor.SetFolder(folder.string());
         monitor.SetChangedSince(changedSince);
         monitor.SetUnwatchedLookInterval(look);
@@ -125,8 +129,29 @@ std::string Joined(const std::vector<std::string>& items) {
     return text;
 }
 
+// The tests below run with a watch per folder (inotify) and, where the
+// process may (root), with the file system marked as a whole (fanotify):
+// both must report the same.
+class FolderMonitorBackend : public ::testing::TestWithParam<bool> {
+  protected:
+    // A monitor of the backend under test; skipped where it cannot be had.
+    std::unique_ptr<Watching> Watch(const fs::path& folder, double changedSince = 0) {
+        auto w = std::make_unique<Watching>(folder, changedSince, 30s, GetParam());
+        if (w->monitor.UsesFanotify() != GetParam()) return nullptr;
+        return w;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, FolderMonitorBackend, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "fanotify" : "inotify"; });
+
+#define WATCH_OR_SKIP(name, ...)                                                       \
+    auto name##Owner = Watch(__VA_ARGS__);                                             \
+    if (!name##Owner) GTEST_SKIP() << "fanotify cannot be used here (not privileged)"; \
+    Watching& name = *name##Owner
+
 // Each change and what it must report (the last entry is waited for).
-TEST(FolderMonitor, EachChangeReportsItsExactNames) {
+TEST_P(FolderMonitorBackend, EachChangeReportsItsExactNames) {
     TempFolder tmp, outside;
     const fs::path& t = tmp.path;
     fs::create_directories(t / "sub");
@@ -134,7 +159,7 @@ TEST(FolderMonitor, EachChangeReportsItsExactNames) {
     Write(t / "a.txt");
     Write(t / "sub/x");
     Write(outside.path / "coming");
-    Watching w(t);
+    WATCH_OR_SKIP(w, t);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -186,7 +211,7 @@ TEST(FolderMonitor, EachChangeReportsItsExactNames) {
 
 // What changed after a scan began and before the watches were set: those
 // folders (and only those) are reported to be listed again.
-TEST(FolderMonitor, FoldersChangedBeforeTheWatchesAreListedAgain) {
+TEST_P(FolderMonitorBackend, FoldersChangedBeforeTheWatchesAreListedAgain) {
     TempFolder tmp;
     fs::create_directories(tmp.path / "changed");
     fs::create_directories(tmp.path / "quiet/deep");
@@ -195,13 +220,13 @@ TEST(FolderMonitor, FoldersChangedBeforeTheWatchesAreListedAgain) {
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::this_thread::sleep_for(20ms);
     Write(tmp.path / "changed/new");
-    Watching w(tmp.path, since);
+    WATCH_OR_SKIP(w, tmp.path, since);
     const std::vector<std::string> got = w.Until("relist changed");
     EXPECT_EQ(Joined(got), "relist changed; ");
 }
 
 // Folders nested deeper than a path may name are watched all the same.
-TEST(FolderMonitor, FoldersBeyondPathMaxAreWatched) {
+TEST_P(FolderMonitorBackend, FoldersBeyondPathMaxAreWatched) {
     TempFolder tmp;
     const std::string name(100, 'd');
     std::string relative;
@@ -213,7 +238,7 @@ TEST(FolderMonitor, FoldersBeyondPathMaxAreWatched) {
         fd = next;
         relative += (relative.empty() ? "" : "/") + name;
     }
-    Watching w(tmp.path);
+    WATCH_OR_SKIP(w, tmp.path);
     EXPECT_EQ(w.coverage.watched, 51);
     ::close(::openat(fd, "bottom", O_WRONLY | O_CREAT, 0644));
     ::close(fd);
@@ -223,9 +248,9 @@ TEST(FolderMonitor, FoldersBeyondPathMaxAreWatched) {
 
 // Ten thousand new files come in a few batches; a file written a thousand
 // times is one change per batch.
-TEST(FolderMonitor, BurstsComeInBatches) {
+TEST_P(FolderMonitorBackend, BurstsComeInBatches) {
     TempFolder tmp;
-    Watching w(tmp.path);
+    WATCH_OR_SKIP(w, tmp.path);
     for (int i = 0; i < 10000; ++i)
         Write(tmp.path / ("f" + std::to_string(i)));
     for (int i = 0; i < 1000; ++i)
@@ -242,15 +267,39 @@ TEST(FolderMonitor, BurstsComeInBatches) {
     EXPECT_LT(w.batches, 1000);
 }
 
-TEST(FolderMonitor, TheWatchedFolderRemovedEndsIt) {
+TEST_P(FolderMonitorBackend, TheWatchedFolderRemovedEndsIt) {
     TempFolder tmp;
     const fs::path folder = tmp.path / "watched";
     fs::create_directories(folder);
-    Watching w(folder);
+    WATCH_OR_SKIP(w, folder);
     fs::remove(folder);
     EXPECT_TRUE(w.Wait([&] { return !w.stopped.empty(); }));
     EXPECT_EQ(w.stopped, folder.string() + " was removed or moved");
     EXPECT_TRUE(Has(w.items, "removed "));
+}
+
+// The watched folder's file system unmounted: said, and the monitor ends;
+// it never keeps the file system from being unmounted. In a mount
+// namespace of the test's own (root).
+TEST_P(FolderMonitorBackend, TheWatchedFileSystemUnmountedEndsIt) {
+    TempFolder tmp;
+    const fs::path folder = tmp.path / "mounted";
+    fs::create_directories(folder);
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return "skip";
+        fs::create_directories(folder / "inside");
+        auto owner = Watch(folder);
+        if (!owner) return "skip";
+        if (::umount(folder.c_str()) != 0)
+            return std::string("the watched file system stays busy: ") + std::strerror(errno);
+        owner->Wait([&] { return !owner->stopped.empty(); });
+        return owner->stopped;
+    });
+    if (report == "skip") GTEST_SKIP() << "no mount namespace or no fanotify here";
+    EXPECT_EQ(report, folder.string() + " was unmounted");
 }
 
 TEST(FolderMonitor, ItsRulesAreSaid) {
@@ -364,9 +413,9 @@ TEST(FolderMonitor, FoldersBeyondTheWatchLimitAreLookedAtInstead) {
 
 // More changes than the kernel holds while the monitor is busy: the
 // overflow is said, so the folders are compared by their times.
-TEST(FolderMonitor, AnOverflowIsSaid) {
+TEST_P(FolderMonitorBackend, AnOverflowIsSaid) {
     TempFolder tmp;
-    Watching w(tmp.path);
+    WATCH_OR_SKIP(w, tmp.path);
     std::mutex gate;
     std::unique_lock closed(gate);
     w.monitor.Deactivate();

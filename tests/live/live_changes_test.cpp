@@ -81,11 +81,12 @@ void Write(const fs::path& path, size_t bytes, bool append = false) {
 // everything changed so far to be reported and reads it again.
 class LiveTree {
   public:
-    explicit LiveTree(const fs::path& root) : FRoot(root) {
+    LiveTree(const fs::path& root, bool fanotify) : FRoot(root) {
         InitNameFoldTable();
         store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, root.u16string());
         store->ProcessMFTRecords(u"", u"", false, false);
         store->CalculateDirSizes(true, false, true, false, false);
+        FMonitor.SetUseFanotify(fanotify);
         FMonitor.SetFolder(root.string());
         FMonitor.SetMonitoredChanges(ctFileName | ctDirName | ctAttr | ctSize | ctLastWriteTime);
         FMonitor.SetMonitorSubFolders(true);
@@ -123,6 +124,8 @@ class LiveTree {
         store->RefreshNames(NamesChanged(*store, changes));
     }
 
+    bool UsesFanotify() const { return FMonitor.UsesFanotify(); }
+
     std::unique_ptr<TNTFS_FILES> store;
 
   private:
@@ -148,7 +151,13 @@ class TempFolder {
     fs::path path;
 };
 
-TEST(LiveChanges, TheTotalsFollowEveryChange) {
+// With a watch per folder (inotify) and, where the process may, with the
+// file system marked as a whole (fanotify).
+class LiveChangesBackend : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Backends, LiveChangesBackend, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "fanotify" : "inotify"; });
+
+TEST_P(LiveChangesBackend, TheTotalsFollowEveryChange) {
     TempFolder tmp, outside;
     const fs::path& t = tmp.path;
     fs::create_directories(t / "docs/old");
@@ -160,7 +169,8 @@ TEST(LiveChanges, TheTotalsFollowEveryChange) {
     Write(outside.path / "incoming", 7000);
     fs::create_directories(outside.path / "dir-in/deeper");
     Write(outside.path / "dir-in/deeper/f", 3000);
-    LiveTree live(t);
+    LiveTree live(t, GetParam());
+    if (live.UsesFanotify() != GetParam()) GTEST_SKIP() << "fanotify cannot be used here";
     ASSERT_EQ(CountInStore(*live.store), CountOnDisk(t));
     struct Case {
         const char* what;
