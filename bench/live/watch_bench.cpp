@@ -1,7 +1,8 @@
-// watch-bench FOLDER: how long the folder monitor takes to set its watches
-// on everything below FOLDER, how much memory they take in this program,
-// and how long a burst of changes takes to arrive. Prints a Markdown row
-// per measure.
+// watch-bench [--inotify] FOLDER: how long the folder monitor takes to set
+// its watches on everything below FOLDER, how much memory they take in
+// this program, and how long a burst of changes takes to arrive. Prints a
+// Markdown row per measure. A privileged run marks the file system as a
+// whole (fanotify) unless --inotify asks for a watch per folder.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -32,12 +33,15 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: watch-bench FOLDER\n");
+    const bool inotify = argc == 3 && std::string(argv[1]) == "--inotify";
+    if (argc != 2 && !inotify) {
+        std::fprintf(stderr, "usage: watch-bench [--inotify] FOLDER\n");
         return 2;
     }
+    const char* folder = argv[argc - 1];
     plenova::TFolderMon monitor;
-    monitor.SetFolder(argv[1]);
+    monitor.SetUseFanotify(!inotify);
+    monitor.SetFolder(folder);
     monitor.SetMonitoredChanges(plenova::ctFileName | plenova::ctDirName | plenova::ctAttr |
                                 plenova::ctSize | plenova::ctLastWriteTime);
     monitor.SetMonitorSubFolders(true);
@@ -73,12 +77,13 @@ int main(int argc, char** argv) {
     }
     const double setMs = MsSince(start);
     const long after = RssKiB();
-    std::printf("| watches set on %lld of %lld folders (limit %lld) | %.0f ms |\n",
+    std::printf("| %s: watches set on %lld of %lld folders (limit %lld) | %.0f ms |\n",
+                monitor.UsesFanotify() ? "fanotify" : "inotify",
                 static_cast<long long>(coverage.watched), static_cast<long long>(coverage.folders),
                 static_cast<long long>(coverage.limit), setMs);
     std::printf("| program memory per watch | %.0f B |\n",
                 (after - before) * 1024.0 / double(std::max<int64_t>(coverage.watched, 1)));
-    const std::string burst = std::string(argv[1]) + "/.watch-bench-burst";
+    const std::string burst = std::string(folder) + "/.watch-bench-burst";
     ::mkdir(burst.c_str(), 0755);
     {
         // Files written before the new folder is watched are found by
@@ -94,10 +99,9 @@ int main(int argc, char** argv) {
         done.wait_for(guard, std::chrono::seconds(30),
                       [&] { return changes >= 10001 || overflows > 0; });
     }
-    std::printf(
-        "| 10,000 new files reported (from the first write) | %.0f ms (%zu changes%s) |\n",
-        MsSince(writing), changes,
-        overflows ? ", then the kernel's queue overflowed: the folders are compared" : "");
+    std::printf("| 10,000 new files reported (from the first write) | %.0f ms (%zu changes%s) |\n",
+                MsSince(writing), changes,
+                overflows ? ", then the kernel's queue overflowed: the folders are compared" : "");
     monitor.Deactivate();
     for (int i = 0; i < 10000; ++i)
         std::remove((burst + "/f" + std::to_string(i)).c_str());

@@ -2,12 +2,19 @@
 // into the window, then the list operations a user runs on it. Prints one
 // Markdown table. Targets: a synthetic 1,000,000-record dump (made when
 // missing) or any folder, dump or result file.
-//   window-bench TARGET [--wide | --types | --large RECORDS]
+//   window-bench TARGET [--wide | --types | --shell | --live | --large RECORDS]
 // --wide: TARGET holds one folder of many files; its group node is expanded.
 // --types: TARGET holds many extensions, ".log" among them; the file types
 // are filled, sorted and selected.
+// --live: TARGET is a folder; files are written into it and removed while
+// the window follows (the benchmark runs in a mount namespace of its own
+// when root, and then also mounts to time a rebuild of the target list).
 // --large: TARGET is a synthetic dump of RECORDS records (made when
 // missing); the scan, the load and the treemap's drawing are timed.
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +38,7 @@
 #include "gui/treemap_panel.h"
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
+#include "window/live_figures.h"
 #include "window/shell_figures.h"
 #include "window/treemap_figures.h"
 
@@ -77,8 +85,9 @@ double Timed(TfrmPlenovaMain& window, Action action) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: window-bench TARGET [--wide|--types|--shell|--large [RECORDS]]\n");
+        std::fprintf(
+            stderr,
+            "usage: window-bench TARGET [--wide|--types|--shell|--live|--large [RECORDS]]\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -86,6 +95,10 @@ int main(int argc, char** argv) {
     const bool wide = mode == "--wide";
     if (mode == "--large" && !std::filesystem::exists(target))
         MakeSyntheticDump(target, argc > 3 ? std::stoull(argv[3]) : 2'000'000);
+    // Mounts made to time the target list stay in this process.
+    const bool privateMounts = mode == "--live" && ::geteuid() == 0 &&
+                               ::unshare(CLONE_NEWNS) == 0 &&
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitNameFoldTable();
@@ -137,6 +150,10 @@ int main(int argc, char** argv) {
 
     if (mode == "--shell") {
         MeasureShellOperations(window, stalls);
+        return 0;
+    }
+    if (mode == "--live") {
+        MeasureLiveResults(window, stalls, target, privateMounts);
         return 0;
     }
     if (mode == "--types") {

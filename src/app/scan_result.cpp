@@ -72,7 +72,8 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
                 names.push_back(std::move(name));
         for (TNTFS_FILES::TNameInFolder& name : NamesUncoveredByUnmounts(*store, change.unmounted))
             names.push_back(std::move(name));
-        store->RefreshNames(names);
+        // Finding the names laid the children out (NamesChanged).
+        store->RefreshNames(names, /*childrenLaidOut=*/true);
         // What came new is filtered like the rest.
         if (!Filters.include.empty() || !Filters.exclude.empty()) FilterStore(*store, Filters);
     }

@@ -113,7 +113,10 @@ class TNTFS_FILES {
     struct TRefreshCounts {
         int64_t added = 0, updated = 0, removed = 0;
     };
-    TRefreshCounts RefreshNames(const std::vector<TNameInFolder>& names);
+    // childrenLaidOut: every record's children are laid out as they are
+    // (LayOutAllChildren ran since the last change), so it need not again.
+    TRefreshCounts RefreshNames(const std::vector<TNameInFolder>& names,
+                                bool childrenLaidOut = false);
     // Every name a folder holds now or held before, for RefreshNames: what
     // a folder whose changes were lost is compared by. The children must be
     // laid out (LayOutAllChildren).

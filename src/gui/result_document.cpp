@@ -81,6 +81,9 @@ void TResultDocument::StartLoadJob(
     TTreeJob job, std::function<void(TScanResult&, const TTreeLoadOptions&)> change) {
     FJob = job;
     TTreeLoadOptions load = FLoad;
+    // Built as the views ask, like a scan's tree: a million records need no
+    // nodes until they are shown.
+    load.Lazy = true;
     ApplyTreeOrder(load);
     StartTreeJob([load, change = std::move(change)](TScanResult& result) { change(result, load); });
 }

@@ -14,6 +14,9 @@
 
 namespace plenova {
 
+// Each function that finds names leaves every record's children laid out
+// as they are (LayOutAllChildren), as RefreshNames needs them.
+//
 // The changes, reported below the store's source folder, as names in its
 // folder records, each once. A change inside a folder the store does not
 // have yet (a new one) lands on the nearest folder it has, as that folder's

@@ -557,7 +557,6 @@ class TNameRefresh {
         // No progress: reading names again is no scan (the thread id of
         // no thread keeps every walk here from reporting).
         FState.scanThread = std::thread::id();
-        CountLinkedNames(store, FState.countedInodes, FCounting);
     }
     ~TNameRefresh() {
         FStore.FNextWalkRecNo = FState.nextRecNo;
@@ -571,7 +570,7 @@ class TNameRefresh {
         TEntry entry;
         entry.name = item.name;
         const bool exists = fd >= 0 && StatEntry(fd, entry);
-        PMFT_RECORD old = ChildNamed(item.folder, BytesToUtf16(item.name));
+        PMFT_RECORD old = Child(item.folder, BytesToUtf16(item.name));
         if (const auto added = FAdded.find({item.folder, item.name}); added != FAdded.end())
             old = added->second;
         if (old && exists && old->IsFolder() == entry.folder) {
@@ -586,7 +585,11 @@ class TNameRefresh {
             FRemoved.push_back(old);
             FAdded.erase({item.folder, item.name});
         }
-        if (exists) Add(item.folder, fd, std::move(entry));
+        if (exists) {
+            // A further name of a file, or a folder that may hold some.
+            if (entry.folder || entry.links > 1) KnowLinkedNames();
+            Add(item.folder, fd, std::move(entry));
+        }
     }
 
     TNTFS_FILES::TRefreshCounts Finish() {
@@ -600,11 +603,21 @@ class TNameRefresh {
     }
 
   private:
+    // Which names of hard-linked files count: asked only when a name with
+    // several links comes (most changes have none, and a million records
+    // take a while to look through).
+    void KnowLinkedNames() {
+        if (FLinkedNamesKnown) return;
+        FLinkedNamesKnown = true;
+        CountLinkedNames(FStore, FState.countedInodes, FCounting);
+    }
+
     // A file with several names has its allocation counted by one of them:
     // a name that gained a second name since the scan joins the names
     // known, and only the name that counts keeps counting.
     void CountOnce(PMFT_RECORD rec, const TEntry& e) {
         if (e.links < 2) return;  // names that went hand over when removed
+        KnowLinkedNames();
         FStore.FLinkedFiles[rec->RecNo] = {
             makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)),
             e.inode, e.links};
@@ -639,6 +652,19 @@ class TNameRefresh {
             return;
         }
         FCounting[key] = added;
+    }
+
+    // The record of a name in a folder: looked up in an index of the
+    // folder's names when it holds many (thousands of names changed in one
+    // folder would otherwise compare every name with every child).
+    PMFT_RECORD Child(PMFT_RECORD folder, std::u16string_view name) {
+        if (folder->Children().size() < kIndexedChildren) return ChildNamed(folder, name);
+        auto [index, fresh] = FChildIndex.try_emplace(folder);
+        if (fresh)
+            for (PMFT_RECORD child : folder->Children())
+                if (!child->Deleted) index->second.emplace(child->Name(), child);
+        const auto found = index->second.find(name);
+        return found == index->second.end() ? nullptr : found->second;
     }
 
     int FolderFd(PMFT_RECORD folder) {
@@ -686,19 +712,24 @@ class TNameRefresh {
 
     TNTFS_FILES& FStore;
     TWalkState FState;
+    static constexpr size_t kIndexedChildren = 32;
     std::unordered_map<PMFT_RECORD, int> FFolders;
+    std::unordered_map<PMFT_RECORD, std::unordered_map<std::u16string_view, PMFT_RECORD>>
+        FChildIndex;
     std::unordered_map<std::pair<PMFT_RECORD, std::string>, PMFT_RECORD, TKeyHash> FAdded;
     std::vector<PMFT_RECORD> FRemoved;
     std::unordered_map<TFileKey, PMFT_RECORD, TFileKeyHash> FCounting;
+    bool FLinkedNamesKnown = false;
     TNTFS_FILES::TRefreshCounts FCounts;
 };
 
 }  // namespace
 
-TNTFS_FILES::TRefreshCounts TNTFS_FILES::RefreshNames(const std::vector<TNameInFolder>& names) {
+TNTFS_FILES::TRefreshCounts TNTFS_FILES::RefreshNames(const std::vector<TNameInFolder>& names,
+                                                      bool childrenLaidOut) {
     // Children as they are, to find each name's record; new records join
     // the lists when the totals are calculated.
-    LayOutAllChildren();
+    if (!childrenLaidOut) LayOutAllChildren();
     // No workers: the GUI waits for this as a whole, and it is small.
     const int32_t workers = FMaxWalkWorkers;
     FMaxWalkWorkers = 0;
