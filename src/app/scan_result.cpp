@@ -30,6 +30,7 @@ void FilterStore(TNTFS_FILES& store, const TFilterSettings& filters) {
 
 void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load) {
     Filters = filters;
+    RemovedOnly = false;
     for (auto& store : Session->Stores())
         FilterStore(*store, filters);
     load.FoldersOnlyFilter = filters.FoldersOnly();
@@ -48,12 +49,14 @@ int64_t TScanResult::RemoveRecords(const std::vector<std::pair<TNTFS_FILES*, PMF
     }
     // The header's totals and the free space follow what went.
     Session->RefreshTotals();
+    RemovedOnly = true;
     LoadViews(load);
     return removed;
 }
 
 void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
                                    TTreeLoadOptions load) {
+    bool removed = false, added = false;
     for (const TDiskChanges& change : changes) {
         TNTFS_FILES* store = change.store;
         const bool owned = std::any_of(Session->Stores().begin(), Session->Stores().end(),
@@ -61,11 +64,14 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
         if (!owned || store->FFileList.empty()) continue;
         if (SourceRemoved(change.changes)) {
             store->RemoveRecords({store->FFileList.front()});
+            removed = true;
             continue;
         }
         // What a new mount covers leaves, as a rescan would not enter it.
-        if (const auto covered = RecordsCoveredByMounts(*store, change.mounted); !covered.empty())
+        if (const auto covered = RecordsCoveredByMounts(*store, change.mounted); !covered.empty()) {
             store->RemoveRecords(covered);
+            removed = true;
+        }
         std::vector<TNTFS_FILES::TNameInFolder> names = NamesChanged(*store, change.changes);
         if (change.lost)
             for (TNTFS_FILES::TNameInFolder& name : NamesOfChangedFolders(*store))
@@ -73,11 +79,15 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
         for (TNTFS_FILES::TNameInFolder& name : NamesUncoveredByUnmounts(*store, change.unmounted))
             names.push_back(std::move(name));
         // Finding the names laid the children out (NamesChanged).
-        store->RefreshNames(names, /*childrenLaidOut=*/true);
+        const TNTFS_FILES::TRefreshCounts counts =
+            store->RefreshNames(names, /*childrenLaidOut=*/true);
+        removed = removed || counts.removed > 0;
+        added = added || counts.added > 0 || counts.updated > 0;
         // What came new is filtered like the rest.
         if (!Filters.include.empty() || !Filters.exclude.empty()) FilterStore(*store, Filters);
     }
     Session->RefreshTotals();
+    RemovedOnly = removed && !added;
     for (auto& store : Session->Stores())
         load.FoldersOnlyFilter = load.FoldersOnlyFilter || store->LastTotals().foldersOnly;
     LoadViews(load);

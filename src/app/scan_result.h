@@ -25,6 +25,9 @@ struct TScanResult {
     TExtensionSummary Summary;
     // The filters that hide records now: the scan's, then the last applied.
     TFilterSettings Filters;
+    // The last change only took records away (RemoveRecords, or disk
+    // changes that were all removals): what stays is where it was.
+    bool RemovedOnly = false;
 
     // The tree is cleared before the stores it points into go.
     ~TScanResult() {

@@ -81,6 +81,9 @@ class TResultDocument : public QObject {
     bool ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> changes);
     // Such a job runs: quietly, without a busy cursor or a status text.
     bool ApplyingDiskChanges() const { return FJob == TTreeJob::DiskChanges; }
+    // The last change of the result only took items away (a removal, or
+    // changes from the disk that were all removals).
+    bool ChangeRemovedOnly() const { return FResult && FResult->RemovedOnly; }
     // How RemoveItems loads the new tree (the settings' group size).
     void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }
     // A copy of the tree built further on a worker takes its place: the same

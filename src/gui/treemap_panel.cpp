@@ -157,13 +157,16 @@ void TTreemapPanel::OnShown(bool shown) {
 // drawing (same nodes).
 void TTreemapPanel::OnAboutToChange(TResultChange why) {
     if (why == TResultChange::Rebuilt) return;
-    const bool keepsZoom = why == TResultChange::Cleared || FDocument.Removing() ||
-                           FDocument.ApplyingDiskChanges();
-    if (keepsZoom)
+    const bool removal = FDocument.Removing() || FDocument.ApplyingDiskChanges();
+    if (why == TResultChange::Cleared || removal)
         FZoomAddress = FDocument.Tree() ? AddressOf(*FDocument.Tree(), FRoot) : TNodeAddress{};
     else if (why == TResultChange::Filtered)
         FZoomAddress = {};
     FWorker.Wait();
+    if (removal && FWidget->HasDrawing()) {
+        KeepForOutlines();
+        return;
+    }
     Drop();
 }
 
@@ -172,8 +175,55 @@ void TTreemapPanel::OnChanged(TResultChange why) {
     // The twelve largest extensions have the palette's colours.
     FColours.SetTop12(FDocument.Result()->Summary.ExtSizesTop12);
     FRoot = FindAddress(*FDocument.Tree(), FZoomAddress);
+    // A zoom whose folder went shows what no longer is: drawn again.
+    const bool zoomKept = FZoomAddress.Empty() || FRoot != kNoNode;
     FZoomAddress = {};
+    if (FStale && zoomKept && FDocument.ChangeRemovedOnly()) {
+        OutlineRemoved();
+        return;
+    }
     Redraw(true, why == TResultChange::Filtered);
+}
+
+// Items are about to be removed: the drawing stays up, so that what went can
+// be outlined on it, and remembers which records its tiles showed (the
+// nodes go with the tree; the records stay). Its tiles belong to no node
+// from now on: nothing is hit or outlined by node until it is drawn again.
+void TTreemapPanel::KeepForOutlines() {
+    if (!FStale) {
+        const TFolderTree& tree = *FDocument.Tree();
+        const TTreemapTiles& tiles = FWidget->Tiles();
+        FRemovalTiles.clear();
+        for (TNodeId id = 1; id < tiles.Size() && id < tree.Nodes().Size(); ++id)
+            if (tiles.Has(id) && tiles.Tile(id).width >= 2 && !tree.Nodes().Node(id).IsGroup())
+                FRemovalTiles.emplace_back(id, &tree.Record(id));
+    }
+    FStale = true;
+    FKeyNode = kNoNode;
+    FHint->Hide();
+    FWidget->SetHovered(kNoNode);
+    FWidget->SetSelected({});
+    FRoot = kNoNode;
+}
+
+// What went is outlined in red where it was (the outermost item that went,
+// not each thing inside it); the rest stays where it is until the treemap
+// is drawn again (the mouse on it, a new size, a change that adds).
+void TTreemapPanel::OutlineRemoved() {
+    std::vector<TNodeId> marked;
+    for (const auto& [tile, record] : FRemovalTiles)
+        if (record->Deleted && !(record->ParentMFTRec && record->ParentMFTRec->Deleted))
+            marked.push_back(tile);
+    FWidget->SetMarked(std::move(marked));
+    UpdateZoomButtons();
+}
+
+// The drawing shows the tree before a removal: drawn again first. True
+// while it still does (a large tree is drawn on the worker).
+bool TTreemapPanel::RedrawIfStale() {
+    if (!FStale) return false;
+    if (FDocument.Mode() != TWindowMode::Drawing) Redraw(true, true);
+    return FStale;
 }
 
 void TTreemapPanel::SetGradient(bool enabled) {
@@ -249,6 +299,7 @@ size_t TTreemapPanel::LargestStore() const {
 
 // The selection's outlines follow the tree's flags.
 void TTreemapPanel::ShowSelection() {
+    if (FStale) return;  // the tiles show an older tree
     const TFolderTree* tree = FDocument.Tree();
     FWidget->SetSelected(tree && FWidget->HasDrawing() ? tree->Nodes().SelectedNodes()
                                                        : std::vector<TNodeId>{});
@@ -264,6 +315,8 @@ void TTreemapPanel::Show(TTreemapResult drawing) {
     }
     FCaption->setText(drawing.Caption);
     FWidget->SetDrawing(std::move(drawing));
+    FStale = false;
+    FRemovalTiles.clear();
     FWidget->SetMessage(NothingToShow() ? Tr("Nothing to show: the folder is empty") : QString());
     ShowSelection();
     FActive = true;
@@ -314,6 +367,8 @@ bool TTreemapPanel::NothingToShow() const {
 
 // The tree the drawing showed is going: its node ids will mean nothing.
 void TTreemapPanel::Drop() {
+    FStale = false;
+    FRemovalTiles.clear();
     FKeyNode = kNoNode;
     FWidget->setAccessibleName(Tr("Treemap"));
     FWidget->SetMessage({});
@@ -373,7 +428,7 @@ void TTreemapPanel::ResetZoom(bool redraw) {
 
 TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
     const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing()) return {};
+    if (!tree || !FWidget->HasDrawing() || FStale) return {};
     // Free space counts only when it is shown and the header knows a total.
     const TScanResult* result = FDocument.Result();
     const bool freeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode &&
@@ -386,7 +441,7 @@ TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
 }
 
 void TTreemapPanel::OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    if (button != Qt::LeftButton || !FDocument.Idle()) return;
+    if (button != Qt::LeftButton || !FDocument.Idle() || RedrawIfStale()) return;
     const TTreemapHit hit = HitAt(pos);
     if (hit.Node == kNoNode) return;
     emit NodeClicked(hit.Node, !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
@@ -407,6 +462,7 @@ void TTreemapPanel::OnDoubleClicked(QPoint pos) {
 }
 
 void TTreemapPanel::OnMoved(QPoint pos) {
+    if (FDocument.Idle() && RedrawIfStale()) return;
     const TTreemapHit hit = HitAt(pos);
     const TFolderTree* tree = FDocument.Tree();
     if (hit.Node != kNoNode) {
@@ -432,7 +488,7 @@ void TTreemapPanel::OnMoved(QPoint pos) {
 
 void TTreemapPanel::OnKey(int key) {
     const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing()) return;
+    if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
     const TNodeId top = FRoot == kNoNode ? kRootNode : FRoot;
     const auto step = [&](TTileStep how) {
         ShowKeyTile(StepTile(*tree, FWidget->Tiles(), top, FKeyNode, how));
@@ -464,7 +520,7 @@ void TTreemapPanel::OnKey(int key) {
 // The tile the keys start from: the one they were on, else the first.
 void TTreemapPanel::OnFocusEntered() {
     const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing()) return;
+    if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
     if (FKeyNode != kNoNode && FWidget->Tiles().Has(FKeyNode))
         ShowKeyTile(FKeyNode);
     else
@@ -492,6 +548,7 @@ void TTreemapPanel::OnLeft() {
 void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {
     // The hint would stand over the menu (or pop up over it after its delay).
     OnLeft();
+    if (FDocument.Idle()) RedrawIfStale();
     const TTreemapHit hit = HitAt(pos);
     if (hit.Node != kNoNode && FDocument.Idle()) {
         if (!FDocument.Tree()->Nodes().Node(hit.Node).IsSelected())

@@ -94,6 +94,9 @@ class TTreemapPanel : public QWidget {
     void StartWorker(TTreemapOptions options, const TShading& shading);
     void OnWorkerDone(const QString& error);
     void Drop();
+    void KeepForOutlines();
+    void OutlineRemoved();
+    bool RedrawIfStale();
     bool NothingToShow() const;
     void UpdateZoomButtons();
     void ZoomIn();
@@ -139,6 +142,11 @@ class TTreemapPanel : public QWidget {
     size_t FWorkerRecords = 1'000'000;
 
     TTreemapHint* FHint = nullptr;
+
+    // The drawing shows the tree before items were removed (outlined in
+    // red), and which record each of its tiles showed.
+    bool FStale = false;
+    std::vector<std::pair<TNodeId, const TMFT_RECORD*>> FRemovalTiles;
 };
 
 }  // namespace plenova

@@ -43,6 +43,7 @@ class TTreemapWidget : public QWidget {
     TNodeId Hovered() const { return FHovered; }
     // Tiles outlined in red (live changes), 2 × dpi ÷ 96 pixels wide.
     void SetMarked(std::vector<TNodeId> nodes);
+    const std::vector<TNodeId>& Marked() const { return FMarked; }
 
   signals:
     void Pressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

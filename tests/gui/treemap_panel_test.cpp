@@ -330,9 +330,41 @@ TEST(TreemapPanel, ZoomStaysWhileTheDiskChangesAndGoesWithItsFolder) {
     EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "/sub/deep]");
     std::filesystem::remove_all(f.data + "/sub/deep");
     ASSERT_TRUE(WaitUntil([&] {
-        return w.Document().Idle() && w.Tree() && f.Node(f.data + "/sub/deep") == kNoNode;
+        return w.Document().Idle() && w.Tree() && f.Node(f.data + "/sub/deep") == kNoNode &&
+               w.TreemapPanel().Widget().HasDrawing();
     }));
     EXPECT_EQ(w.TreemapPanel().Root(), kNoNode);
+    EXPECT_EQ(f.Caption().toStdString(), "[" + f.data + "]");  // drawn again, not outlined
+}
+
+// What went from the disk is outlined in red where it was, the rest staying
+// in place, until the treemap is drawn again (the mouse on it); an item
+// that comes is drawn at once.
+TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    TTreemapWidget& widget = w.TreemapPanel().Widget();
+    const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
+    const TTileRect tile = widget.Tiles().Tile(big);
+    const QPoint centre = f.CentreOf(big);
+    const int drawings = w.TreemapPanel().Drawings();
+    std::filesystem::remove(f.data + "/sub/deep/big.bin");
+    ASSERT_TRUE(WaitUntil([&] { return w.Document().Idle() && !widget.Marked().empty(); }));
+    EXPECT_EQ(widget.Marked(), std::vector<TNodeId>{big});  // the tile it had
+    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);       // nothing moved
+    const QImage shown = widget.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(int(tile.x) + 1, int(tile.y + tile.height / 2)), QColor(Qt::red));
+    QTest::mouseMove(&widget, centre);
+    EXPECT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() > drawings; }));
+    EXPECT_TRUE(widget.Marked().empty());
+    const TNodeId few = f.Node(f.data + "/few/x1");
+    QTest::mouseMove(&widget, f.CentreOf(few));
+    EXPECT_EQ(widget.Hovered(), few);
+    // Something new: drawn again at once.
+    const int before = w.TreemapPanel().Drawings();
+    std::ofstream(f.data + "/fresh.bin") << std::string(900, 'f');
+    EXPECT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() > before; }));
+    EXPECT_TRUE(widget.Marked().empty());
 }
 
 // A large store's treemap is drawn on a worker in a copy of the tree, which
