@@ -4,6 +4,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -375,6 +378,39 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     fs::remove_all(data + "/sub");
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "5"; })) << rootFiles();
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+}
+
+// A writer that never pauses long still has its changes read while it
+// writes (at most 2 s after the first one not yet read), not only once it
+// stops: a new file every 100 ms for 4 s.
+TEST(MainWindow, ASteadyWriterIsFollowedWhileItWrites) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto rootFiles = [&] {
+        return w.Document().Idle() && w.Tree()
+                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    };
+    ASSERT_EQ(rootFiles(), "9");
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; i < 40; ++i) {
+            std::ofstream(data + "/log" + std::to_string(i)) << "line";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        writing = false;
+    });
+    bool whileWriting = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string files = rootFiles();
+        if (!files.empty() && files != "9") whileWriting = writing;
+        return !writing || whileWriting;
+    }));
+    writer.join();
+    EXPECT_TRUE(whileWriting);
+    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "49"; })) << rootFiles();
 }
 
 // What the disk adds after a filter was applied is filtered like the rest:
