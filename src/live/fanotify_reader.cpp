@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -195,17 +196,21 @@ bool TFanotifyReader::Read(std::vector<TFanotifyEvent>& events) {
             if (got == 0) errno = EIO;
             return false;
         }
-        ssize_t left = got;
-        for (auto* m = reinterpret_cast<fanotify_event_metadata*>(FBuffer.data());
-             FAN_EVENT_OK(m, left); m = FAN_EVENT_NEXT(m, left)) {
-            if (m->fd >= 0) ::close(m->fd);  // never with handles; closed all the same
-            Decode(reinterpret_cast<const char*>(m), events);
+        // Events follow each other without padding: read by copying, never
+        // through a pointer that may not be aligned.
+        for (size_t at = 0; at + sizeof(fanotify_event_metadata) <= size_t(got);) {
+            fanotify_event_metadata m;
+            std::memcpy(&m, FBuffer.data() + at, sizeof m);
+            if (m.event_len < sizeof m || at + m.event_len > size_t(got)) break;
+            if (m.fd >= 0) ::close(m.fd);  // never with handles; closed all the same
+            Decode(m, FBuffer.data() + at, events);
+            at += m.event_len;
         }
     }
 }
 
-void TFanotifyReader::Decode(const char* event, std::vector<TFanotifyEvent>& events) {
-    const auto& m = *reinterpret_cast<const fanotify_event_metadata*>(event);
+void TFanotifyReader::Decode(const fanotify_event_metadata& m, const char* event,
+                             std::vector<TFanotifyEvent>& events) {
     if (m.mask & FAN_Q_OVERFLOW) {
         events.push_back({TFanotifyEvent::TKind::Overflow, {}, {}, false});
         return;
@@ -218,19 +223,28 @@ void TFanotifyReader::Decode(const char* event, std::vector<TFanotifyEvent>& eve
         bool gone = false;  // the watched folder's own name in the folder above
         std::string path;
     } place, from, to;
-    for (size_t at = m.metadata_len; at + sizeof(fanotify_event_info_header) <= m.event_len;) {
-        const auto& header = *reinterpret_cast<const fanotify_event_info_header*>(event + at);
-        if (header.len == 0) break;
-        const auto& info = *reinterpret_cast<const fanotify_event_info_fid*>(event + at);
-        const auto& handle = *reinterpret_cast<const file_handle*>(info.handle);
-        const char* name = reinterpret_cast<const char*>(handle.f_handle) + handle.handle_bytes;
+    // An information record: its header, the file system's id, then the
+    // folder's handle (its size, type and bytes) and the name in it.
+    constexpr size_t kHandleAt = offsetof(fanotify_event_info_fid, handle);
+    for (size_t at = m.metadata_len; at + kHandleAt + sizeof(file_handle) <= m.event_len;) {
+        fanotify_event_info_header header;
+        std::memcpy(&header, event + at, sizeof header);
+        if (header.len == 0 || at + header.len > m.event_len) break;
+        const char* handle = event + at + kHandleAt;
+        uint32_t handleBytes = 0;
+        std::memcpy(&handleBytes, handle, sizeof handleBytes);
+        const size_t keySize = sizeof(file_handle) + handleBytes;
+        const size_t recordEnd = at + header.len;
+        at = recordEnd;
         TPlace* which = header.info_type == FAN_EVENT_INFO_TYPE_OLD_DFID_NAME   ? &from
                         : header.info_type == FAN_EVENT_INFO_TYPE_NEW_DFID_NAME ? &to
                         : header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME     ? &place
                                                                                 : nullptr;
-        at += header.len;
-        if (!which) continue;
-        const std::string key = HandleBytes(handle);
+        if (!which || handle + keySize > event + recordEnd) continue;
+        const std::string key(handle, keySize);
+        const std::string name(
+            handle + keySize,
+            strnlen(handle + keySize, size_t(event + recordEnd - (handle + keySize))));
         which->known = true;
         if (m.mask & (FAN_DELETE_SELF | FAN_MOVE_SELF)) {
             // The folder itself ("."): only the watched folder's own end matters.

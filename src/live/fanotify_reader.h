@@ -7,6 +7,7 @@
 // folders elsewhere on the file system are remembered as such.
 #pragma once
 
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <cstdint>
 
@@ -50,7 +51,8 @@ class TFanotifyReader {
     // folder elsewhere or one that is gone.
     bool FolderOf(const std::string& handle, std::string& folder);
     std::optional<std::string> PathBelowRoot(int fd) const;
-    void Decode(const char* event, std::vector<TFanotifyEvent>& events);
+    void Decode(const fanotify_event_metadata& metadata, const char* event,
+                std::vector<TFanotifyEvent>& events);
 
     int FFd;
     std::string FRoot;

@@ -4,7 +4,9 @@
 // names it.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +23,15 @@
 
 namespace plenova::testing {
 
+// Started with no hold on the test's output (a test that crashes must not
+// leave ctest waiting for the pipe) and ended when the test's process ends.
 inline pid_t StartProgram(const std::vector<std::string>& argv, int outFd = -1) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
