@@ -4,6 +4,8 @@
 #include <QMimeData>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -55,15 +57,27 @@ class TFileItemsMimeData : public QMimeData {
     mutable std::optional<TClipboardItems> FItems;
 };
 
-// The paths each once, in their order.
-std::vector<std::string> EachOnce(std::vector<std::string> paths) {
+// Whether any path comes twice: told by their hashes first (sorted, side by
+// side), which are all different for nearly every selection; only equal
+// hashes need the paths compared.
+bool AnyRepeated(const std::vector<std::string>& paths) {
+    std::vector<size_t> hashes;
+    hashes.reserve(paths.size());
+    for (const std::string& path : paths)
+        hashes.push_back(std::hash<std::string_view>()(path));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return false;
     std::unordered_set<std::string_view> seen;
     seen.reserve(paths.size());
-    bool repeated = false;
     for (const std::string& path : paths)
-        repeated = !seen.insert(path).second || repeated;
-    if (!repeated) return paths;
-    seen.clear();
+        if (!seen.insert(path).second) return true;
+    return false;
+}
+
+// The paths each once, in their order.
+std::vector<std::string> EachOnce(std::vector<std::string> paths) {
+    if (!AnyRepeated(paths)) return paths;
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> unique;
     for (std::string& path : paths)
         if (seen.insert(path).second) unique.push_back(path);

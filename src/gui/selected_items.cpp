@@ -28,13 +28,42 @@ std::optional<TSelectedItem> ItemOf(TNTFS_FILES& store, const TMFT_RECORD& r,
     return TSelectedItem{&store, record, std::move(address), r.SubFoldersTotSize, true};
 }
 
+// Paths of the items of one folder begin with the folder's: its path (with
+// the separator after it) is put together once for a run of its items, not
+// once per item from the records up (100,000 files of one folder selected).
+class TItemPaths {
+  public:
+    // The record's full path, as the store writes it.
+    const std::u16string& Of(const TNTFS_FILES& store, const TMFT_RECORD& r) {
+        if (!r.ParentMFTRec) {
+            FPath = store.GetRecordPath(&r);
+            return FPath;
+        }
+        if (r.ParentMFTRec != FParent || &store != FStore) {
+            FStore = &store;
+            FParent = r.ParentMFTRec;
+            store.GetRecordPath(&r, FPrefix, /*omitOwnName=*/true, /*slashForFolder=*/false);
+        }
+        FPath.assign(FPrefix).append(r.Name());
+        return FPath;
+    }
+
+  private:
+    const TNTFS_FILES* FStore = nullptr;
+    const TMFT_RECORD* FParent = nullptr;
+    std::u16string FPrefix, FPath;
+};
+
 }  // namespace
 
 std::vector<TSelectedItem> SelectedLocalItems(TFolderTree& tree, bool withSourceRoots) {
     std::vector<TSelectedItem> items;
+    TItemPaths paths;
     auto add = [&](TNodeId id) {
         if (tree.IsSourceRoot(id) && !withSourceRoots) return;
-        if (auto item = ItemOf(tree.StoreOf(id), tree.Record(id), tree.FullPath(id)))
+        TNTFS_FILES& store = tree.StoreOf(id);
+        const TMFT_RECORD& record = tree.Record(id);
+        if (auto item = ItemOf(store, record, paths.Of(store, record)))
             items.push_back(std::move(*item));
     };
     const TNodeTree& nodes = tree.Nodes();
