@@ -53,6 +53,15 @@ TLiveResults::~TLiveResults() {
     Stop();
 }
 
+void TLiveResults::SetEnabled(bool enabled) {
+    if (enabled == FEnabled) return;
+    FEnabled = enabled;
+    if (!enabled)
+        Stop();
+    else if (FDocument.Idle())
+        Start();
+}
+
 void TLiveResults::Start() {
     Stop();
     if (!FEnabled || !FDocument.Result()) return;

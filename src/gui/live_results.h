@@ -30,6 +30,11 @@ class TLiveResults : public QObject {
 
     // How many sources are watched now.
     size_t Watched() const { return FWatches.size(); }
+    // MonitorFileSystemForChanges changed (the settings dialog): on, the
+    // result shown is watched from now on (what changed since it was
+    // scanned is listed again); off, every monitor stops.
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return FEnabled; }
 
     // The mount table changed: a mount that appeared inside a watched
     // source takes what it covers out of the totals, one that went gives it

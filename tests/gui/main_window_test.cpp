@@ -29,6 +29,7 @@
 #include "gui/file_items_mime.h"
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
+#include "gui/live_results.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/target_list.h"
@@ -378,6 +379,32 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     fs::remove_all(data + "/sub");
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "5"; })) << rootFiles();
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
+}
+
+// Following the disk turned off and on again while a result is shown: off,
+// nothing is watched and the result stays; on, it is watched again and
+// what changed meanwhile is found.
+TEST(MainWindow, FollowingTheDiskCanBeTurnedOffAndOn) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    MakeDataTree(data);
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    auto* live = w.findChild<TLiveResults*>();
+    ASSERT_NE(live, nullptr);
+    auto rootFiles = [&] {
+        return w.Document().Idle() && w.Tree()
+                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return live->Watched() == 1; }));
+    live->SetEnabled(false);
+    EXPECT_EQ(live->Watched(), 0u);
+    std::ofstream(data + "/while-off.bin") << "off";
+    QTest::qWait(600);
+    EXPECT_EQ(rootFiles(), "9");
+    live->SetEnabled(true);
+    EXPECT_EQ(live->Watched(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
 }
 
 // A writer that never pauses long still has its changes read while it
