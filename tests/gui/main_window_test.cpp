@@ -352,18 +352,24 @@ TEST(MainWindow, OpeningHandsTheExactFileToTheDesktop) {
     EXPECT_EQ(activate(data + "/few/x1"), data + "\n" + FileUri(data + "/few") + "\n");
 }
 
+// A window on the usual data tree (MakeDataTree), scanned, and what its
+// root counts of files as the tree shows it ("" while the result is busy).
+struct ScannedDataTree : testing::DataTreeFixture {
+    TfrmPlenovaMain& w = OpenScanned({data});
+    std::string RootFiles() {
+        return w.Document().Idle() && w.Tree()
+                   ? Row(Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
+                   : std::string();
+    }
+};
+
 // After the scan the result follows the disk: a new file and a deleted
 // folder reach the tree and its totals without a rescan.
 TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
-    WindowFixture f;
-    const std::string data = f.dir.File("data");
-    MakeDataTree(data);
-    TfrmPlenovaMain& w = f.OpenScanned({data});
-    auto rootFiles = [&] {
-        return w.Document().Idle() && w.Tree()
-                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
-                   : std::string();
-    };
+    ScannedDataTree f;
+    TfrmPlenovaMain& w = f.w;
+    const std::string& data = f.data;
+    auto rootFiles = [&] { return f.RootFiles(); };
     ASSERT_EQ(rootFiles(), "9");
     std::ofstream(data + "/new.bin") << std::string(5000, 'n');
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
@@ -385,17 +391,11 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
 // nothing is watched and the result stays; on, it is watched again and
 // what changed meanwhile is found.
 TEST(MainWindow, FollowingTheDiskCanBeTurnedOffAndOn) {
-    WindowFixture f;
-    const std::string data = f.dir.File("data");
-    MakeDataTree(data);
-    TfrmPlenovaMain& w = f.OpenScanned({data});
-    auto* live = w.findChild<TLiveResults*>();
+    ScannedDataTree f;
+    const std::string& data = f.data;
+    auto rootFiles = [&] { return f.RootFiles(); };
+    auto* live = f.w.findChild<TLiveResults*>();
     ASSERT_NE(live, nullptr);
-    auto rootFiles = [&] {
-        return w.Document().Idle() && w.Tree()
-                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
-                   : std::string();
-    };
     ASSERT_TRUE(WaitUntil([&] { return live->Watched() == 1; }));
     live->SetEnabled(false);
     EXPECT_EQ(live->Watched(), 0u);
@@ -411,15 +411,9 @@ TEST(MainWindow, FollowingTheDiskCanBeTurnedOffAndOn) {
 // writes (at most 2 s after the first one not yet read), not only once it
 // stops: a new file every 100 ms for 4 s.
 TEST(MainWindow, ASteadyWriterIsFollowedWhileItWrites) {
-    WindowFixture f;
-    const std::string data = f.dir.File("data");
-    MakeDataTree(data);
-    TfrmPlenovaMain& w = f.OpenScanned({data});
-    auto rootFiles = [&] {
-        return w.Document().Idle() && w.Tree()
-                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
-                   : std::string();
-    };
+    ScannedDataTree f;
+    const std::string& data = f.data;
+    auto rootFiles = [&] { return f.RootFiles(); };
     ASSERT_EQ(rootFiles(), "9");
     std::atomic<bool> writing{true};
     std::thread writer([&] {
@@ -443,15 +437,10 @@ TEST(MainWindow, ASteadyWriterIsFollowedWhileItWrites) {
 // What the disk adds after a filter was applied is filtered like the rest:
 // a file the filter hides neither shows nor counts, one it keeps does.
 TEST(MainWindow, NewItemsFollowTheFilterInForce) {
-    WindowFixture f;
-    const std::string data = f.dir.File("data");
-    MakeDataTree(data);
-    TfrmPlenovaMain& w = f.OpenScanned({data});
-    auto rootFiles = [&] {
-        return w.Document().Idle() && w.Tree()
-                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
-                   : std::string();
-    };
+    ScannedDataTree f;
+    TfrmPlenovaMain& w = f.w;
+    const std::string& data = f.data;
+    auto rootFiles = [&] { return f.RootFiles(); };
     ASSERT_TRUE(w.Document().Refilter({u"*.txt", {}, true}, {}));
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "3"; })) << rootFiles();
     std::ofstream(data + "/hidden.bin") << "bin";
@@ -467,15 +456,9 @@ TEST(MainWindow, NewItemsFollowTheFilterInForce) {
 // leaves the totals as a rescan would show it; unmounted, it counts again.
 TEST(MainWindow, AMountInsideAScannedFolderHidesWhatItCovers) {
     if (!testing::gPrivateMounts) GTEST_SKIP() << "no mount namespace of its own";
-    WindowFixture f;
-    const std::string data = f.dir.File("data");
-    MakeDataTree(data);
-    TfrmPlenovaMain& w = f.OpenScanned({data});
-    auto rootFiles = [&] {
-        return w.Document().Idle() && w.Tree()
-                   ? f.Row(f.Model().index(0, 0))[TFolderTreeModel::ModelColumnOf(kTreeFiles)]
-                   : std::string();
-    };
+    ScannedDataTree f;
+    const std::string& data = f.data;
+    auto rootFiles = [&] { return f.RootFiles(); };
     ASSERT_EQ(rootFiles(), "9");
     const std::string sub = data + "/sub";
     ASSERT_EQ(::mount("tmpfs", sub.c_str(), "tmpfs", 0, "size=64k"), 0);

@@ -77,15 +77,21 @@ void Write(const fs::path& path, size_t bytes, bool append = false) {
         << std::string(bytes, 'x');
 }
 
+// A walk of root into a store, totalled.
+std::unique_ptr<TNTFS_FILES> ScannedStore(const fs::path& root) {
+    InitNameFoldTable();
+    auto store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, root.u16string());
+    store->ProcessMFTRecords(u"", u"", false, false);
+    store->CalculateDirSizes(true, false, true, false, false);
+    return store;
+}
+
 // The store of a walk of root, kept live by a monitor: Settle() waits for
 // everything changed so far to be reported and reads it again.
 class LiveTree {
   public:
     LiveTree(const fs::path& root, bool fanotify) : FRoot(root) {
-        InitNameFoldTable();
-        store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, root.u16string());
-        store->ProcessMFTRecords(u"", u"", false, false);
-        store->CalculateDirSizes(true, false, true, false, false);
+        store = ScannedStore(root);
         FMonitor.SetUseFanotify(fanotify);
         FMonitor.SetFolder(root.string());
         FMonitor.SetMonitoredChanges(ctFileName | ctDirName | ctAttr | ctSize | ctLastWriteTime);
@@ -232,10 +238,8 @@ TEST(LiveChanges, FoldersComparedByTheirTimesCatchUp) {
     fs::create_directories(t / "a/b");
     Write(t / "a/one", 100);
     Write(t / "a/b/two", 200);
-    InitNameFoldTable();
-    TNTFS_FILES store(TSourceKind::Slow, t.u16string());
-    store.ProcessMFTRecords(u"", u"", false, false);
-    store.CalculateDirSizes(true, false, true, false, false);
+    const auto scanned = ScannedStore(t);
+    TNTFS_FILES& store = *scanned;
     std::this_thread::sleep_for(20ms);  // a later modification time for what follows
     fs::remove(t / "a/one");
     Write(t / "a/b/three", 3000);
@@ -259,10 +263,8 @@ TEST(LiveChanges, AMountInsideTheSourceHidesWhatItCovers) {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return "skip";
-        InitNameFoldTable();
-        TNTFS_FILES store(TSourceKind::Slow, t.u16string());
-        store.ProcessMFTRecords(u"", u"", false, false);
-        store.CalculateDirSizes(true, false, true, false, false);
+        const auto scanned = ScannedStore(t);
+        TNTFS_FILES& store = *scanned;
         auto same = [&](const char* when) {
             std::ostringstream out;
             if (!(CountInStore(store) == CountOnDisk(t)))
