@@ -449,7 +449,7 @@ void TSlowScanThread::Execute() {
         walk.Run(FParentRec, FDirFd, FDevice, FFolderScore);
         // Idle before the count drops: a free slot always has an idle worker.
         FComplete.store(true, std::memory_order_release);
-        --FState.liveWorkers;
+        FState.WorkerEnded();
     }
 }
 
@@ -503,10 +503,16 @@ void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_v
     TSubtreeWalk(*this, state)
         .Run(root, rootFd, DeviceId(major(info.st_dev), minor(info.st_dev)), 1.0);
 
-    // Wait for the workers, reporting progress meanwhile; then end them.
-    while (state.liveWorkers.load() > 0) {
-        ReportWalkProgress(*this, state);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Wait for the workers, reporting progress meanwhile (the last one to
+    // end wakes this thread at once); then end them.
+    {
+        std::unique_lock lock(state.workersLock);
+        while (!state.workerEnded.wait_for(lock, std::chrono::milliseconds(50),
+                                           [&] { return state.liveWorkers.load() == 0; })) {
+            lock.unlock();
+            ReportWalkProgress(*this, state);
+            lock.lock();
+        }
     }
     {
         std::lock_guard lock(SlowScanCrit);

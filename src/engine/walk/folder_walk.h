@@ -37,6 +37,17 @@ struct TWalkState {
         unread.push_back({folder, error});
     }
     std::atomic<size_t> liveWorkers{0};
+    // Told each time a worker ends its subtree (the scan's own thread waits
+    // for the last one).
+    std::mutex workersLock;
+    std::condition_variable workerEnded;
+    void WorkerEnded() {
+        {
+            std::lock_guard lock(workersLock);
+            --liveWorkers;
+        }
+        workerEnded.notify_all();
+    }
     TFilters_AND include;
     TFilters_AND exclude;
     bool fullPath = false;
