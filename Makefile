@@ -91,10 +91,11 @@ test-sanitize: deps
 
 sanitize: test-sanitize
 
-# The threaded parts (MFT pipeline, parallel walk, scan sessions, the
-# window's scan controller) under ThreadSanitizer; tests/tsan.supp leaves
-# out what Qt's and GLib's own threads do, which are not instrumented.
-TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app_tests gui/gui_tests
+# The threaded parts (MFT pipeline, parallel walk, scan sessions, folder
+# monitors, the window's scan controller) under ThreadSanitizer;
+# tests/tsan.supp leaves out what Qt's and GLib's own threads do, which are
+# not instrumented.
+TSAN_TESTS = engine/engine_tests walk/walk_tests ntfs/ntfs_fixture_tests app/app_tests live/live_tests gui/gui_tests
 test-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
