@@ -285,6 +285,7 @@ void TFileViewPanel::OnJobFinished(const QString& error) {
     if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
     if (std::exchange(FDuplicatePass, false)) emit PassEnded();
     emit LoadingChanged(false);
+    FView->HoldPicture(false);
     if (!FDocument.Tree()) return;  // the result went meanwhile
     FDelegate->SetFragments(SearchFragments(FList.Filters()));
     FList.FragmentsRebuilt();
@@ -298,6 +299,13 @@ void TFileViewPanel::OnJobFinished(const QString& error) {
         for (TNodeId id : FList.Nodes().Children(kRootNode))
             if (wanted.count(FList.FullPath(id))) FList.Nodes().SetSelected(id, true);
         FPendingSelection.clear();
+        FSync->PushSelection();
+    }
+    if (!FPendingRecords.empty()) {
+        for (TNodeId id : FList.Nodes().Children(kRootNode))
+            if (FPendingRecords.count(FList.Nodes().Node(id).Record))
+                FList.Nodes().SetSelected(id, true);
+        FPendingRecords.clear();
         FSync->PushSelection();
     }
     UpdateSelectionTotals();
@@ -317,10 +325,20 @@ void TFileViewPanel::StopJob() {
 
 void TFileViewPanel::OnAboutToChange(TResultChange why) {
     if (why == TResultChange::Rebuilt) return;
-    // The rows selected before a rescan are selected again after it.
+    // The rows selected before a rescan, a removal or the disk's changes
+    // are selected again after it; the disk's changes leave the keyboard
+    // where it is.
+    FQuietChange = FDocument.ApplyingDiskChanges();
     if (why == TResultChange::Cleared)
         FPendingSelection = FDocument.Tree() ? SaveViewState(TFolderTree(), FList).FileListSelected
                                              : std::vector<std::u16string>{};
+    // The same stores: their records stay, and are found without a path.
+    FPendingRecords.clear();
+    // Quietly: the list stays on screen until it is loaded again.
+    if (FQuietChange && FActive) FView->HoldPicture(true);
+    if (FQuietChange || FDocument.Removing())
+        for (TNodeId id : FList.Nodes().SelectedNodes())
+            FPendingRecords.insert(FList.Nodes().Node(id).Record);
     StopJob();
     FModel->SetList(nullptr);
     FList.Clear();
@@ -331,8 +349,8 @@ void TFileViewPanel::OnAboutToChange(TResultChange why) {
 }
 
 void TFileViewPanel::OnChanged() {
-    if (!FActive || !FDocument.Tree()) return;
-    FSearch->setFocus();
+    if (!FActive || !FDocument.Tree()) return FView->HoldPicture(false);
+    if (!std::exchange(FQuietChange, false)) FSearch->setFocus();
     RequestLoad(0);  // after a drawing the change may have started
 }
 

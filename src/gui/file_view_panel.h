@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/window_state.h"
@@ -119,7 +120,9 @@ class TFileViewPanel : public QWidget {
     bool FReloadDeferred = false;  // asked for while the window was busy
     bool FDuplicatePass = false;
     bool FActive = false;
-    std::vector<std::u16string> FPendingSelection;  // rows to select after the next load
+    std::vector<std::u16string> FPendingSelection;           // rows to select after the next load
+    std::unordered_set<const TMFT_RECORD*> FPendingRecords;  // the same, by record
+    bool FQuietChange = false;  // the result changes with the disk (the focus stays)
 };
 
 }  // namespace plenova

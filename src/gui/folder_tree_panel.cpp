@@ -92,8 +92,16 @@ void TFolderTreePanel::Connect() {
 // comes (by the scan's finishing thread, by the filter's worker): the view
 // only shows what the flags say.
 void TFolderTreePanel::OnAboutToChange(TResultChange why) {
-    // The view keeps its place over a tree rebuilt with the same nodes.
+    // The view keeps its place over a tree rebuilt with the same nodes, and
+    // at the same row over the tree the disk's changes or a removal load.
     if (why == TResultChange::Rebuilt) FKeptScroll = FView->verticalScrollBar()->value();
+    FKeptTop = {};
+    // The disk's changes are read quietly: the tree stays on screen meanwhile.
+    if (FDocument.ApplyingDiskChanges()) FView->HoldPicture(true);
+    if (const TFolderTree* tree = FDocument.Tree();
+        tree && (FDocument.ApplyingDiskChanges() || FDocument.Removing()))
+        if (const QModelIndex top = FView->indexAt(QPoint(1, 1)); top.isValid())
+            FKeptTop = AddressOf(*tree, TFolderTreeModel::NodeOf(top));
     FModel->SetTree(nullptr);
     if (why != TResultChange::Cleared) return;
     FStatus->SetPanelText(0, {});
@@ -101,6 +109,7 @@ void TFolderTreePanel::OnAboutToChange(TResultChange why) {
 }
 
 void TFolderTreePanel::OnChanged(TResultChange why) {
+    FView->HoldPicture(false);
     TFolderTree* tree = FDocument.Tree();
     if (!tree) return;
     if (why == TResultChange::Rebuilt) {
@@ -115,8 +124,12 @@ void TFolderTreePanel::OnChanged(TResultChange why) {
     FModel->SetTree(tree);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
     FSync->PushToView();
-    const auto selected = tree->Nodes().SelectedNodes();
-    if (!selected.empty()) FView->ShowNode(selected.front());
+    if (const TNodeId top = FindAddress(*tree, std::exchange(FKeptTop, {})); top != kNoNode) {
+        FView->scrollTo(FModel->IndexOf(top), QAbstractItemView::PositionAtTop);
+    } else {
+        const auto selected = tree->Nodes().SelectedNodes();
+        if (!selected.empty()) FView->ShowNode(selected.front());
+    }
     emit NavigationChanged();
     UpdateSelectionTotals();
 }

@@ -15,6 +15,7 @@
 #include "app/window_state.h"
 #include "gui/result_document.h"
 #include "gui/window_actions.h"
+#include "views/node_lookup.h"
 #include "views/size_format.h"
 
 class QWidget;
@@ -96,6 +97,9 @@ class TFolderTreePanel : public QObject {
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
     int FKeptScroll = 0;
+    // The row at the top of the view while the disk's changes or a removal
+    // load a new tree: the view keeps its place, found again by path.
+    TNodeAddress FKeptTop;
 };
 
 }  // namespace plenova

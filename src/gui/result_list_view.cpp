@@ -1,5 +1,7 @@
 #include "gui/result_list_view.h"
 
+#include <QPainter>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -69,6 +71,18 @@ void TResultListView::SetFontHeight(int height) {
 
 void TResultListView::ShowSortIndicatorAt(int modelColumn, bool descending) {
     header()->setSortIndicator(modelColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TResultListView::HoldPicture(bool hold) {
+    if (hold == !FHeldPicture.isNull()) return;
+    FHeldPicture = hold ? viewport()->grab() : QPixmap();
+    viewport()->update();
+}
+
+void TResultListView::paintEvent(QPaintEvent* event) {
+    if (FHeldPicture.isNull()) return QTreeView::paintEvent(event);
+    QPainter painter(viewport());
+    painter.drawPixmap(0, 0, FHeldPicture);
 }
 
 void TResultListView::ShowNode(TNodeId id) {

@@ -7,6 +7,7 @@
 // shows columns.
 #pragma once
 
+#include <QPixmap>
 #include <QTreeView>
 
 #include "views/node_tree.h"
@@ -32,6 +33,10 @@ class TResultListView : public QTreeView {
     // Scrolls the node into view.
     void ShowNode(TNodeId id);
     void SetDragOut(bool enabled) { setDragEnabled(enabled); }
+    // While the result changes quietly underneath (the disk's changes read
+    // on a worker, the model let go), the list keeps showing what it showed
+    // instead of going blank; the next model paints as usual.
+    void HoldPicture(bool hold);
 
   signals:
     // Ctrl + wheel asked for this font height (already limited to 11-50).
@@ -44,6 +49,7 @@ class TResultListView : public QTreeView {
     void FileActivated(TNodeId id);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     // Handles the shared keys; true when the key was taken.
     bool SharedKey(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +64,7 @@ class TResultListView : public QTreeView {
     void SetHovered(TNodeId id);
 
     TNodeItemModel* FModel = nullptr;
+    QPixmap FHeldPicture;
     TListDelegate* FDelegate = nullptr;
     int FFontHeight = 12;
     TNodeId FHovered = kNoNode;

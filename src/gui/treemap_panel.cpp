@@ -163,6 +163,7 @@ void TTreemapPanel::OnAboutToChange(TResultChange why) {
     else if (why == TResultChange::Filtered)
         FZoomAddress = {};
     FWorker.Wait();
+    FQuietChange = FDocument.ApplyingDiskChanges();
     if (removal && FWidget->HasDrawing()) {
         KeepForOutlines();
         return;
@@ -178,8 +179,17 @@ void TTreemapPanel::OnChanged(TResultChange why) {
     // A zoom whose folder went shows what no longer is: drawn again.
     const bool zoomKept = FZoomAddress.Empty() || FRoot != kNoNode;
     FZoomAddress = {};
+    const bool quiet = std::exchange(FQuietChange, false);
     if (FStale && zoomKept && FDocument.ChangeRemovedOnly()) {
         OutlineRemoved();
+        return;
+    }
+    // A large tree is drawn on a worker while the window holds still: for
+    // what the disk changed, not before the user comes to the treemap
+    // (a steady writer would otherwise hold the window every few seconds).
+    if (FStale && zoomKept && quiet && LargestStore() > FWorkerRecords) {
+        FWidget->SetMarked({});
+        UpdateZoomButtons();
         return;
     }
     Redraw(true, why == TResultChange::Filtered);

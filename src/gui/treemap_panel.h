@@ -22,6 +22,7 @@
 #include "treemap/treemap_colours.h"
 #include "treemap/treemap_hit_test.h"
 #include "treemap/treemap_zoom.h"
+#include "views/node_lookup.h"
 #include "views/size_format.h"
 
 class QLabel;
@@ -147,6 +148,7 @@ class TTreemapPanel : public QWidget {
     // red), and which record each of its tiles showed.
     bool FStale = false;
     std::vector<std::pair<TNodeId, const TMFT_RECORD*>> FRemovalTiles;
+    bool FQuietChange = false;  // the change under way comes from the disk
 };
 
 }  // namespace plenova

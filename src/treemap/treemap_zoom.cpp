@@ -33,20 +33,4 @@ TNodeId UnzoomTarget(const TFolderTree& tree, TNodeId zoom) {
     return parent == kRootNode || parent == kNoNode ? kNoNode : parent;
 }
 
-TNodeAddress AddressOf(const TFolderTree& tree, TNodeId id) {
-    if (id == kNoNode || id == kRootNode || id >= tree.Nodes().Size()) return {};
-    const TViewNode& node = tree.Nodes().Node(id);
-    if (node.IsGroup()) return {tree.FullPath(node.Parent), true};
-    return {tree.FullPath(id), false};
-}
-
-TNodeId FindAddress(const TFolderTree& tree, const TNodeAddress& address) {
-    if (address.Empty()) return kNoNode;
-    const TNodeId folder = FindNodeByPath(tree, address.Path);
-    if (folder == kNoNode || !address.Group) return folder;
-    for (const TNodeId child : tree.Children(folder))
-        if (tree.Nodes().Node(child).IsGroup()) return child;
-    return kNoNode;
-}
-
 }  // namespace plenova

@@ -19,15 +19,4 @@ TNodeId ZoomTarget(const TFolderTree& tree);
 // kNoNode when that ends the zoom (the parent is the invisible root).
 TNodeId UnzoomTarget(const TFolderTree& tree, TNodeId zoom);
 
-// A node kept by its path, to be found in another tree.
-struct TNodeAddress {
-    std::u16string Path;  // the node's full path (a group's folder's)
-    bool Group = false;   // the folder's "Files in" node rather than the folder
-    bool Empty() const { return Path.empty(); }
-};
-
-TNodeAddress AddressOf(const TFolderTree& tree, TNodeId id);
-// The node at the address in tree, or kNoNode when it is not there.
-TNodeId FindAddress(const TFolderTree& tree, const TNodeAddress& address);
-
 }  // namespace plenova

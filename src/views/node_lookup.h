@@ -21,4 +21,16 @@ TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path);
 // up through the records' Children lists; nullptr when missing.
 PMFT_RECORD FindRecordByPath(PMFT_RECORD root, std::u16string_view path, char16_t separator);
 
+// A node kept by its path, to be found in another tree (a rescan's, or the
+// one loaded after a change).
+struct TNodeAddress {
+    std::u16string Path;  // the node's full path (a group's folder's)
+    bool Group = false;   // the folder's "Files in" node rather than the folder
+    bool Empty() const { return Path.empty(); }
+};
+
+TNodeAddress AddressOf(const TFolderTree& tree, TNodeId id);
+// The node at the address in tree, or kNoNode when it is not there.
+TNodeId FindAddress(const TFolderTree& tree, const TNodeAddress& address);
+
 }  // namespace plenova

@@ -113,6 +113,33 @@ TEST(FileView, LoadsOnOpeningAndFollowsSearchAndMatchMode) {
                         [&] { f.Child<QRadioButton>("rbMatchPath").setChecked(true); }));
 }
 
+// While the disk changes, the File View lists what is there now and keeps
+// what the user had selected and where the keyboard was.
+TEST(FileView, KeepsItsSelectionAndFocusWhileTheDiskChanges) {
+    FileViewFixture f;
+    TfrmPlenovaMain& w = f.OpenFileView();
+    auto& list = f.Child<TFileListView>("vstFiles");
+    auto rowOf = [&](const char* name) {
+        for (int row = 0; row < f.FileModel().rowCount(); ++row)
+            if (f.FileModel().index(row, 0).data().toString() == QLatin1String(name)) return row;
+        return -1;
+    };
+    ASSERT_GE(rowOf("x2"), 0);
+    list.setFocus();
+    list.selectionModel()->setCurrentIndex(
+        f.FileModel().index(rowOf("x2"), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Names more = kAllFiles;
+    more.push_back("zz.new");
+    std::sort(more.begin(), more.end());
+    EXPECT_TRUE(f.Shows(more, [&] { std::ofstream(f.data + "/zz.new") << "new"; }));
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString().toStdString(), "x2");
+    EXPECT_EQ(QApplication::focusWidget(), &list);
+    (void)w;
+}
+
 // A folder the scan did not read shows in the File View as in the tree: its
 // figures as lower bounds, the reason in its hint.
 // The File View's own selection is what its Delete and Copy Path take,

@@ -407,6 +407,39 @@ TEST(MainWindow, FollowingTheDiskCanBeTurnedOffAndOn) {
     EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
 }
 
+// The tree keeps its place while the disk changes: the row at the top
+// stays at the top (the view was scrolled back to the selection before).
+TEST(MainWindow, TheTreeKeepsItsPlaceWhileTheDiskChanges) {
+    WindowFixture f;
+    const std::string data = f.dir.File("data");
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/d%03d", i);
+        fs::create_directories(data + name);
+        std::ofstream(data + name + "/f") << std::string(size_t(1000 + i), 'x');
+    }
+    TfrmPlenovaMain& w = f.OpenScanned({data});
+    TFolderTreeView& view = w.TreePanel().View();
+    view.resize(600, 300);
+    const QModelIndex middle = f.IndexOfPath(U16(data + "/d150"));
+    ASSERT_TRUE(middle.isValid());
+    view.scrollTo(middle, QAbstractItemView::PositionAtTop);
+    auto topRow = [&] {
+        const QModelIndex top = view.indexAt(QPoint(5, 5));
+        return top.isValid() ? top.data().toString().toStdString() : std::string();
+    };
+    const std::string before = topRow();
+    ASSERT_EQ(before, "d150");
+    const int64_t files = w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles;
+    std::ofstream(data + "/d010/new") << "new";
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.Document().Idle() && w.Tree() &&
+               w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles == files + 1;
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(topRow(), before);
+}
+
 // A writer that never pauses long still has its changes read while it
 // writes (at most 2 s after the first one not yet read), not only once it
 // stops: a new file every 100 ms for 4 s.

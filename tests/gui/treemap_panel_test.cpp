@@ -367,6 +367,29 @@ TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
     EXPECT_TRUE(widget.Marked().empty());
 }
 
+// A treemap drawn on a worker (a large tree: the window holds still while
+// it is drawn) is not drawn again for each change of the disk, only when
+// the user comes to it.
+TEST(TreemapPanel, ALargeTreemapWaitsForTheUserAfterAChangeOfTheDisk) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    w.TreemapPanel().SetWorkerRecords(1);
+    bool drawing = false;
+    QObject::connect(&w.Document(), &TResultDocument::ModeChanged, &w.TreemapPanel(),
+                     [&](TWindowMode mode) { drawing = drawing || mode == TWindowMode::Drawing; });
+    const int drawings = w.TreemapPanel().Drawings();
+    std::ofstream(f.data + "/fresh.bin") << std::string(900, 'f');
+    ASSERT_TRUE(
+        WaitUntil([&] { return w.Document().Idle() && f.Node(f.data + "/fresh.bin") != kNoNode; }));
+    QTest::qWait(300);
+    EXPECT_FALSE(drawing);
+    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);
+    EXPECT_TRUE(w.TreemapPanel().Widget().HasDrawing());  // the last one, until the user comes
+    QTest::mouseMove(&w.TreemapPanel().Widget(), QPoint(20, 20));
+    EXPECT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() > drawings; }));
+    EXPECT_TRUE(drawing);
+}
+
 // A large store's treemap is drawn on a worker in a copy of the tree, which
 // then takes the tree's place: the drawing's ids are the view's, the
 // selection and the expansion stay, and the window was never blocked.
