@@ -26,6 +26,8 @@ class TDriveArrival : public QObject {
     Q_OBJECT
   public:
     TDriveArrival(TTargetList& targets, TResultDocument& document, QObject* parent = nullptr);
+    // A discovery that runs ends first: it writes into the members.
+    ~TDriveArrival() override { FDiscovery.Wait(); }
 
     // usbdev: the device and mount events.
     TComponentUSB& Devices() const { return *FDevices; }

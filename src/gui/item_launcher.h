@@ -28,6 +28,8 @@ class TItemLauncher : public QObject {
     Q_OBJECT
   public:
     TItemLauncher(TResultDocument& document, const TSizeFormat& format, QWidget& window);
+    // A file manager being asked is waited for: the worker writes a member.
+    ~TItemLauncher() override { FFileManager.Wait(); }
 
     // actOpen, actExplorerHere, actCommandPromptHere, actProperties.
     std::vector<QAction*> Actions() const { return {FOpen, FExplore, FTerminal, FProperties}; }
