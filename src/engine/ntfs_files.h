@@ -283,6 +283,11 @@ class TNTFS_FILES {
     // Every folder the last scan has not the entries of, with why (those
     // above, and those a cancelled scan never listed), in the order met.
     std::vector<TUnreadFolder> FUnreadFolders;
+    // After records came and went: unread folders that are gone leave the
+    // list and the count, and the marks are set again from what is left (a
+    // folder above one that went may be complete now). Defined with the
+    // marks (engine/unread_folders.cpp).
+    void RemarkUnreadFolders();
     // Rows of a result file left out because they have no place in the
     // tree (no path, or a file outside every folder).
     int64_t FSkippedRows = 0;

@@ -55,6 +55,7 @@ int64_t TNTFS_FILES::RemoveRecords(const std::vector<PMFT_RECORD>& records) {
     const TTotalsRun last = FLastTotals;
     CalculateDirSizes(/*reset=*/true, last.wascsvfile, last.csvHasFiles, last.foldersOnly,
                       last.ignoreFilter);
+    RemarkUnreadFolders();
     return marked;
 }
 

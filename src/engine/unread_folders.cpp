@@ -1,6 +1,9 @@
 #include "engine/unread_folders.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "engine/ntfs_files.h"
 
 namespace plenova {
 
@@ -22,6 +25,16 @@ void MarkIncompleteFolders(const std::vector<TUnreadFolder>& unread) {
              up = up->ParentMFTRec)
             up->FileFlags |= kFileFlagIncomplete;
     }
+}
+
+void TNTFS_FILES::RemarkUnreadFolders() {
+    std::erase_if(FUnreadFolders, [](const TUnreadFolder& u) { return u.Folder->Deleted; });
+    FUnreadableFolders =
+        std::count_if(FUnreadFolders.begin(), FUnreadFolders.end(),
+                      [](const TUnreadFolder& u) { return u.Error != kUnreadCancelled; });
+    for (PMFT_RECORD folder : FDirList)
+        if (folder) folder->FileFlags &= ~(kFileFlagIncomplete | kFileFlagUnreadable);
+    MarkIncompleteFolders(FUnreadFolders);
 }
 
 }  // namespace plenova

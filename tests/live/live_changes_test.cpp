@@ -249,6 +249,48 @@ TEST(LiveChanges, FoldersComparedByTheirTimesCatchUp) {
     EXPECT_EQ(CountInStore(store), CountOnDisk(t));
 }
 
+// The marks of a result that lacks what could not be read follow the disk:
+// the unreadable folder removed, the folders above it are complete again;
+// a new folder that cannot be read marks them again. As "nobody" (root
+// reads every folder).
+TEST(LiveChanges, FoldersNotReadKeepTheirMarksTrue) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempFolder tmp;
+    const fs::path& t = tmp.path;
+    fs::permissions(t, fs::perms::all);
+    fs::create_directories(t / "sub/locked");
+    fs::permissions(t / "sub", fs::perms::all);
+    fs::permissions(t / "sub/locked", fs::perms::none);
+    Write(t / "sub/a", 100);
+    fs::permissions(t / "sub/a", fs::perms::all);
+    const std::string report = testing::InChild(true, [&]() -> std::string {
+        const auto scanned = ScannedStore(t);
+        TNTFS_FILES& store = *scanned;
+        const TMFT_RECORD& root = *store.FFileList.front();
+        std::string found;
+        auto marks = [&](const char* when) {
+            found += std::string(when) + ": " +
+                     ((root.FileFlags & kFileFlagIncomplete) ? "incomplete" : "complete") + " (" +
+                     std::to_string(store.FUnreadFolders.size()) + " unread); ";
+        };
+        marks("scanned");
+        PMFT_RECORD sub = nullptr;
+        for (PMFT_RECORD child : root.Children())
+            if (child->Name() == u"sub") sub = child;
+        if (!sub) return std::string("no sub");
+        ::rmdir((t / "sub/locked").c_str());
+        store.RefreshNames({{sub, "locked"}});
+        marks("removed");
+        ::mkdir((t / "sub/closed").c_str(), 0);
+        store.RefreshNames({{sub, "closed"}});
+        marks("a new one");
+        return found;
+    });
+    EXPECT_EQ(report,
+              "scanned: incomplete (1 unread); removed: complete (0 unread); a new one: "
+              "incomplete (1 unread); ");
+}
+
 // A file system mounted on a folder of the source hides what that folder
 // held: it leaves the totals, as a rescan would show it; unmounted, the
 // folder's own files count again. In a mount namespace of its own (root).

@@ -599,11 +599,16 @@ class TNameRefresh {
     }
 
     TNTFS_FILES::TRefreshCounts Finish() {
+        // Folders of new names that could not be read mark what holds them,
+        // as a scan's do.
+        FStore.FUnreadFolders.insert(FStore.FUnreadFolders.end(), FState.unread.begin(),
+                                     FState.unread.end());
         FCounts.removed = FRemoved.empty() ? 0 : FStore.RemoveRecords(FRemoved);
         if (FRemoved.empty()) {
             const TNTFS_FILES::TTotalsRun last = FStore.LastTotals();
             FStore.CalculateDirSizes(true, last.wascsvfile, last.csvHasFiles, last.foldersOnly,
                                      last.ignoreFilter);
+            if (!FState.unread.empty()) FStore.RemarkUnreadFolders();
         }
         return FCounts;
     }
