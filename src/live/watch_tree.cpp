@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,18 @@ void TWatchTree::AddTree(const std::string& rootPath, int rootFd, const std::ato
     Walk(rootFd, "", stop);
 }
 
+// A folder below the watched one belongs to it unless another file system,
+// or another mount of this one (a bind mount), is mounted there: the walk
+// records such a folder and does not enter it, and so is it not watched.
+bool TWatchTree::PartOfSource(int fd) const {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0)
+        return false;
+    const bool mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return makedev(info.stx_dev_major, info.stx_dev_minor) == FDevice && !mountRoot;
+}
+
 void TWatchTree::AddBelow(const std::string& folder, const std::atomic<bool>& stop) {
     if (!FSubFolders) return;
     const int root = ::open(FRootPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -85,8 +98,7 @@ void TWatchTree::AddBelow(const std::string& folder, const std::atomic<bool>& st
     const int fd = OpenBelow(root, folder);
     ::close(root);
     if (fd < 0) return;  // gone again already: its removal follows
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_dev == FDevice) Walk(fd, folder, stop);
+    if (PartOfSource(fd)) Walk(fd, folder, stop);
     ::close(fd);
 }
 
@@ -107,9 +119,7 @@ void TWatchTree::Walk(int fd, const std::string& folder, const std::atomic<bool>
         const int child =
             ::openat(level.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) continue;
-        struct stat info {};
-        // Another file system mounted here is not part of the source.
-        if (::fstat(child, &info) != 0 || info.st_dev != FDevice) {
+        if (!PartOfSource(child)) {
             ::close(child);
             continue;
         }
@@ -187,7 +197,7 @@ std::vector<std::string> TWatchTree::TakeChangedUnwatched(const std::atomic<bool
     for (TUnwatched& folder : looked) {
         const int fd = OpenBelow(root, folder.folder);
         struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != FDevice) {
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !PartOfSource(fd)) {
             // Gone (or covered): the folder above lists it as it is now.
             if (fd >= 0) ::close(fd);
             FUnwatchedNames.erase(folder.folder);
@@ -211,10 +221,7 @@ std::vector<std::string> TWatchTree::TakeChangedUnwatched(const std::atomic<bool
     ::close(root);
     // The folders that appeared: watched now if the budget allows.
     for (auto& [fd, path] : appeared) {
-        struct stat info {};
-        if (!stop.load(std::memory_order_relaxed) && ::fstat(fd, &info) == 0 &&
-            info.st_dev == FDevice)
-            Walk(fd, path, stop);
+        if (!stop.load(std::memory_order_relaxed) && PartOfSource(fd)) Walk(fd, path, stop);
         ::close(fd);
     }
     return changed;

@@ -60,6 +60,7 @@ class TWatchTree {
     void Watch(int fd, const std::string& folder);
     void NoteIfChanged(int fd, const std::string& folder);
     void NoteUnwatched(int fd, const std::string& folder);
+    bool PartOfSource(int fd) const;
     static bool Below(const std::string& path, const std::string& folder);
 
     int FNotifyFd;

@@ -302,6 +302,31 @@ TEST_P(FolderMonitorBackend, TheWatchedFileSystemUnmountedEndsIt) {
     EXPECT_EQ(report, folder.string() + " was unmounted");
 }
 
+// A folder of the watched tree bound onto another one of it (a bind mount)
+// is not watched a second time through its other name: changes are told
+// under the name the walk records them by, never the mount's. In a mount
+// namespace of the test's own (root).
+TEST_P(FolderMonitorBackend, ABindMountInsideIsNotWatchedAgain) {
+    TempFolder tmp;
+    const fs::path& t = tmp.path;
+    fs::create_directories(t / "a");
+    fs::create_directories(t / "b");
+    const std::string report = testing::InChild(false, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount((t / "a").c_str(), (t / "b").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        auto owner = Watch(t);
+        if (!owner) return "skip";
+        Write(t / "a/new");
+        Write(t / "marker");
+        return std::to_string(owner->coverage.folders) +
+               " folders: " + Joined(owner->Until("new marker"));
+    });
+    if (report == "skip") GTEST_SKIP() << "no mount namespace or no fanotify here";
+    EXPECT_EQ(report, "2 folders: new a/new; new marker; ");
+}
+
 TEST(FolderMonitor, ItsRulesAreSaid) {
     TempFolder tmp;
     TFolderMon monitor;
