@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
+#include <cstdlib>
 
 #include "shell/item_launch.h"
 #include "shell/program_user.h"
@@ -26,22 +27,37 @@ QString MethodOf(TFileManagerCall call) {
     return {};
 }
 
+const QString kConnection = QStringLiteral("plenova-file-manager");
+
 // The desktop user's session bus for a process running as root for that
 // user (the file manager then shows the user's view, as the user); this
-// process's own session bus otherwise.
+// process's own session bus otherwise. A connection of its own for each
+// request (the requests come one after the other), opened where the
+// environment says now, on whichever thread asks.
 QDBusConnection DesktopSessionBus() {
     const std::optional<TInvokingUser> user = InvokingUser();
-    if (!user) return QDBusConnection::sessionBus();
+    if (!user) {
+        // Named by the environment as it is now (the D-Bus library keeps the
+        // first address it saw for its own session bus).
+        if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+            return QDBusConnection::connectToBus(QString::fromLocal8Bit(address), kConnection);
+        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+    }
     const std::string address = SessionBusOf(user->uid);
     if (address.empty()) return QDBusConnection(QStringLiteral("plenova-no-desktop-bus"));
-    return QDBusConnection::connectToBus(QString::fromStdString(address),
-                                         QStringLiteral("plenova-desktop-user-bus"));
+    return QDBusConnection::connectToBus(QString::fromStdString(address), kConnection);
 }
+
+// Closes the request's connection whatever the call did.
+struct TConnectionEnd {
+    ~TConnectionEnd() { QDBusConnection::disconnectFromBus(kConnection); }
+};
 
 }  // namespace
 
 bool CallFileManager(TFileManagerCall call, const std::vector<std::string>& paths) {
     if (paths.empty()) return true;
+    const TConnectionEnd end;
     QDBusConnection bus = DesktopSessionBus();
     if (!bus.isConnected()) return false;
     QDBusMessage message = QDBusMessage::createMethodCall(
