@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/ntfs_files.h"
+#include "filter/filter_results.h"
 #include "fixtures/synthetic_store.h"
 
 namespace {
@@ -18,7 +19,7 @@ void RunFilter(benchmark::State& state, std::u16string_view include, bool fullpa
     TNTFS_FILES& store = SharedStore();
     size_t kept = 0;
     for (auto _ : state) {
-        store.FilterResults(include, u"", true, fullpath, false);
+        FilterResults(store, include, u"", true, fullpath, false);
         kept = 0;
         for (const TMFT_RECORD* r : store.FFileList)
             kept += !r->Filtered;

@@ -4,6 +4,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
+#include "filter/filter_results.h"
 #include "live/live_changes.h"
 
 namespace plenova {
@@ -20,8 +21,8 @@ namespace {
 // Marks what the filters hide in a store and totals its folders again.
 void FilterStore(TNTFS_FILES& store, const TFilterSettings& filters) {
     const bool foldersOnly = filters.FoldersOnly();
-    store.FilterResults(filters.include, filters.exclude, /*ForceFilterFlag=*/true,
-                        filters.matchPath, foldersOnly);
+    FilterResults(store, filters.include, filters.exclude, /*ForceFilterFlag=*/true,
+                  filters.matchPath, foldersOnly);
     store.CalculateDirSizes(/*reset=*/true, store.WasCSVFile, store.CSVHasFilesFlag,
                             /*foldersonlyfilter=*/foldersOnly, /*ignorefilter=*/foldersOnly);
 }

@@ -14,6 +14,8 @@
 #include "engine/name_sort.h"
 #include "engine/saturating.h"
 #include "filter/filter_parse.h"
+#include "filter/filter_results.h"
+#include "filter/walk_exclude_filter.h"
 #include "resultfile/csv_export.h"
 #include "views/node_lookup.h"
 
@@ -30,8 +32,23 @@ TScanSession::~TScanSession() {
     FThreads.clear();  // each waits for its scan
 }
 
+// The filters on a store just read: the walk has left out what the
+// exclude filter matches; the include filter marks what it hides, and the
+// folders are totalled (a folders-only filter needs the totals first).
+void FilterScannedStore(TNTFS_FILES& store, const TScanOptions& options) {
+    const bool foldersOnly =
+        FoldersOnlyFilterActive(options.FilterInclude, options.MatchEntirePath);
+    if (foldersOnly)
+        store.CalculateDirSizes(true, store.WasCSVFile, store.CSVHasFilesFlag, true, true);
+    FilterResults(store, options.FilterInclude, options.FilterExclude, false,
+                  options.MatchEntirePath, foldersOnly);
+    store.CalculateDirSizes(true, store.WasCSVFile, store.CSVHasFilesFlag, foldersOnly,
+                            foldersOnly);
+}
+
 void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOptions& options) {
     FTargets = targets;
+    FExclude = WalkExcludeFilter(options.FilterExclude, options.MatchEntirePath);
     FStart = std::chrono::steady_clock::now();
     const double offset = LocalTimeOffsetDays();
     WriteLogLine("ShowMaxModifiedDate=" + std::string(options.ShowMaxModifiedDate ? "1" : "0"));
@@ -62,10 +79,9 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
         auto thread = std::make_unique<TMFTThread>(*store);
         // A full-volume read keeps everything: the folder is cut out after.
         if (!full) {
-            thread->FilterInclude = options.FilterInclude;
-            thread->FilterExclude = options.FilterExclude;
+            thread->Exclude = FExclude.get();
+            thread->AfterRead = [options](TNTFS_FILES& s) { FilterScannedStore(s, options); };
         }
-        thread->MatchEntirePath = options.MatchEntirePath;
         FStores.push_back(std::move(store));
         FThreads.push_back(std::move(thread));
     }

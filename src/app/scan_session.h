@@ -17,6 +17,7 @@
 #include "app/scan_target.h"
 #include "engine/progress_throttle.h"
 #include "engine/scan_thread.h"
+#include "engine/walk/walk_exclude.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -28,6 +29,10 @@ struct TScanOptions {
     bool FullScanNTFSIfPossible = false;
     bool ShowMaxModifiedDate = true;
 };
+
+// The filters of the options on a store just read (the include filter's
+// marks, the folders' totals).
+void FilterScannedStore(TNTFS_FILES& store, const TScanOptions& options);
 
 // A failed source: its path and the store's error text.
 struct TScanFailure {
@@ -89,6 +94,8 @@ class TScanSession {
     void NotifyWorkerEnded();
 
     std::vector<TScanTarget> FTargets;
+    // What the walks leave out; goes after the threads that ask it.
+    std::unique_ptr<TWalkExclude> FExclude;
     TNTFS_FILES_ARRAY FStores;
     std::vector<std::unique_ptr<TMFTThread>> FThreads;
     std::vector<TScanFailure> FFailures;

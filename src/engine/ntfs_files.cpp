@@ -102,9 +102,7 @@ void TNTFS_FILES::CloseSource() {
     }
 }
 
-void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
-                                    std::u16string_view FilterExclude, bool FilterFullPath,
-                                    bool foldersonlyflag) {
+void TNTFS_FILES::ProcessMFTRecords(const TWalkExclude* exclude) {
     WriteLogLine("ProcessMFTRecordStart - InitializeDirList");
     InitializeDirList();
     WasError = false;
@@ -134,7 +132,7 @@ void TNTFS_FILES::ProcessMFTRecords(std::u16string_view FilterInclude,
             WriteLogLine("ProcessMFTRecordStart - DoSlowMode");
             FUnreadableFolders = 0;
             FUnreadFolders.clear();
-            DoSlowMode(FilterInclude, FilterExclude, FilterFullPath, foldersonlyflag);
+            DoSlowMode(exclude);
         }
     } else {
         RunMFTPass();

@@ -65,6 +65,7 @@ inline constexpr size_t kMaxErrorMessageUnits = 255;
 inline constexpr uint64_t kRootRecNo = 5;
 
 class TSlowScanThread;
+class TWalkExclude;
 struct TWalkState;
 
 class TNTFS_FILES {
@@ -80,11 +81,10 @@ class TNTFS_FILES {
 
     // Fills the store from its source. Source failures do not throw: they
     // leave WasError and ErrorMEssage. MFTRoot is the first record afterwards.
-    // The filters reach only the folder walk, which drops what the exclude
-    // filter matches as it goes; the include filter is applied afterwards.
-    void ProcessMFTRecords(std::u16string_view FilterInclude = {},
-                           std::u16string_view FilterExclude = {}, bool FilterFullPath = false,
-                           bool foldersonlyflag = false);
+    // The exclude filter reaches only the folder and device walks, which
+    // leave out what it matches as they go (an include filter is applied to
+    // the finished store, filter/filter_results.h).
+    void ProcessMFTRecords(const TWalkExclude* exclude = nullptr);
     void CancelProcess() { FCancelled.store(true, std::memory_order_relaxed); }
     bool Cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
 
@@ -128,12 +128,6 @@ class TNTFS_FILES {
         bool wascsvfile = false, csvHasFiles = true, foldersOnly = false, ignoreFilter = false;
     };
     const TTotalsRun& LastTotals() const { return FLastTotals; }
-
-    // Marks records hidden by the include and exclude filters (Filtered);
-    // folders stay visible when anything inside does. Without force, blank
-    // texts leave the marks as they are. Defined in src/filter/.
-    void FilterResults(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
-                       bool ForceFilterFlag, bool FilterFullPath, bool FoldersOnlyFlag);
 
     TMFT_DECODED_RECORD* GetMFTRecord() { return &FMFT; }
 
@@ -361,8 +355,7 @@ class TNTFS_FILES {
     // Reads the JSON export FSource into the store (engine/ncdu_import.cpp).
     // Throws with the byte offset when the file is not a valid export.
     void ImportNcduFile();
-    void DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
-                    bool FilterFullPath, bool foldersonly);
+    void DoSlowMode(const TWalkExclude* exclude);
     // Finds the device named by the path's first component and leaves it
     // open in FMTPDevice; parentId := the object of the path's last folder
     // (empty when a folder is not found on the device). False when no

@@ -4,7 +4,6 @@
 
 #include "engine/failure_text.h"
 #include "engine/file_name_encoding.h"
-#include "filter/filter_parse.h"
 
 namespace plenova {
 
@@ -35,13 +34,11 @@ void TMFTThread::WaitFor() {
 
 void TMFTThread::Execute() {
     try {
-        // Only the exclude filter can prune a walk; the include filter is
-        // applied to the finished store.
-        const bool foldersOnly = FoldersOnlyFilterActive(FilterInclude, MatchEntirePath);
-        _m.ProcessMFTRecords(u"", FilterExclude, MatchEntirePath, foldersOnly);
-        if (foldersOnly) _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, true, true);
-        _m.FilterResults(FilterInclude, FilterExclude, false, MatchEntirePath, foldersOnly);
-        _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, foldersOnly, foldersOnly);
+        _m.ProcessMFTRecords(Exclude);
+        if (AfterRead)
+            AfterRead(_m);
+        else
+            _m.CalculateDirSizes(true, _m.WasCSVFile, _m.CSVHasFilesFlag, false, false);
     } catch (const std::exception& e) {
         _m.SetError(std::string_view(FailureText(e, "read " + Utf16ToBytes(_m.FSource))));
     }

@@ -1,5 +1,7 @@
-// One scan of one store on a thread of its own: fill the store, apply the
-// filters, total the folders. Progress is relayed to whoever watches.
+// One scan of one store on a thread of its own: fill the store (the walk
+// leaving out what Exclude says), then the step after it (the filters and
+// the totals, given by whoever starts the scan; without one the folders are
+// totalled). Progress is relayed to whoever watches.
 #pragma once
 
 #include <atomic>
@@ -34,9 +36,9 @@ class TMFTThread {
     std::atomic<int32_t> _percent{0};
     std::atomic<int64_t> _numfiles{0};
     std::atomic<int64_t> _numdirs{0};
-    std::u16string FilterInclude;
-    std::u16string FilterExclude;
-    bool MatchEntirePath = false;
+    // Set before Start; both outlive the scan.
+    const TWalkExclude* Exclude = nullptr;
+    std::function<void(TNTFS_FILES&)> AfterRead;
 
   private:
     void Execute();

@@ -1,7 +1,8 @@
 // Applying include and exclude filters to a whole store.
+#include "filter/filter_results.h"
+
 #include <vector>
 
-#include "engine/ntfs_files.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
 
@@ -62,9 +63,9 @@ bool JudgeInTreeOrder(TNTFS_FILES& store, TMatchContext& context, Judge&& judge)
 
 }  // namespace
 
-void TNTFS_FILES::FilterResults(std::u16string_view FilterInclude,
-                                std::u16string_view FilterExclude, bool ForceFilterFlag,
-                                bool FilterFullPath, bool /*FoldersOnlyFlag*/) {
+void FilterResults(TNTFS_FILES& store, std::u16string_view FilterInclude,
+                   std::u16string_view FilterExclude, bool ForceFilterFlag, bool FilterFullPath,
+                   bool /*FoldersOnlyFlag*/) {
     if (!ForceFilterFlag && IsBlank(FilterInclude) && IsBlank(FilterExclude)) return;
     bool fullpath = FilterFullPath;
     TFilters_AND include, exclude;
@@ -72,7 +73,7 @@ void TNTFS_FILES::FilterResults(std::u16string_view FilterInclude,
     ParseFilter(FilterExclude, exclude, fullpath);
 
     TMatchContext context;
-    context.separator = FPathSeparator;
+    context.separator = store.FPathSeparator;
     auto judge = [&](TMFT_RECORD& rec) {
         rec.Filtered = !MatchRecord(rec, include, fullpath, TSizeTerms::Evaluated, context);
         // Size terms of an exclude filter judge files; folder totals are not
@@ -80,14 +81,14 @@ void TNTFS_FILES::FilterResults(std::u16string_view FilterInclude,
         if (!rec.Filtered && !exclude.empty())
             rec.Filtered = MatchRecord(rec, exclude, fullpath, TSizeTerms::FilesOnly, context);
     };
-    if (!fullpath || !JudgeInTreeOrder(*this, context, judge)) {
+    if (!fullpath || !JudgeInTreeOrder(store, context, judge)) {
         context.pathGiven = false;
-        for (PMFT_RECORD rec : FFileList)
+        for (PMFT_RECORD rec : store.FFileList)
             if (rec) judge(*rec);
     }
     // A folder stays visible when anything inside it does. A walk up stops at
     // a folder already visible: its own walk covers (or covered) the rest.
-    for (PMFT_RECORD rec : FFileList) {
+    for (PMFT_RECORD rec : store.FFileList) {
         if (!rec || rec->Filtered) continue;
         for (PMFT_RECORD a = rec->ParentMFTRec; a && a->Filtered; a = a->ParentMFTRec)
             a->Filtered = false;

@@ -1,6 +1,8 @@
 // The MFT pass over dump files: trailers, geometry, progress, cancel, errors.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 
@@ -226,22 +228,28 @@ TEST_F(SyntheticDump, ScanThreadFillsAndTotalsTheStore) {
     EXPECT_EQ(overall.files, ta._numfiles + tb._numfiles);
 }
 
-TEST_F(SyntheticDump, ScanThreadAppliesTheFilters) {
-    TNTFS_FILES all(TSourceKind::DumpFile, Wide(path_));
-    TNTFS_FILES small(TSourceKind::DumpFile, Wide(path_));
-    TMFTThread ta(all), ts(small);
-    ts.FilterExclude = u">64K";
-    ta.Start();
+// The scan thread runs the step it was given after the read, on its own
+// thread, over the whole store; without one it totals the folders.
+TEST_F(SyntheticDump, ScanThreadRunsTheStepAfterTheRead) {
+    TNTFS_FILES plain(TSourceKind::DumpFile, Wide(path_));
+    TNTFS_FILES stepped(TSourceKind::DumpFile, Wide(path_));
+    TMFTThread tp(plain), ts(stepped);
+    std::thread::id stepThread;
+    size_t recordsSeen = 0;
+    ts.AfterRead = [&](TNTFS_FILES& store) {
+        stepThread = std::this_thread::get_id();
+        recordsSeen = store.FFileList.size();
+    };
+    tp.Start();
     ts.Start();
-    ta.WaitFor();
+    tp.WaitFor();
     ts.WaitFor();
-    ASSERT_FALSE(small.WasError) << std::string(small.ErrorMEssage.begin(),
-                                                small.ErrorMEssage.end());
-    EXPECT_LT(small.MFTRoot->SubFoldersNumFiles, all.MFTRoot->SubFoldersNumFiles);
-    for (const TMFT_RECORD* r : small.FFileList)
-        if (r && !r->IsFolder() && !r->Filtered) {
-            EXPECT_LE(r->FileSize, 65536u);
-        }
+    ASSERT_FALSE(plain.WasError);
+    EXPECT_NE(stepThread, std::thread::id());
+    EXPECT_NE(stepThread, std::this_thread::get_id());
+    EXPECT_EQ(recordsSeen, stepped.FFileList.size());
+    EXPECT_GT(plain.MFTRoot->SubFoldersNumFiles, 0);    // totalled
+    EXPECT_EQ(stepped.MFTRoot->SubFoldersNumFiles, 0);  // the step did not
 }
 
 TEST(MftPass, OverallProgressWeightsMftSourcesByRecordCount) {

@@ -6,6 +6,7 @@
 #include "engine/store_builder.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
+#include "filter/filter_results.h"
 
 namespace plenova {
 namespace {
@@ -150,7 +151,7 @@ struct Music {
 TEST(FilterResults, IncludeKeepsAncestorsExcludeRemoves) {
     Music m;
     TNTFS_FILES& s = *m.b.store;
-    s.FilterResults(u"*.mp3", u"", false, false, false);
+    FilterResults(s, u"*.mp3", u"", false, false, false);
     EXPECT_FALSE(m.song->Filtered);
     EXPECT_FALSE(m.music->Filtered);
     EXPECT_FALSE(m.root->Filtered);
@@ -160,20 +161,20 @@ TEST(FilterResults, IncludeKeepsAncestorsExcludeRemoves) {
     EXPECT_FALSE(m.tempFile->Filtered);
 
     // Name mode: Temp itself is excluded, but x.mp3 inside stays and keeps it.
-    s.FilterResults(u"", u"temp", false, false, false);
+    FilterResults(s, u"", u"temp", false, false, false);
     EXPECT_FALSE(m.tempFile->Filtered);
     EXPECT_FALSE(m.temp->Filtered);
     EXPECT_FALSE(m.note->Filtered);
-    s.FilterResults(u"", u"note", false, false, false);
+    FilterResults(s, u"", u"note", false, false, false);
     EXPECT_TRUE(m.note->Filtered);
     EXPECT_FALSE(m.docs->Filtered);  // not excluded itself, even though now empty
 
-    s.FilterResults(u"*.mp3", u"temp", false, true, false);  // path mode: all under Temp go
+    FilterResults(s, u"*.mp3", u"temp", false, true, false);  // path mode: all under Temp go
     EXPECT_TRUE(m.tempFile->Filtered);
     EXPECT_FALSE(m.song->Filtered);
 
     // Exclude size terms judge files; folders are never excluded by size.
-    s.FilterResults(u"", u">1M", false, false, false);
+    FilterResults(s, u"", u">1M", false, false, false);
     EXPECT_TRUE(m.song->Filtered);
     EXPECT_FALSE(m.music->Filtered);  // cover.jpg keeps it
     EXPECT_FALSE(m.cover->Filtered);
@@ -182,9 +183,9 @@ TEST(FilterResults, IncludeKeepsAncestorsExcludeRemoves) {
     EXPECT_EQ(m.root->SubFoldersTotSize, 113u);
 
     // Blank texts without force change nothing; with force they clear every mark.
-    s.FilterResults(u" ", u"", false, false, false);
+    FilterResults(s, u" ", u"", false, false, false);
     EXPECT_TRUE(m.song->Filtered);
-    s.FilterResults(u"", u"", true, false, false);
+    FilterResults(s, u"", u"", true, false, false);
     for (const TMFT_RECORD* r : s.FFileList)
         EXPECT_FALSE(r->Filtered);
     s.CalculateDirSizes(true, false, true, false, false);

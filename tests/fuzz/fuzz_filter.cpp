@@ -4,6 +4,7 @@
 #include "engine/store_builder.h"
 #include "filter/filter_match.h"
 #include "filter/filter_parse.h"
+#include "filter/filter_results.h"
 #include "fuzz_util.h"
 
 using namespace plenova;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context.separator = u'/';
         for (const TMFT_RECORD* r : builder->store->FFileList)
             MatchRecord(*r, filters, path, TSizeTerms::Evaluated, context);
-        builder->store->FilterResults(text, u"", true, fullpath, false);
+        FilterResults(*builder->store, text, u"", true, fullpath, false);
     }
     FoldersOnlyFilterActive(text, true);
     return 0;

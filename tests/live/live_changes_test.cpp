@@ -81,7 +81,7 @@ void Write(const fs::path& path, size_t bytes, bool append = false) {
 std::unique_ptr<TNTFS_FILES> ScannedStore(const fs::path& root) {
     InitNameFoldTable();
     auto store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, root.u16string());
-    store->ProcessMFTRecords(u"", u"", false, false);
+    store->ProcessMFTRecords();
     store->CalculateDirSizes(true, false, true, false, false);
     return store;
 }

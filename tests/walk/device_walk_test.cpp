@@ -5,6 +5,7 @@
 #include "engine/device/device_paths.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ntfs_files.h"
+#include "filter/walk_exclude_filter.h"
 #include "walk/fake_portable_device.h"
 
 namespace plenova {
@@ -28,7 +29,8 @@ class DeviceWalk : public ::testing::Test {
         store->OnProgress = [this](int32_t, int32_t percent, int64_t files, int64_t) {
             progress.emplace_back(percent, files);
         };
-        store->ProcessMFTRecords(u"", exclude, false, false);
+        const auto excluded = WalkExcludeFilter(exclude, false);
+        store->ProcessMFTRecords(excluded.get());
         store->CalculateDirSizes(true, false, true, false, false);
         return store;
     }

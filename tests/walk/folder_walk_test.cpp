@@ -17,6 +17,7 @@
 #include "engine/name_sort.h"
 #include "engine/ntfs_files.h"
 #include "engine/owner_ids.h"
+#include "filter/walk_exclude_filter.h"
 
 namespace plenova {
 namespace {
@@ -79,7 +80,8 @@ std::unique_ptr<TNTFS_FILES> Walk(const fs::path& root, std::u16string_view excl
                                   bool simple = false) {
     auto store = std::make_unique<TNTFS_FILES>(TSourceKind::Slow, BytesToUtf16(root.string()));
     store->FForceSimpleListing = simple;
-    store->ProcessMFTRecords(u"", exclude, false, false);
+    const auto excluded = WalkExcludeFilter(exclude, false);
+    store->ProcessMFTRecords(excluded.get());
     store->CalculateDirSizes(true, false, true, false, false);
     return store;
 }

@@ -16,9 +16,10 @@ constexpr uint32_t kFilesPerProgress = 100;
 class TDeviceWalk {
   public:
     TDeviceWalk(TNTFS_FILES& store, TPortableDevice& device, TWalkState& state)
-        : FStore(store), FDevice(device), FState(state) {
-        FContext.separator = store.FPathSeparator;
-    }
+        : FStore(store),
+          FDevice(device),
+          FState(state),
+          FExclude(WalkExcludeMatcher(store, state)) {}
 
     void Run(PMFT_RECORD root, const std::string& rootObject);
 
@@ -41,8 +42,8 @@ class TDeviceWalk {
     TNTFS_FILES& FStore;
     TPortableDevice& FDevice;
     TWalkState& FState;
-    TMatchContext FContext;
     std::vector<TFrame> FStack;
+    std::unique_ptr<TWalkExcludeMatcher> FExclude;  // null without an exclude filter
 };
 
 PMFT_RECORD TDeviceWalk::AddRecord(PMFT_RECORD folder, const TDeviceObject& object,
@@ -77,9 +78,8 @@ std::vector<TDeviceWalk::TFolder> TDeviceWalk::ListFolder(PMFT_RECORD folder,
     for (const TDeviceObject& object : *children) {
         std::u16string name = DeviceObjectName(object);
         if (name.empty()) continue;
-        if (!FState.exclude.empty() &&
-            ExcludedFromWalk(FState, FContext, folder, name, object.folder, object.size,
-                             object.size, object.modified))
+        if (FExclude && FExclude->Excludes({folder, name, object.folder, object.size, object.size,
+                                            object.modified}))
             continue;
         PMFT_RECORD rec = AddRecord(folder, object, std::move(name));
         if (object.folder) {

@@ -19,8 +19,6 @@
 #include "engine/file_attributes.h"
 #include "engine/file_name_encoding.h"
 #include "engine/owner_ids.h"
-#include "filter/filter_match.h"
-#include "filter/filter_parse.h"
 #include "platform/directory_entries.h"
 
 namespace plenova {
@@ -163,9 +161,11 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
 class TSubtreeWalk {
   public:
     TSubtreeWalk(TNTFS_FILES& store, TWalkState& state)
-        : FStore(store), FState(state), FMain(std::this_thread::get_id() == state.scanThread) {
+        : FStore(store),
+          FState(state),
+          FMain(std::this_thread::get_id() == state.scanThread),
+          FExclude(WalkExcludeMatcher(store, state)) {
         FBuffer.resize(kListingBuffer);
-        FContext.separator = store.FPathSeparator;
     }
 
     void Run(PMFT_RECORD root, int rootFd, uint64_t device, double score);
@@ -207,7 +207,7 @@ class TSubtreeWalk {
     std::vector<char> FBuffer;
     std::vector<TEntry> FEntries;
     std::vector<TFrame> FStack;
-    TMatchContext FContext;
+    std::unique_ptr<TWalkExcludeMatcher> FExclude;  // null without an exclude filter
 };
 
 void TSubtreeWalk::ReportProgress() {
@@ -240,10 +240,10 @@ std::vector<TSubtreeWalk::TSubfolder> TSubtreeWalk::ListFolder(PMFT_RECORD folde
 void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device,
                               std::vector<TSubfolder>& subfolders) {
     // The exclude filter judges each entry before it is added.
-    if (!FState.exclude.empty()) {
+    if (FExclude) {
         auto excluded = [&](const TEntry& e) {
-            return ExcludedFromWalk(FState, FContext, folder, BytesToUtf16(e.name), e.folder,
-                                    e.size, e.allocated, e.modified);
+            const std::u16string name = BytesToUtf16(e.name);
+            return FExclude->Excludes({folder, name, e.folder, e.size, e.allocated, e.modified});
         };
         entries.erase(std::remove_if(entries.begin(), entries.end(), excluded), entries.end());
     }
@@ -347,9 +347,7 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
         TSubfolder sub = std::move(frame.subfolders[frame.next++]);
         const double subScore = frame.subScore;
         // The exclude filter once more, before descending.
-        if (!FState.exclude.empty() &&
-            MatchRecord(*sub.rec, FState.exclude, FState.fullPath, TSizeTerms::FilesOnly, FContext))
-            continue;
+        if (FExclude && FExclude->ExcludesFolder(*sub.rec)) continue;
         int childFd = -1;
         if (!FState.forceSimple) {
             childFd = frame.fd >= 0 ? ::openat(frame.fd, sub.name.c_str(),
@@ -375,19 +373,9 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
 
 }  // namespace
 
-bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECORD folder,
-                      std::u16string name, bool isFolder, uint64_t size, uint64_t allocated,
-                      TDateTime modified) {
-    TMFT_RECORD probe{};
-    name.push_back(u'\0');
-    probe.Filename = name.data();
-    probe.FilenameLen = static_cast<uint16_t>(std::min<size_t>(name.size() - 1, UINT16_MAX));
-    probe.FileRecFlags = isFolder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
-    probe.FileSize = size;
-    probe.AllocSize = allocated;
-    probe.ModifiedDate = modified;
-    probe.ParentMFTRec = folder;
-    return MatchRecord(probe, state.exclude, state.fullPath, TSizeTerms::FilesOnly, context);
+std::unique_ptr<TWalkExcludeMatcher> WalkExcludeMatcher(const TNTFS_FILES& store,
+                                                        const TWalkState& state) {
+    return state.exclude ? state.exclude->NewMatcher(store.FPathSeparator) : nullptr;
 }
 
 void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state) {
@@ -453,12 +441,9 @@ void TSlowScanThread::Execute() {
     }
 }
 
-void TNTFS_FILES::DoSlowMode(std::u16string_view FilterInclude, std::u16string_view FilterExclude,
-                             bool FilterFullPath, bool /*foldersonly*/) {
+void TNTFS_FILES::DoSlowMode(const TWalkExclude* exclude) {
     TWalkState state;
-    state.fullPath = FilterFullPath;
-    ParseFilter(FilterInclude, state.include, state.fullPath);
-    ParseFilter(FilterExclude, state.exclude, state.fullPath);
+    state.exclude = exclude;
     state.forceSimple = FForceSimpleListing;
     state.scanThread = std::this_thread::get_id();
 

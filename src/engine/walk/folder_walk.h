@@ -13,8 +13,7 @@
 
 #include "engine/counted_inodes.h"
 #include "engine/ntfs_files.h"
-#include "filter/filter_match.h"
-#include "filter/filter_types.h"
+#include "engine/walk/walk_exclude.h"
 
 namespace plenova {
 
@@ -48,9 +47,8 @@ struct TWalkState {
         }
         workerEnded.notify_all();
     }
-    TFilters_AND include;
-    TFilters_AND exclude;
-    bool fullPath = false;
+    // What the walk leaves out as it goes; none when null.
+    const TWalkExclude* exclude = nullptr;
     bool forceSimple = false;
     // Inodes with several links already counted: (device, inode).
     TCountedInodes countedInodes;
@@ -92,11 +90,9 @@ void ReportWalkProgress(TNTFS_FILES& store, const TWalkState& state);
 // Ends a walk: keeps the count of unreadable folders and reports 100 %.
 void FinishWalk(TNTFS_FILES& store, TWalkState& state);
 
-// Whether the walk's exclude filter drops an entry of folder before it
-// becomes a record.
-bool ExcludedFromWalk(const TWalkState& state, TMatchContext& context, PMFT_RECORD folder,
-                      std::u16string name, bool isFolder, uint64_t size, uint64_t allocated,
-                      TDateTime modified);
+// A matcher of the walk's exclude filter for one thread; null without one.
+std::unique_ptr<TWalkExcludeMatcher> WalkExcludeMatcher(const TNTFS_FILES& store,
+                                                        const TWalkState& state);
 
 // Worker limit: logical processors minus one (none with one processor).
 unsigned SlowScanWorkerLimit();
