@@ -449,9 +449,15 @@ TEST_P(FolderMonitorBackend, AnOverflowIsSaid) {
     };
     w.monitor.Activate();
     w.Wait([&] { return w.watching; });
+    // More than the kernel queues for the kind of watching.
+    int64_t queued = 16384;
+    std::ifstream(GetParam() ? "/proc/sys/fs/fanotify/max_queued_events"
+                             : "/proc/sys/fs/inotify/max_queued_events") >>
+        queued;
+    if (queued > 100000) GTEST_SKIP() << "the kernel queues " << queued << " changes";
     Write(tmp.path / "first");
     std::this_thread::sleep_for(100ms);  // the monitor now waits in its handler
-    for (int i = 0; i < 20000; ++i)
+    for (int64_t i = 0; i < queued + 4000; ++i)
         Write(tmp.path / ("f" + std::to_string(i)));
     closed.unlock();
     EXPECT_TRUE(w.Wait([&] { return w.overflowed; }));
