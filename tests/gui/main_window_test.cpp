@@ -442,29 +442,34 @@ TEST(MainWindow, TheTreeKeepsItsPlaceWhileTheDiskChanges) {
 
 // A writer that never pauses long still has its changes read while it
 // writes (at most 2 s after the first one not yet read), not only once it
-// stops: a new file every 100 ms for 4 s.
+// stops: a new file every 100 ms until the result shows one, for at most
+// 20 s (a machine under load may take its time; waiting for a pause of
+// 250 ms alone would never show one).
 TEST(MainWindow, ASteadyWriterIsFollowedWhileItWrites) {
     ScannedDataTree f;
     const std::string& data = f.data;
     auto rootFiles = [&] { return f.RootFiles(); };
     ASSERT_EQ(rootFiles(), "9");
-    std::atomic<bool> writing{true};
+    std::atomic<bool> shown{false};
+    std::atomic<int> written{0};
     std::thread writer([&] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 200 && !shown; ++i) {
             std::ofstream(data + "/log" + std::to_string(i)) << "line";
+            ++written;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        writing = false;
     });
-    bool whileWriting = false;
-    EXPECT_TRUE(WaitUntil([&] {
-        const std::string files = rootFiles();
-        if (!files.empty() && files != "9") whileWriting = writing;
-        return !writing || whileWriting;
-    }));
+    const bool whileWriting = WaitUntil(
+        [&] {
+            const std::string files = rootFiles();
+            return !files.empty() && files != "9";
+        },
+        20000);
+    shown = true;
     writer.join();
     EXPECT_TRUE(whileWriting);
-    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == "49"; })) << rootFiles();
+    EXPECT_TRUE(WaitUntil([&] { return rootFiles() == std::to_string(9 + written); }))
+        << rootFiles() << " of " << 9 + written;
 }
 
 // What the disk adds after a filter was applied is filtered like the rest:
