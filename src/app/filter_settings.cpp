@@ -2,11 +2,24 @@
 
 #include "engine/file_name_encoding.h"
 #include "filter/filter_parse.h"
+#include "filter/filter_results.h"
 
 namespace plenova {
 
 bool TFilterSettings::FoldersOnly() const {
     return FoldersOnlyFilterActive(include, matchPath);
+}
+
+void ApplyFilters(TNTFS_FILES& store, const TFilterSettings& filters, TFilterPass pass) {
+    const bool foldersOnly = filters.FoldersOnly();
+    const bool again = pass == TFilterPass::Again;
+    // A folders-only filter judges folders by their totals.
+    if (foldersOnly && !again)
+        store.CalculateDirSizes(true, store.WasCSVFile, store.CSVHasFilesFlag, true, true);
+    FilterResults(store, filters.include, filters.exclude, /*ForceFilterFlag=*/again,
+                  filters.matchPath, foldersOnly);
+    store.CalculateDirSizes(/*reset=*/true, store.WasCSVFile, store.CSVHasFilesFlag,
+                            /*foldersonlyfilter=*/foldersOnly, /*ignorefilter=*/foldersOnly);
 }
 
 std::string CommandLineFilterText(std::string_view text) {

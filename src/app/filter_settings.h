@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "engine/ntfs_files.h"
 
 namespace plenova {
 
@@ -20,6 +21,15 @@ struct TFilterSettings {
     bool FoldersOnly() const;
     bool operator==(const TFilterSettings&) const = default;
 };
+
+// How the filters come to a store: to one a scan has just read (the walk
+// has left out what the exclude filter matches, no folder is totalled
+// yet, blank texts leave the marks alone), or again to one already shown
+// (every mark judged anew, a filter cleared clears them).
+enum class TFilterPass { AfterScan, Again };
+
+// Marks what the filters hide in the store and totals its folders.
+void ApplyFilters(TNTFS_FILES& store, const TFilterSettings& filters, TFilterPass pass);
 
 // A filter text as the command line writes it, in the form the parser reads.
 std::string CommandLineFilterText(std::string_view text);

@@ -4,7 +4,6 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
-#include "filter/filter_results.h"
 #include "live/live_changes.h"
 
 namespace plenova {
@@ -16,24 +15,11 @@ void TScanResult::LoadViews(const TTreeLoadOptions& load) {
     Summary = BuildExtensionSummary(Session->Stores());
 }
 
-namespace {
-
-// Marks what the filters hide in a store and totals its folders again.
-void FilterStore(TNTFS_FILES& store, const TFilterSettings& filters) {
-    const bool foldersOnly = filters.FoldersOnly();
-    FilterResults(store, filters.include, filters.exclude, /*ForceFilterFlag=*/true,
-                  filters.matchPath, foldersOnly);
-    store.CalculateDirSizes(/*reset=*/true, store.WasCSVFile, store.CSVHasFilesFlag,
-                            /*foldersonlyfilter=*/foldersOnly, /*ignorefilter=*/foldersOnly);
-}
-
-}  // namespace
-
 void TScanResult::Refilter(const TFilterSettings& filters, TTreeLoadOptions load) {
     Filters = filters;
     RemovedOnly = false;
     for (auto& store : Session->Stores())
-        FilterStore(*store, filters);
+        ApplyFilters(*store, filters, TFilterPass::Again);
     load.FoldersOnlyFilter = filters.FoldersOnly();
     LoadViews(load);
 }
@@ -85,7 +71,8 @@ void TScanResult::ApplyDiskChanges(const std::vector<TDiskChanges>& changes,
         removed = removed || counts.removed > 0;
         added = added || counts.added > 0 || counts.updated > 0;
         // What came new is filtered like the rest.
-        if (!Filters.include.empty() || !Filters.exclude.empty()) FilterStore(*store, Filters);
+        if (!Filters.include.empty() || !Filters.exclude.empty())
+            ApplyFilters(*store, Filters, TFilterPass::Again);
     }
     Session->RefreshTotals();
     RemovedOnly = removed && !added;

@@ -14,7 +14,6 @@
 #include "engine/name_sort.h"
 #include "engine/saturating.h"
 #include "filter/filter_parse.h"
-#include "filter/filter_results.h"
 #include "filter/walk_exclude_filter.h"
 #include "resultfile/csv_export.h"
 #include "views/node_lookup.h"
@@ -30,20 +29,6 @@ namespace fs = std::filesystem;
 TScanSession::~TScanSession() {
     Cancel();
     FThreads.clear();  // each waits for its scan
-}
-
-// The filters on a store just read: the walk has left out what the
-// exclude filter matches; the include filter marks what it hides, and the
-// folders are totalled (a folders-only filter needs the totals first).
-void FilterScannedStore(TNTFS_FILES& store, const TScanOptions& options) {
-    const bool foldersOnly =
-        FoldersOnlyFilterActive(options.FilterInclude, options.MatchEntirePath);
-    if (foldersOnly)
-        store.CalculateDirSizes(true, store.WasCSVFile, store.CSVHasFilesFlag, true, true);
-    FilterResults(store, options.FilterInclude, options.FilterExclude, false,
-                  options.MatchEntirePath, foldersOnly);
-    store.CalculateDirSizes(true, store.WasCSVFile, store.CSVHasFilesFlag, foldersOnly,
-                            foldersOnly);
 }
 
 void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOptions& options) {
@@ -80,7 +65,9 @@ void TScanSession::Start(const std::vector<TScanTarget>& targets, const TScanOpt
         // A full-volume read keeps everything: the folder is cut out after.
         if (!full) {
             thread->Exclude = FExclude.get();
-            thread->AfterRead = [options](TNTFS_FILES& s) { FilterScannedStore(s, options); };
+            thread->AfterRead = [filters = options.Filters()](TNTFS_FILES& s) {
+                ApplyFilters(s, filters, TFilterPass::AfterScan);
+            };
         }
         FStores.push_back(std::move(store));
         FThreads.push_back(std::move(thread));

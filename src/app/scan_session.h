@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/filter_settings.h"
 #include "app/scan_target.h"
 #include "engine/progress_throttle.h"
 #include "engine/scan_thread.h"
@@ -28,11 +29,9 @@ struct TScanOptions {
     bool MatchEntirePath = true;
     bool FullScanNTFSIfPossible = false;
     bool ShowMaxModifiedDate = true;
-};
 
-// The filters of the options on a store just read (the include filter's
-// marks, the folders' totals).
-void FilterScannedStore(TNTFS_FILES& store, const TScanOptions& options);
+    TFilterSettings Filters() const { return {FilterInclude, FilterExclude, MatchEntirePath}; }
+};
 
 // A failed source: its path and the store's error text.
 struct TScanFailure {

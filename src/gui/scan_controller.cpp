@@ -20,7 +20,7 @@ void TScanController::Start(const std::vector<TScanTarget>& targets, const TScan
                             std::shared_future<TViewState> remembered) {
     FResult = std::make_unique<TScanResult>();
     FResult->Session = std::make_unique<TScanSession>();
-    FResult->Filters = {options.FilterInclude, options.FilterExclude, options.MatchEntirePath};
+    FResult->Filters = options.Filters();
     FLoad = load;
     FRemembered = std::move(remembered);
     FState = TState::Scanning;

@@ -49,8 +49,6 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-}  // namespace
-
 // The name of the folder open as child inside the folder open as parent:
 // the entry with its inode number (a path too long to read back is put
 // together this way, a level at a time).
@@ -72,6 +70,8 @@ bool NameInParent(int parent, const struct stat& child, std::string& name) {
     return found;
 }
 
+}  // namespace
+
 std::unique_ptr<TFanotifyReader> TFanotifyReader::Open(const std::string& root, uint32_t changes) {
     const int fd =
         ::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME,
@@ -86,15 +86,15 @@ std::unique_ptr<TFanotifyReader> TFanotifyReader::Open(const std::string& root, 
         return nullptr;
     }
     auto reader = std::unique_ptr<TFanotifyReader>(new TFanotifyReader(fd, root, rootHandle));
+    const struct stat& own = reader->FRootInfo;
     ::fstat(rootFd, &reader->FRootInfo);
-    // The watched folder's own end is seen in the folder above it (its
-    // removal is reported only once nothing holds it open, and the reader
-    // holds it): that folder's handle and the name in it.
-    struct stat own {
-    }, above{};
+    // The watched folder's own end is seen in the folder above it too (its
+    // removal itself is reported only once nothing holds it open, which
+    // another program may): that folder's handle and the name in it.
+    struct stat above {};
     const int parent = ::openat(rootFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent >= 0 && ::fstat(rootFd, &own) == 0 && ::fstat(parent, &above) == 0 &&
-        own.st_dev == above.st_dev && own.st_ino != above.st_ino) {
+    if (parent >= 0 && ::fstat(parent, &above) == 0 && own.st_dev == above.st_dev &&
+        own.st_ino != above.st_ino) {
         reader->FParentHandle = HandleOf(parent);
         const size_t slash = root.find_last_of('/');
         reader->FRootName = slash == std::string::npos ? root : root.substr(slash + 1);
@@ -219,7 +219,7 @@ void TFanotifyReader::Decode(const fanotify_event_metadata& m, const char* event
     // The folder handles and names of the event: one, or the old and the
     // new place of a rename.
     struct TPlace {
-        bool known = false, inside = false;
+        bool inside = false;
         bool gone = false;  // the watched folder's own name in the folder above
         std::string path;
     } place, from, to;
@@ -245,7 +245,6 @@ void TFanotifyReader::Decode(const fanotify_event_metadata& m, const char* event
         const std::string name(
             handle + keySize,
             strnlen(handle + keySize, size_t(event + recordEnd - (handle + keySize))));
-        which->known = true;
         if (m.mask & (FAN_DELETE_SELF | FAN_MOVE_SELF)) {
             // The folder itself ("."): only the watched folder's own end matters.
             which->inside = key == FRootHandle;
