@@ -177,9 +177,9 @@ void TNTFS_FILES::AddToDirList(PMFT_RECORD rec) {
     IndexUnder(FDirListIndex, rec->RecNo, FDirList.size(), IndexLimit());
 }
 
-void TNTFS_FILES::SetRecordName(PMFT_RECORD rec, std::u16string_view name) {
+void TNTFS_FILES::SetRecordName(PMFT_RECORD rec, std::u16string_view name, TNameArena& arena) {
     if (name.size() > UINT16_MAX) name = name.substr(0, UINT16_MAX);
-    rec->Filename = FNameArena.Store(name);
+    rec->Filename = arena.Store(name);
     rec->FilenameLen = static_cast<uint16_t>(name.size());
 }
 

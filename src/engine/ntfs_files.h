@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/date_time.h"
@@ -148,7 +149,17 @@ class TNTFS_FILES {
     // listed anywhere.
     PMFT_RECORD NewRecord() { return FRecordArena.NewRecord(); }
     // Gives rec a copy of name, owned by the store.
-    void SetRecordName(PMFT_RECORD rec, std::u16string_view name);
+    void SetRecordName(PMFT_RECORD rec, std::u16string_view name) {
+        SetRecordName(rec, name, FNameArena);
+    }
+    // The same in another arena (a walking thread's, adopted later).
+    static void SetRecordName(PMFT_RECORD rec, std::u16string_view name, TNameArena& arena);
+    // Takes over the records and names a walking thread made in arenas of
+    // its own.
+    void AdoptArenas(TRecordArena&& records, TNameArena&& names) {
+        FRecordArena.Adopt(std::move(records));
+        FNameArena.Adopt(std::move(names));
+    }
 
     // Full path of a record: the names from the top down, joined with the
     // store's separator. omitOwnName leaves the record's own name out (the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -41,6 +42,12 @@ TZeroedBlock::~TZeroedBlock() {
 TZeroedBlock::TZeroedBlock(TZeroedBlock&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)) {}
 
+TZeroedBlock& TZeroedBlock::operator=(TZeroedBlock&& other) noexcept {
+    std::swap(FData, other.FData);
+    std::swap(FSize, other.FSize);
+    return *this;
+}
+
 void TRecordArena::NewBlock() {
     FBlocks.emplace_back(kBlockBytes);
     FUsedInLastBlock = 0;
@@ -50,6 +57,14 @@ void TRecordArena::Clear() {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
     FUsedInLastBlock = kRecordsPerBlock;
+}
+
+void TRecordArena::Adopt(TRecordArena&& other) {
+    // In front: the last block stays the one records are carved from.
+    FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
+                   std::make_move_iterator(other.FBlocks.end()));
+    other.FBlocks.clear();
+    other.FUsedInLastBlock = kRecordsPerBlock;
 }
 
 char16_t* TNameArena::Store(std::u16string_view text) {
@@ -66,6 +81,16 @@ char16_t* TNameArena::Store(std::u16string_view text) {
     FNext += need;
     FFreeUnits -= need;
     return name;
+}
+
+void TNameArena::Adopt(TNameArena&& other) {
+    FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
+                   std::make_move_iterator(other.FBlocks.end()));
+    FReservedBytes += other.FReservedBytes;
+    other.FBlocks.clear();
+    other.FFreeUnits = 0;
+    other.FNext = nullptr;
+    other.FReservedBytes = 0;
 }
 
 void TNameArena::Clear() {

@@ -20,7 +20,7 @@ class TZeroedBlock {
     explicit TZeroedBlock(size_t bytes);
     ~TZeroedBlock();
     TZeroedBlock(TZeroedBlock&& other) noexcept;
-    TZeroedBlock& operator=(TZeroedBlock&&) = delete;
+    TZeroedBlock& operator=(TZeroedBlock&& other) noexcept;
     TZeroedBlock(const TZeroedBlock&) = delete;
 
     void* Data() const { return FData; }
@@ -40,6 +40,9 @@ class TRecordArena {
     }
     // Frees every block.
     void Clear();
+    // Takes over the blocks of another arena (a walking thread's own): its
+    // records stay where they are and are freed with this arena's.
+    void Adopt(TRecordArena&& other);
     size_t ReservedBytes() const { return FBlocks.size() * kBlockBytes; }
 
   private:
@@ -56,6 +59,8 @@ class TNameArena {
     // A NUL-terminated copy of the text that stays valid until Clear().
     char16_t* Store(std::u16string_view text);
     void Clear();
+    // Takes over the blocks of another arena, as TRecordArena::Adopt.
+    void Adopt(TNameArena&& other);
     size_t ReservedBytes() const { return FReservedBytes; }
 
   private:

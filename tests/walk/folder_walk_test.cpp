@@ -162,6 +162,45 @@ TEST(FolderWalk, RecordsNumbersNamesAndLinks) {
     EXPECT_EQ(numbers.size(), store->FFileList.size() - 1);
 }
 
+// Workers make their records in batches of their own: whatever the number
+// of workers, the store lists every folder before what it holds (the totals
+// rely on it), numbers each record once and counts the same tree. The tree
+// is large enough for several batches and for subtrees to be handed out.
+TEST(FolderWalk, WorkersListEveryFolderBeforeItsContent) {
+    TempFolder tmp;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 12; ++b)
+            for (int c = 0; c < 60; ++c)
+                tmp.File(
+                    "a" + std::to_string(a) + "/b" + std::to_string(b) + "/f" + std::to_string(c),
+                    static_cast<size_t>(a + b + c));
+    MakeMixedTree(tmp);
+    const Totals reference = Reference(tmp.path());
+    for (int32_t workers : {0, 1, 3}) {
+        SCOPED_TRACE(workers);
+        auto store =
+            std::make_unique<TNTFS_FILES>(TSourceKind::Slow, BytesToUtf16(tmp.path().string()));
+        store->FMaxWalkWorkers = workers;
+        store->ProcessMFTRecords();
+        std::set<const TMFT_RECORD*> listedFiles, listedFolders;
+        std::set<uint64_t> numbers;
+        for (const TMFT_RECORD* r : store->FFileList) {
+            if (r->ParentMFTRec) ASSERT_TRUE(listedFiles.count(r->ParentMFTRec));
+            listedFiles.insert(r);
+            ASSERT_TRUE(numbers.insert(r->RecNo).second) << r->RecNo;
+        }
+        for (const TMFT_RECORD* r : store->FDirList) {
+            if (r->ParentMFTRec) ASSERT_TRUE(listedFolders.count(r->ParentMFTRec));
+            listedFolders.insert(r);
+        }
+        EXPECT_EQ(static_cast<int64_t>(listedFolders.size()), reference.folders + 1);
+        EXPECT_EQ(store->SearchFileRec(store->FFileList.back()->RecNo),
+                  static_cast<int32_t>(store->FFileList.size() - 1));
+        store->CalculateDirSizes(true, false, true, false, false);
+        ExpectMatchesReference(*store, reference);
+    }
+}
+
 // Mode, owner and group as lstat gives them, for every record and both
 // listing methods; owners other than the test's own where it may chown.
 TEST(FolderWalk, RecordsModeOwnerAndGroup) {

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -30,6 +31,8 @@ constexpr size_t kListingBuffer = 64 * 1024;
 // their subtrees are walked and reopen through ".." afterwards, so a tree of
 // any depth needs a bounded number of open descriptors.
 constexpr size_t kMaxOpenDepth = 256;
+// Records a thread has made join the store's lists this many at a time.
+constexpr size_t kListingBatch = 4096;
 
 // One directory entry as listed, before it becomes a record.
 struct TEntry {
@@ -158,15 +161,27 @@ bool ListSimple(const std::string& path, std::vector<TEntry>& out) {
 
 // A walk over one subtree on one thread: depth first, with a stack of open
 // folders instead of recursion, so depth costs memory, never stack.
+//
+// Its records come from the arenas it is given (a worker's own) or else
+// from the store's (the store's own thread), and join the store's lists in
+// batches, so that threads meet at the store's lock once per batch, not
+// once per folder. A batch is listed before a folder of it is handed to a
+// worker: every folder is listed before what it holds.
 class TSubtreeWalk {
   public:
-    TSubtreeWalk(TNTFS_FILES& store, TWalkState& state)
+    TSubtreeWalk(TNTFS_FILES& store, TWalkState& state, TRecordArena* records = nullptr,
+                 TNameArena* names = nullptr)
         : FStore(store),
           FState(state),
           FMain(std::this_thread::get_id() == state.scanThread),
+          FRecords(records),
+          FNames(names),
           FExclude(WalkExcludeMatcher(store, state)) {
         FBuffer.resize(kListingBuffer);
     }
+    ~TSubtreeWalk() { ListPending(); }
+    TSubtreeWalk(const TSubtreeWalk&) = delete;
+    TSubtreeWalk& operator=(const TSubtreeWalk&) = delete;
 
     void Run(PMFT_RECORD root, int rootFd, uint64_t device, double score);
 
@@ -180,6 +195,7 @@ class TSubtreeWalk {
     std::vector<TSubfolder> Add(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device) {
         std::vector<TSubfolder> subfolders;
         AddEntries(folder, entries, device, subfolders);
+        ListPending();
         return subfolders;
     }
 
@@ -196,6 +212,13 @@ class TSubtreeWalk {
     std::vector<TSubfolder> ListFolder(PMFT_RECORD folder, int fd, uint64_t device);
     void AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, uint64_t device,
                     std::vector<TSubfolder>& subfolders);
+    PMFT_RECORD NewRecord() { return FRecords ? FRecords->NewRecord() : FStore.NewRecord(); }
+    // A further name of a file already counted: its size counts, its
+    // allocation does not.
+    void NoteLinkedName(PMFT_RECORD rec, const TEntry& e);
+    // The records made since the last batch join the store's lists.
+    void ListPending();
+    void ListPendingLocked();
     void Enter(PMFT_RECORD folder, int fd, uint64_t device, double score);
     void FolderDone(double leafScore);
     void ReportProgress();
@@ -203,7 +226,11 @@ class TSubtreeWalk {
 
     TNTFS_FILES& FStore;
     TWalkState& FState;
-    bool FMain;  // the scan's own thread: the only one that reports progress
+    bool FMain;              // the scan's own thread: the only one that reports progress
+    TRecordArena* FRecords;  // null: the store's
+    TNameArena* FNames;
+    std::vector<PMFT_RECORD> FPending;  // made, not listed yet
+    std::u16string FName;
     std::vector<char> FBuffer;
     std::vector<TEntry> FEntries;
     std::vector<TFrame> FStack;
@@ -247,36 +274,57 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
         };
         entries.erase(std::remove_if(entries.begin(), entries.end(), excluded), entries.end());
     }
-    std::lock_guard lock(FStore.SlowScanCrit);
+    uint64_t recNo = FState.nextRecNo.fetch_add(entries.size());
+    int64_t folders = 0;
     for (TEntry& e : entries) {
-        PMFT_RECORD rec = FStore.NewRecord();
-        rec->RecNo = FState.nextRecNo++;
+        PMFT_RECORD rec = NewRecord();
+        rec->RecNo = recNo++;
         rec->ParentRec = folder->RecNo;
         rec->ParentMFTRec = folder;
         rec->FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
         TakeEntry(*rec, e);
-        FStore.SetRecordName(rec, BytesToUtf16(e.name));
-        // A further name of a file already counted: its size counts, its
-        // allocation does not.
-        if (!e.folder && e.links > 1) {
-            if (!FState.countedInodes.FirstName(e.device, e.inode)) rec->DoNotCountFlag = true;
-            // Kept with the device number as stat gives it, as other tools write it.
-            FStore.FLinkedFiles[rec->RecNo] = {
-                makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)),
-                e.inode, e.links};
-        }
-        FStore.AddToFileList(rec);
+        FName.clear();
+        AppendBytesAsUtf16(e.name, FName);
+        if (FNames)
+            TNTFS_FILES::SetRecordName(rec, FName, *FNames);
+        else
+            FStore.SetRecordName(rec, FName);
+        if (!e.folder && e.links > 1) NoteLinkedName(rec, e);
+        FPending.push_back(rec);
         if (e.folder) {
-            FStore.AddToDirList(rec);
-            ++FState.folders;
+            ++folders;
             // Symbolic links are files here; a folder on another file system
             // or another mount of this one is recorded, not entered.
             if (e.device == device && !e.mountRoot)
                 subfolders.push_back({rec, std::move(e.name), e.device});
-        } else {
-            ++FState.files;
         }
     }
+    FState.folders += folders;
+    FState.files += static_cast<int64_t>(entries.size()) - folders;
+    if (FPending.size() >= kListingBatch) ListPending();
+}
+
+void TSubtreeWalk::NoteLinkedName(PMFT_RECORD rec, const TEntry& e) {
+    std::lock_guard lock(FState.linksLock);
+    if (!FState.countedInodes.FirstName(e.device, e.inode)) rec->DoNotCountFlag = true;
+    // Kept with the device number as stat gives it, as other tools write it.
+    FStore.FLinkedFiles[rec->RecNo] = {
+        makedev(static_cast<uint32_t>(e.device >> 32), static_cast<uint32_t>(e.device)), e.inode,
+        e.links};
+}
+
+void TSubtreeWalk::ListPending() {
+    if (FPending.empty()) return;
+    std::lock_guard lock(FStore.SlowScanCrit);
+    ListPendingLocked();
+}
+
+void TSubtreeWalk::ListPendingLocked() {
+    for (PMFT_RECORD rec : FPending) {
+        FStore.AddToFileList(rec);
+        if (rec->IsFolder()) FStore.AddToDirList(rec);
+    }
+    FPending.clear();
 }
 
 void TSubtreeWalk::FolderDone(double leafScore) {
@@ -320,6 +368,7 @@ bool TSubtreeWalk::StartWorker(PMFT_RECORD folder, int fd, uint64_t device, doub
         idle = workers.end() - 1;
     }
     ++FState.liveWorkers;
+    ListPendingLocked();  // the folder and those above it first
     (*idle)->Walk(folder, fd, device, score);
     return true;
 }
@@ -369,6 +418,7 @@ void TSubtreeWalk::Run(PMFT_RECORD root, int rootFd, uint64_t device, double sco
         if (FStack.empty() || FStack.back().rec != sub.rec)
             ++FState.foldersProcessed;  // a folder without subfolders is done at once
     }
+    ListPending();
 }
 
 }  // namespace
@@ -396,8 +446,16 @@ void FinishWalk(TNTFS_FILES& store, TWalkState& state) {
 }
 
 unsigned SlowScanWorkerLimit() {
-    // Asked once: the C library reads /sys for it every time.
-    static const unsigned processors = std::thread::hardware_concurrency();
+    // The processors this process may run on (taskset, a container's CPU
+    // set), not all the machine has: more workers than processors only
+    // contend for them. Asked once: the C library reads /sys every time.
+    static const unsigned processors = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            return static_cast<unsigned>(CPU_COUNT(&allowed));
+        return std::thread::hardware_concurrency();
+    }();
     return processors > 1 ? processors - 1 : 0;
 }
 
@@ -411,6 +469,7 @@ TSlowScanThread::~TSlowScanThread() {
     }
     FSignal.notify_one();
     FThread.join();
+    FNF.AdoptArenas(std::move(FRecords), std::move(FNames));
 }
 
 void TSlowScanThread::Walk(PMFT_RECORD parent, int dirFd, uint64_t device, double folderScore) {
@@ -427,7 +486,7 @@ void TSlowScanThread::Walk(PMFT_RECORD parent, int dirFd, uint64_t device, doubl
 }
 
 void TSlowScanThread::Execute() {
-    TSubtreeWalk walk(FNF, FState);
+    TSubtreeWalk walk(FNF, FState, &FRecords, &FNames);
     while (true) {
         std::unique_lock lock(FLock);
         FSignal.wait(lock, [this] { return FHasWork || FTerminate; });

@@ -17,11 +17,13 @@
 
 namespace plenova {
 
-// State shared by every thread of one walk: the record counter, the lists
-// and the worker list change under SlowScanCrit; the counters are atomic.
+// State shared by every thread of one walk. Each thread makes its records
+// in arenas of its own and lists them in the store in batches, under
+// SlowScanCrit (which also guards the worker list); the counters are atomic.
 struct TWalkState {
-    uint64_t nextRecNo = 24;
-    // Counters read without the lock for progress; changed with the records.
+    // A folder's entries take their numbers as one block.
+    std::atomic<uint64_t> nextRecNo{24};
+    // Counters read without the lock for progress.
     std::atomic<int64_t> folders{0};
     std::atomic<int64_t> files{0};
     std::atomic<int64_t> foldersProcessed{0};
@@ -50,7 +52,9 @@ struct TWalkState {
     // What the walk leaves out as it goes; none when null.
     const TWalkExclude* exclude = nullptr;
     bool forceSimple = false;
-    // Inodes with several links already counted: (device, inode).
+    // Inodes with several links already counted: (device, inode); with the
+    // store's FLinkedFiles under linksLock.
+    std::mutex linksLock;
     TCountedInodes countedInodes;
     std::thread::id scanThread;
 };
@@ -61,7 +65,9 @@ struct TWalkState {
 class TSlowScanThread {
   public:
     TSlowScanThread(TNTFS_FILES& store, TWalkState& state);
-    ~TSlowScanThread();  // waits for the current subtree, then ends the thread
+    // Waits for the current subtree, ends the thread and hands its records
+    // memory to the store; only on the store's own thread.
+    ~TSlowScanThread();
 
     // Hands a subtree over; only while ThreadComplete() (the worker is idle).
     void Walk(PMFT_RECORD parent, int dirFd, uint64_t device, double folderScore);
@@ -73,6 +79,9 @@ class TSlowScanThread {
 
     TNTFS_FILES& FNF;
     TWalkState& FState;
+    // The worker's records and names, handed to the store when it ends.
+    TRecordArena FRecords;
+    TNameArena FNames;
     std::mutex FLock;
     std::condition_variable FSignal;
     bool FHasWork = false;
@@ -94,7 +103,7 @@ void FinishWalk(TNTFS_FILES& store, TWalkState& state);
 std::unique_ptr<TWalkExcludeMatcher> WalkExcludeMatcher(const TNTFS_FILES& store,
                                                         const TWalkState& state);
 
-// Worker limit: logical processors minus one (none with one processor).
+// Worker limit: the processors the process may run on, minus one (none with one).
 unsigned SlowScanWorkerLimit();
 
 }  // namespace plenova
