@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     const TMFT_RECORD& root = *store.MFTRoot;
     std::printf("%llu\t%s\t(%d files, %d folders, %llu bytes)\n",
                 static_cast<unsigned long long>(root.SubFoldersTotSizeAlloc / 1024), argv[1],
-                root.SubFoldersNumFiles, root.SubFoldersNumDirs,
+                root.SubFoldersNumFiles(), root.SubFoldersNumDirs(),
                 static_cast<unsigned long long>(root.SubFoldersTotSize));
     return 0;
 }

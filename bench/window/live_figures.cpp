@@ -22,7 +22,7 @@ namespace {
 
 int64_t RootFiles(TfrmPlenovaMain& window) {
     const TScanResult* result = window.Document().Result();
-    return result ? result->Session->Stores()[0]->FFileList.front()->SubFoldersNumFiles : -1;
+    return result ? result->Session->Stores()[0]->FFileList.front()->SubFoldersNumFiles() : -1;
 }
 
 // The refresh jobs' time on their worker (mode Filtering until idle).

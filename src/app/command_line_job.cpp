@@ -366,7 +366,7 @@ void TJob::PrintSummary() {
     auto line = [&](const TMFT_RECORD& r, const std::string& path) {
         std::fprintf(FOut, "%s\t%s\t%d files\t%d folders\t%s\n",
                      amount(r.SubFoldersTotSize).c_str(), amount(r.SubFoldersTotSizeAlloc).c_str(),
-                     r.SubFoldersNumFiles, r.SubFoldersNumDirs, path.c_str());
+                     r.SubFoldersNumFiles(), r.SubFoldersNumDirs(), path.c_str());
     };
     // As given on the command line, like du.
     const auto& stores = FSession.Stores();

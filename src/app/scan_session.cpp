@@ -183,6 +183,8 @@ void TScanSession::FinishResults() {
 
 void TScanSession::RefreshTotals() {
     FRootMulti = TMFT_RECORD{};
+    FRootMultiPart = TFolderPart{};
+    FRootMulti.Folder = &FRootMultiPart;
     FDs.clear();
     for (size_t i = 0; i < FStores.size(); ++i) {
         const TNTFS_FILES& store = *FStores[i];
@@ -194,8 +196,8 @@ void TScanSession::RefreshTotals() {
             info.usedspace = root->SubFoldersTotSizeAlloc;
             AddSaturating(FRootMulti.SubFoldersTotSize, root->SubFoldersTotSize);
             AddSaturating(FRootMulti.SubFoldersTotSizeAlloc, root->SubFoldersTotSizeAlloc);
-            FRootMulti.SubFoldersNumFiles += root->SubFoldersNumFiles;
-            FRootMulti.SubFoldersNumDirs += root->SubFoldersNumDirs;
+            FRootMultiPart.SubFoldersNumFiles += root->SubFoldersNumFiles();
+            FRootMultiPart.SubFoldersNumDirs += root->SubFoldersNumDirs();
         }
         FDs.push_back(info);
     }

@@ -100,6 +100,7 @@ class TScanSession {
     std::vector<TScanFailure> FFailures;
     std::vector<TDiskSizeInfo> FDs;
     TMFT_RECORD FRootMulti{};
+    TFolderPart FRootMultiPart;  // FRootMulti's counts
     std::chrono::steady_clock::time_point FStart;
     double FElapsed = 0;
     bool FCancelled = false;

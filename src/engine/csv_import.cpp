@@ -414,8 +414,8 @@ void TResultFileImport::TakeRow(const TResultRow& row, int64_t lineNumber, bool&
     if (FColumns.created >= 0)
         rec->CreatedDate = ReadDate(field(static_cast<size_t>(FColumns.created))).value_or(0);
     if (folder) {
-        rec->SubFoldersNumFiles = static_cast<int32_t>(ParseResultNumber(field(4)));
-        rec->SubFoldersNumDirs = static_cast<int32_t>(ParseResultNumber(field(5)));
+        rec->Folder->SubFoldersNumFiles = static_cast<int32_t>(ParseResultNumber(field(4)));
+        rec->Folder->SubFoldersNumDirs = static_cast<int32_t>(ParseResultNumber(field(5)));
         FIndex.emplace(IndexKey(FPath), rec);
     }
 

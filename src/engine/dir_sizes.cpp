@@ -39,8 +39,11 @@ TAllocScale AllocationScale(const std::vector<PMFT_RECORD>& files) {
 }
 
 void ResetTotals(TMFT_RECORD& rec, bool wascsvfile, bool csvHasFiles, bool foldersonlyfilter) {
-    rec.ThisFolderNumFiles = rec.ThisFolderNumDirs = 0;
-    rec.ThisFolderTotSize = rec.ThisFolderTotSizeAlloc = 0;
+    TFolderPart* folder = rec.Folder;
+    if (folder) {
+        folder->ThisFolderNumFiles = folder->ThisFolderNumDirs = 0;
+        folder->ThisFolderTotSize = folder->ThisFolderTotSizeAlloc = 0;
+    }
     rec.SubFoldersTotSize = rec.SubFoldersTotSizeAlloc = 0;
     // A result file that lists only folders carries each folder's totals and
     // counts in its own row; a folders-only filter keeps a folder's own size.
@@ -50,13 +53,15 @@ void ResetTotals(TMFT_RECORD& rec, bool wascsvfile, bool csvHasFiles, bool folde
         rec.SubFoldersTotSize = rec.FileSize;
         rec.SubFoldersTotSizeAlloc = rec.AllocSize;
     }
-    if (!keepCounts) rec.SubFoldersNumFiles = rec.SubFoldersNumDirs = 0;
+    if (folder && !keepCounts) folder->SubFoldersNumFiles = folder->SubFoldersNumDirs = 0;
 }
 
 // Adds a counted record to its parent's own sums. Subtree sums follow in one
 // pass over the tree (PropagateSubtreeTotals).
 void AddToParent(TMFT_RECORD& rec, int32_t e) {
-    PMFT_RECORD parent = rec.ParentMFTRec;
+    // A parent without a part is no folder of the store: nothing counts there.
+    TFolderPart* parent = rec.ParentMFTRec->Folder;
+    if (!parent) return;
     if (rec.IsFolder()) {
         parent->ThisFolderNumDirs += e;
         return;
@@ -85,19 +90,25 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     const int32_t e = wascsvfile && !csvHasFiles ? 0 : 1;
     const bool honourFilter = !wascsvfile && !ignorefilter;
     // Every scanner lists a parent before its children; ChildCount marks the
-    // records seen so far to confirm it (the lists are rebuilt below).
+    // folders seen so far to confirm it (the lists are rebuilt below).
     bool parentsFirst = true;
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
-        if (rec->ParentMFTRec && rec->ParentMFTRec->ChildCount == 0) parentsFirst = false;
-        rec->ChildCount = 1;
+        if (rec->ParentMFTRec &&
+            (!rec->ParentMFTRec->Folder || rec->ParentMFTRec->Folder->ChildCount == 0))
+            parentsFirst = false;
+        if (rec->Folder) rec->Folder->ChildCount = 1;
         // Every record is rescaled, counted or not, so that a later calculation
         // never scales a record twice.
         if (!scale.IsIdentity()) rec->AllocSize = scale.multiply * rec->AllocSize / scale.divide;
         if (honourFilter && rec->Filtered) continue;
         if (!rec->IsFolder()) {
-            rec->ThisFolderTotSize = rec->SubFoldersTotSize = rec->FileSize;
-            rec->ThisFolderTotSizeAlloc = rec->SubFoldersTotSizeAlloc = rec->AllocSize;
+            rec->SubFoldersTotSize = rec->FileSize;
+            rec->SubFoldersTotSizeAlloc = rec->AllocSize;
+            if (TFolderPart* part = rec->Folder) {
+                part->ThisFolderTotSize = rec->FileSize;
+                part->ThisFolderTotSizeAlloc = rec->AllocSize;
+            }
         }
         if (!rec->Deleted && rec->ParentMFTRec) AddToParent(*rec, e);
     }
@@ -116,13 +127,14 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     // Children: count, then lay out. With parents first, one pass can clear a
     // record's own count and add to its parent's.
     if (!parentsFirst) {
-        for (PMFT_RECORD rec : FFileList)
-            if (rec) rec->ChildCount = 0;
+        for (PMFT_RECORD rec : FDirList)
+            if (rec && rec->Folder) rec->Folder->ChildCount = 0;
     }
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
-        if (parentsFirst) rec->ChildCount = 0;
-        if (Counted(*rec, honourFilter)) ++rec->ParentMFTRec->ChildCount;
+        if (parentsFirst && rec->Folder) rec->Folder->ChildCount = 0;
+        if (Counted(*rec, honourFilter) && rec->ParentMFTRec->Folder)
+            ++rec->ParentMFTRec->Folder->ChildCount;
     }
     BuildChildLists(honourFilter);
 }
@@ -155,15 +167,16 @@ std::vector<PMFT_RECORD> TNTFS_FILES::FoldersInWalkOrder() {
 void TNTFS_FILES::PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders, bool seedSizes) {
     for (size_t i = folders.size(); i-- > 0;) {
         PMFT_RECORD f = folders[i];
-        if (!f || !f->IsFolder()) continue;
-        f->SubFoldersNumFiles += f->ThisFolderNumFiles;
-        f->SubFoldersNumDirs += f->ThisFolderNumDirs;
-        AddSaturating(f->SubFoldersTotSize, f->ThisFolderTotSize);
-        AddSaturating(f->SubFoldersTotSizeAlloc, f->ThisFolderTotSizeAlloc);
+        if (!f || !f->IsFolder() || !f->Folder) continue;
+        TFolderPart& own = *f->Folder;
+        own.SubFoldersNumFiles += own.ThisFolderNumFiles;
+        own.SubFoldersNumDirs += own.ThisFolderNumDirs;
+        AddSaturating(f->SubFoldersTotSize, own.ThisFolderTotSize);
+        AddSaturating(f->SubFoldersTotSizeAlloc, own.ThisFolderTotSizeAlloc);
         PMFT_RECORD parent = f->ParentMFTRec;
-        if (!parent) continue;
-        parent->SubFoldersNumFiles += f->SubFoldersNumFiles;
-        parent->SubFoldersNumDirs += f->SubFoldersNumDirs;
+        if (!parent || !parent->Folder) continue;
+        parent->Folder->SubFoldersNumFiles += own.SubFoldersNumFiles;
+        parent->Folder->SubFoldersNumDirs += own.SubFoldersNumDirs;
         AddSaturating(parent->SubFoldersTotSize,
                       SaturatedLess(f->SubFoldersTotSize, seedSizes ? f->FileSize : 0));
         AddSaturating(parent->SubFoldersTotSizeAlloc,
@@ -180,10 +193,11 @@ void TNTFS_FILES::PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, 
     constexpr TDateTime kNone = std::numeric_limits<TDateTime>::lowest();
     std::vector<TDateTime> latest(folders.size(), kNone);
     for (size_t i = 0; i < folders.size(); ++i)
-        if (folders[i]) folders[i]->ChildCount = static_cast<uint32_t>(i);
+        if (folders[i] && folders[i]->Folder)
+            folders[i]->Folder->ChildCount = static_cast<uint32_t>(i);
     auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
-        if (!folder) return nullptr;
-        const uint32_t i = folder->ChildCount;
+        if (!folder || !folder->Folder) return nullptr;
+        const uint32_t i = folder->Folder->ChildCount;
         return i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
     };
     for (PMFT_RECORD rec : FFileList) {
@@ -222,13 +236,14 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
     std::vector<TFrame> stack;
     auto finish = [&](TFrame& frame) {
         PMFT_RECORD f = frame.folder;
+        TFolderPart& own = *f->Folder;
         TSums total = frame.sums;
-        total.files += f->ThisFolderNumFiles;
-        total.dirs += f->ThisFolderNumDirs;
-        AddSaturating(total.size, f->ThisFolderTotSize);
-        AddSaturating(total.alloc, f->ThisFolderTotSizeAlloc);
-        f->SubFoldersNumFiles += static_cast<int32_t>(total.files);
-        f->SubFoldersNumDirs += static_cast<int32_t>(total.dirs);
+        total.files += own.ThisFolderNumFiles;
+        total.dirs += own.ThisFolderNumDirs;
+        AddSaturating(total.size, own.ThisFolderTotSize);
+        AddSaturating(total.alloc, own.ThisFolderTotSizeAlloc);
+        own.SubFoldersNumFiles += static_cast<int32_t>(total.files);
+        own.SubFoldersNumDirs += static_cast<int32_t>(total.dirs);
         AddSaturating(f->SubFoldersTotSize, total.size);
         AddSaturating(f->SubFoldersTotSizeAlloc, total.alloc);
         if (total.hasLatest && total.latest > f->ModifiedDate) f->ModifiedDate = total.latest;
@@ -245,16 +260,16 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
         }
     };
     for (PMFT_RECORD root : FShowMaxModifiedDate ? FFileList : FDirList) {
-        if (!root || root->ParentMFTRec || !root->IsFolder()) continue;
+        if (!root || root->ParentMFTRec || !root->IsFolder() || !root->Folder) continue;
         stack.push_back({root, 0, {}});
         while (!stack.empty()) {
             TFrame& frame = stack.back();
-            if (frame.next == frame.folder->ChildCount) {
+            if (frame.next == frame.folder->Folder->ChildCount) {
                 finish(frame);
                 continue;
             }
-            PMFT_RECORD child = frame.folder->ChildItems[frame.next++];
-            if (child->IsFolder()) {
+            PMFT_RECORD child = frame.folder->Folder->ChildItems[frame.next++];
+            if (child->IsFolder() && child->Folder) {
                 stack.push_back({child, 0, {}});
             } else if (FShowMaxModifiedDate && Counted(*child, honourFilter) &&
                        (!frame.sums.hasLatest || child->ModifiedDate > frame.sums.latest)) {
@@ -280,29 +295,31 @@ void TNTFS_FILES::LayOutAllChildren(bool foldersOnly) {
     for (PMFT_RECORD rec : records)
         if (rec) rec->ClearChildren();
     for (PMFT_RECORD rec : records)
-        if (rec && rec->ParentMFTRec) ++rec->ParentMFTRec->ChildCount;
+        if (rec && rec->ParentMFTRec && rec->ParentMFTRec->Folder)
+            ++rec->ParentMFTRec->Folder->ChildCount;
     LayOutChildLists(records, [](const TMFT_RECORD&) { return true; });
 }
 
 void TNTFS_FILES::LayOutChildLists(const std::vector<PMFT_RECORD>& records,
                                    bool (*counts)(const TMFT_RECORD&)) {
+    // Only folders have children: their parts are in FDirList.
     size_t total = 0;
-    for (PMFT_RECORD rec : records)
-        if (rec) total += rec->ChildCount;
+    for (PMFT_RECORD rec : FDirList)
+        if (rec && rec->Folder) total += rec->Folder->ChildCount;
     FChildSlots.assign(total, nullptr);
 
     PMFT_RECORD* next = FChildSlots.data();
-    for (PMFT_RECORD rec : records) {
-        if (!rec) continue;
-        rec->ChildItems = next;
-        next += rec->ChildCount;
-        rec->ChildCount = 0;
+    for (PMFT_RECORD rec : FDirList) {
+        if (!rec || !rec->Folder) continue;
+        rec->Folder->ChildItems = next;
+        next += rec->Folder->ChildCount;
+        rec->Folder->ChildCount = 0;
     }
     for (PMFT_RECORD rec : records) {
         if (!rec || !rec->ParentMFTRec || !counts(*rec)) continue;
-        PMFT_RECORD parent = rec->ParentMFTRec;
+        TFolderPart* parent = rec->ParentMFTRec->Folder;
         // A parent removed from the store has no list; its orphans go nowhere.
-        if (parent->ChildItems) parent->ChildItems[parent->ChildCount++] = rec;
+        if (parent && parent->ChildItems) parent->ChildItems[parent->ChildCount++] = rec;
     }
 }
 

@@ -15,7 +15,9 @@ void ReleaseDupFiles(PMFT_RECORD rec) {
 void CopyMFTRecord(const TMFT_RECORD& src, TMFT_RECORD& dst) {
     // Stored records carry no run or attribute lists, so a plain copy of the
     // stored part is the whole copy.
+    TFolderPart* const own = dst.Folder;
     dst = src;
+    dst.Folder = own;
 }
 
 }  // namespace plenova

@@ -51,6 +51,21 @@ inline constexpr uint32_t kFileFlagNotRegular = 0x40000000;
 // read (kFileFlagUnreadable), so its sizes and counts are lower bounds.
 inline constexpr uint32_t kFileFlagIncomplete = 0x20000000;
 
+// What only a folder has: its own and its subtree's counts, its own files
+// sums and its children. Nine records in ten are files, so this lives apart
+// from the record (the store gives one to every folder it lists) and files
+// carry a null pointer instead of its bytes.
+struct TFolderPart {
+    uint64_t ThisFolderTotSize = 0;
+    uint64_t ThisFolderTotSizeAlloc = 0;
+    PMFT_RECORD* ChildItems = nullptr;
+    int32_t ThisFolderNumFiles = 0;
+    int32_t ThisFolderNumDirs = 0;
+    int32_t SubFoldersNumFiles = 0;
+    int32_t SubFoldersNumDirs = 0;
+    uint32_t ChildCount = 0;
+};
+
 // One file or folder. Records live in their store's arena and never move; the
 // type is trivially copyable so that a zeroed record is a valid empty one.
 // Fields are ordered by size so that nothing is lost to padding (a store holds
@@ -65,22 +80,15 @@ struct TMFT_RECORD {
     TDateTime ModifiedDate;
     TDateTime LastAccessDate;
     TDateTime CreatedDate;
-    PMFT_RECORD ParentMFTRec;  // parent folder in the same store; the tree follows this
-    uint64_t ThisFolderTotSize;
-    uint64_t ThisFolderTotSizeAlloc;
+    PMFT_RECORD ParentMFTRec;    // parent folder in the same store; the tree follows this
     uint64_t SubFoldersTotSize;  // the size every view shows and sorts by
     uint64_t SubFoldersTotSizeAlloc;
-    PMFT_RECORD* ChildItems;  // Children: see Children() below
+    TFolderPart* Folder;  // a folder's totals and children; null for a file
     PDUPFILES DupFiles;
     uint32_t DOSAttrib;
     uint32_t FileFlags;  // kFileFlag... marks
     uint32_t TotDataRunClusters;
-    int32_t ThisFolderNumFiles;
-    int32_t ThisFolderNumDirs;
-    int32_t SubFoldersNumFiles;
-    int32_t SubFoldersNumDirs;
     int32_t SortNameIndex;
-    uint32_t ChildCount;
     uint16_t FileRecFlags;  // bit 0 in use, bit 1 folder
     // Units in Filename. File-system names have at most 255 units; the root of
     // a folder store is named with its whole path, which may be longer.
@@ -110,15 +118,31 @@ struct TMFT_RECORD {
     }
     // The records the last total calculation counted under this one, in store
     // order until SetNameSortIndex sorts them. Empty before the first one.
-    std::span<PMFT_RECORD> Children() const { return {ChildItems, ChildCount}; }
+    std::span<PMFT_RECORD> Children() const {
+        return Folder ? std::span<PMFT_RECORD>(Folder->ChildItems, Folder->ChildCount)
+                      : std::span<PMFT_RECORD>();
+    }
     void ClearChildren() {
-        ChildItems = nullptr;
-        ChildCount = 0;
+        if (!Folder) return;
+        Folder->ChildItems = nullptr;
+        Folder->ChildCount = 0;
+    }
+    // Counts and sums of the folder part; a record without one (a file)
+    // has no counts, and its own sums are its sizes as counted.
+    int32_t ThisFolderNumFiles() const { return Folder ? Folder->ThisFolderNumFiles : 0; }
+    int32_t ThisFolderNumDirs() const { return Folder ? Folder->ThisFolderNumDirs : 0; }
+    int32_t SubFoldersNumFiles() const { return Folder ? Folder->SubFoldersNumFiles : 0; }
+    int32_t SubFoldersNumDirs() const { return Folder ? Folder->SubFoldersNumDirs : 0; }
+    uint64_t ThisFolderTotSize() const {
+        return Folder ? Folder->ThisFolderTotSize : SubFoldersTotSize;
+    }
+    uint64_t ThisFolderTotSizeAlloc() const {
+        return Folder ? Folder->ThisFolderTotSizeAlloc : SubFoldersTotSizeAlloc;
     }
 };
 
 static_assert(std::is_trivially_copyable_v<TMFT_RECORD>);
-static_assert(sizeof(TMFT_RECORD) == 184, "record layout grew: check the memory budget");
+static_assert(sizeof(TMFT_RECORD) == 144, "record layout grew: check the memory budget");
 
 // A record as the MFT decoder produces it: the stored fields plus the decoded
 // run list and attribute list, which stored records never keep, and a buffer
@@ -155,6 +179,7 @@ struct TMFT_DECODED_RECORD : TMFT_RECORD {
 void ReleaseDupFiles(PMFT_RECORD rec);
 
 // Copies every stored field of src into dst (the name pointer is shared).
+// dst keeps its own folder part (a record never shares one).
 void CopyMFTRecord(const TMFT_RECORD& src, TMFT_RECORD& dst);
 
 }  // namespace plenova

@@ -173,6 +173,7 @@ bool TNTFS_FILES::AddToFileList(PMFT_RECORD rec) {
 }
 
 void TNTFS_FILES::AddToDirList(PMFT_RECORD rec) {
+    if (!rec->Folder) rec->Folder = FFolderParts.New();
     FDirList.push_back(rec);
     IndexUnder(FDirListIndex, rec->RecNo, FDirList.size(), IndexLimit());
 }
@@ -263,6 +264,7 @@ void TNTFS_FILES::ClearRecords() {
     FChildSlots.shrink_to_fit();
     FRecordArena.Clear();
     FNameArena.Clear();
+    FFolderParts.Clear();
     MFTRoot = nullptr;
     FLastParentRec = 0;
     FLastParent = nullptr;

@@ -142,7 +142,8 @@ class TNTFS_FILES {
     // Appends rec to FFileList; indexes it under its number when it is a base
     // record and the number is free. True when it was indexed.
     bool AddToFileList(PMFT_RECORD rec);
-    // Appends a folder to FDirList, indexing it when its number is free.
+    // Appends a folder to FDirList, indexing it when its number is free,
+    // and gives it a folder part if it has none.
     void AddToDirList(PMFT_RECORD rec);
 
     // A zeroed record owned by the store (valid until ClearRecords), not yet
@@ -243,7 +244,10 @@ class TNTFS_FILES {
     void LayOutAllChildren(bool foldersOnly = false);
 
     // Bytes held by the record and name arenas.
-    size_t ArenaBytes() const { return FRecordArena.ReservedBytes() + FNameArena.ReservedBytes(); }
+    size_t ArenaBytes() const {
+        return FRecordArena.ReservedBytes() + FNameArena.ReservedBytes() +
+               FFolderParts.ReservedBytes();
+    }
 
     // --- source ---
     TSourceKind FSourceKind;
@@ -401,6 +405,7 @@ class TNTFS_FILES {
     std::atomic<bool> FCancelled{false};
     TRecordArena FRecordArena;
     TNameArena FNameArena;
+    TFolderPartArena FFolderParts;
     // Highest record number + 1 a placeholder folder may take during an MFT
     // pass: a parent beyond the table can never be filled in.
     uint64_t FPlaceholderLimit = UINT64_MAX;

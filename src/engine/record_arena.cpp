@@ -20,7 +20,16 @@ size_t RoundUp(size_t n, size_t to) {
 
 }  // namespace
 
-TZeroedBlock::TZeroedBlock(size_t bytes) : FSize(RoundUp(bytes, kHugePage)) {
+TZeroedBlock::TZeroedBlock(size_t bytes)
+    : FSize(RoundUp(bytes, bytes < kHugePage ? size_t{4096} : kHugePage)) {
+    if (FSize < kHugePage) {
+        FData = ::mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (FData == MAP_FAILED) {
+            FData = nullptr;
+            throw std::bad_alloc();
+        }
+        return;
+    }
     // Map one huge page more than needed and trim, so the block is aligned.
     const size_t mapped = FSize + kHugePage;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -48,29 +57,10 @@ TZeroedBlock& TZeroedBlock::operator=(TZeroedBlock&& other) noexcept {
     return *this;
 }
 
-void TRecordArena::NewBlock() {
-    FBlocks.emplace_back(kBlockBytes);
-    FUsedInLastBlock = 0;
-}
-
-void TRecordArena::Clear() {
-    FBlocks.clear();
-    FBlocks.shrink_to_fit();
-    FUsedInLastBlock = kRecordsPerBlock;
-}
-
-void TRecordArena::Adopt(TRecordArena&& other) {
-    // In front: the last block stays the one records are carved from.
-    FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
-                   std::make_move_iterator(other.FBlocks.end()));
-    other.FBlocks.clear();
-    other.FUsedInLastBlock = kRecordsPerBlock;
-}
-
 char16_t* TNameArena::Store(std::u16string_view text) {
     const size_t need = text.size() + 1;
     if (need > FFreeUnits) {
-        FBlocks.emplace_back(std::max(need * sizeof(char16_t), kBlockBytes));
+        FBlocks.emplace_back(std::max(need * sizeof(char16_t), NextBlockBytes(FBlocks.size())));
         FNext = static_cast<char16_t*>(FBlocks.back().Data());
         FFreeUnits = FBlocks.back().Size() / sizeof(char16_t);
         FReservedBytes += FBlocks.back().Size();

@@ -3,10 +3,13 @@
 // carved out of large blocks instead of being allocated one by one. Blocks
 // come straight from the kernel (already zeroed) on transparent huge pages
 // where the system offers them, which spares a page fault per 4 KiB of
-// records on million-record scans.
+// records on million-record scans. The first blocks of an arena are small
+// and on plain pages, so a small store (or a walking thread that reads
+// little) does not hold a 2 MiB huge page per arena.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +17,15 @@
 
 namespace plenova {
 
-// One zeroed, huge-page-aligned block of memory; freed with the object.
+// First block of an arena; each next one is twice as large, up to 2 MiB.
+inline constexpr size_t kFirstBlockBytes = size_t{64} << 10;
+inline constexpr size_t kLargeBlockBytes = size_t{2} << 20;
+inline size_t NextBlockBytes(size_t blocks) {
+    return blocks >= 5 ? kLargeBlockBytes : kFirstBlockBytes << blocks;
+}
+
+// One zeroed block of memory, freed with the object: of 2 MiB and more
+// huge-page-aligned, below on plain pages.
 class TZeroedBlock {
   public:
     explicit TZeroedBlock(size_t bytes);
@@ -31,28 +42,56 @@ class TZeroedBlock {
     size_t FSize = 0;
 };
 
-class TRecordArena {
+// Fixed-size items carved out of zeroed blocks (a zeroed item must be a
+// valid empty one).
+template <class T>
+class TBlockArena {
   public:
-    // A zeroed record that stays valid until Clear().
-    PMFT_RECORD NewRecord() {
-        if (FUsedInLastBlock == kRecordsPerBlock) NewBlock();
-        return static_cast<PMFT_RECORD>(FBlocks.back().Data()) + FUsedInLastBlock++;
+    // A zeroed item that stays valid until Clear().
+    T* New() {
+        if (FUsedInLastBlock == FItemsInLastBlock) NewBlock();
+        return static_cast<T*>(FBlocks.back().Data()) + FUsedInLastBlock++;
     }
     // Frees every block.
-    void Clear();
+    void Clear() {
+        FBlocks.clear();
+        FBlocks.shrink_to_fit();
+        FUsedInLastBlock = FItemsInLastBlock = 0;
+        FReservedBytes = 0;
+    }
     // Takes over the blocks of another arena (a walking thread's own): its
-    // records stay where they are and are freed with this arena's.
-    void Adopt(TRecordArena&& other);
-    size_t ReservedBytes() const { return FBlocks.size() * kBlockBytes; }
+    // items stay where they are and are freed with this arena's.
+    void Adopt(TBlockArena&& other) {
+        // In front: the last block stays the one items are carved from.
+        FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
+                       std::make_move_iterator(other.FBlocks.end()));
+        FReservedBytes += other.FReservedBytes;
+        other.Clear();
+    }
+    size_t ReservedBytes() const { return FReservedBytes; }
 
   private:
-    static constexpr size_t kBlockBytes = size_t{2} << 20;
-    static constexpr size_t kRecordsPerBlock = kBlockBytes / sizeof(TMFT_RECORD);
-    void NewBlock();
+    void NewBlock() {
+        FBlocks.emplace_back(NextBlockBytes(FBlocks.size()));
+        FUsedInLastBlock = 0;
+        FItemsInLastBlock = FBlocks.back().Size() / sizeof(T);
+        FReservedBytes += FBlocks.back().Size();
+    }
 
     std::vector<TZeroedBlock> FBlocks;
-    size_t FUsedInLastBlock = kRecordsPerBlock;
+    size_t FUsedInLastBlock = 0;
+    size_t FItemsInLastBlock = 0;
+    size_t FReservedBytes = 0;
 };
+
+class TRecordArena : public TBlockArena<TMFT_RECORD> {
+  public:
+    PMFT_RECORD NewRecord() { return New(); }
+};
+
+// Folder parts, made as the store lists its folders (during a walk under the
+// store's lock).
+using TFolderPartArena = TBlockArena<TFolderPart>;
 
 class TNameArena {
   public:
@@ -64,7 +103,6 @@ class TNameArena {
     size_t ReservedBytes() const { return FReservedBytes; }
 
   private:
-    static constexpr size_t kBlockBytes = size_t{2} << 20;
     std::vector<TZeroedBlock> FBlocks;
     size_t FFreeUnits = 0;
     char16_t* FNext = nullptr;

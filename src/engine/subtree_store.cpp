@@ -41,7 +41,7 @@ void TNTFS_FILES::CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD s
     };
     std::vector<Level> stack;
     auto enter = [&](PMFT_RECORD copy, PMFT_RECORD source) {
-        if (Cancelled() || source->ChildCount == 0) return;
+        if (Cancelled() || source->Children().empty()) return;
         stack.push_back({copy, source->Children(), 0});
     };
     enter(newParent, sourceFolder);

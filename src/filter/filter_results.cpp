@@ -38,7 +38,7 @@ bool JudgeInTreeOrder(TNTFS_FILES& store, TMatchContext& context, Judge&& judge)
         if (rec->IsFolder() && (path.empty() || path.back() != sep)) path.push_back(sep);
         judge(*rec);
         ++visited;
-        if (rec->ChildCount > 0) stack.push_back({rec, 0, path.size()});
+        if (!rec->Children().empty()) stack.push_back({rec, 0, path.size()});
     };
     for (PMFT_RECORD rec : store.FFileList) {
         if (!rec) continue;
@@ -47,12 +47,12 @@ bool JudgeInTreeOrder(TNTFS_FILES& store, TMatchContext& context, Judge&& judge)
         visit(rec, 0);
         while (!stack.empty()) {
             Level& level = stack.back();
-            if (level.next == level.rec->ChildCount) {
+            if (level.next == level.rec->Children().size()) {
                 stack.pop_back();
                 continue;
             }
             const size_t base = level.base;
-            visit(level.rec->ChildItems[level.next++], base);  // may grow the stack
+            visit(level.rec->Children()[level.next++], base);  // may grow the stack
         }
     }
     for (PMFT_RECORD rec : store.FFileList)

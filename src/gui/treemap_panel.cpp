@@ -369,7 +369,7 @@ bool TTreemapPanel::NothingToShow() const {
     if (!tree) return false;
     const auto empty = [tree](TNodeId id) {
         const TMFT_RECORD& r = tree->Record(id);
-        return r.IsFolder() && r.SubFoldersNumFiles == 0 && r.SubFoldersNumDirs == 0;
+        return r.IsFolder() && r.SubFoldersNumFiles() == 0 && r.SubFoldersNumDirs() == 0;
     };
     if (FRoot != kNoNode) return empty(FRoot);
     return std::all_of(tree->TopLevelNodes().begin(), tree->TopLevelNodes().end(), empty);

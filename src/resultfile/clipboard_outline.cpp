@@ -39,12 +39,12 @@ class TOutline {
         FText += QString(std::max<qsizetype>(0, 20 - size.size()), u' ') + size;
         FText += QString(2 * level + 2, u' ');
         if (n.IsGroup()) {
-            FText +=
-                QStringLiteral("[%1 %2 %3]")
-                    .arg(CountText(r.ThisFolderNumFiles, FFormat.locale),
-                         FFormat.translate(r.ThisFolderNumFiles == 1 ? QStringLiteral("File in")
-                                                                     : QStringLiteral("Files in")),
-                         Path(n));
+            FText += QStringLiteral("[%1 %2 %3]")
+                         .arg(CountText(r.ThisFolderNumFiles(), FFormat.locale),
+                              FFormat.translate(r.ThisFolderNumFiles() == 1
+                                                    ? QStringLiteral("File in")
+                                                    : QStringLiteral("Files in")),
+                              Path(n));
         } else if (r.IsFolder() || !FTree) {
             FText += Path(n);
         } else {

@@ -162,8 +162,8 @@ class TCsvExporter {
         out.push_back(FSeparator);
         Date(out, r.ModifiedDate);
         Field(out, r.DOSAttrib);
-        Field(out, static_cast<int64_t>(r.SubFoldersNumFiles));
-        Field(out, static_cast<int64_t>(r.SubFoldersNumDirs));
+        Field(out, static_cast<int64_t>(r.SubFoldersNumFiles()));
+        Field(out, static_cast<int64_t>(r.SubFoldersNumDirs()));
         if (FSettings.exportmftrecno) {
             Field(out, r.RecNo);
             Field(out, r.ParentMFTRec ? r.ParentMFTRec->RecNo : 0);
@@ -175,8 +175,8 @@ class TCsvExporter {
             Date(out, r.CreatedDate);
         }
         if (FSettings.exportallsizes) {
-            Field(out, r.ThisFolderTotSize);
-            Field(out, r.ThisFolderTotSizeAlloc);
+            Field(out, r.ThisFolderTotSize());
+            Field(out, r.ThisFolderTotSizeAlloc());
         }
         if (FSettings.exportsplitfilename) SplitName(out, sep, suffix == 0 && !r.IsFolder());
         if (FSettings.exportpercentofparent) {

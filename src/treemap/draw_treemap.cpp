@@ -212,7 +212,7 @@ void TTreemapPainter::DrawNode(TNodeId root, float x1, float x2, float y1, float
 void TTreemapPainter::CountSkipped(TNodeId id) {
     if (!FProgress || FNodes.Node(id).IsGroup()) return;
     const TMFT_RECORD& r = *FNodes.Node(id).Record;
-    FCounter += double(r.SubFoldersNumFiles) + double(r.SubFoldersNumDirs) + 1;
+    FCounter += double(r.SubFoldersNumFiles()) + double(r.SubFoldersNumDirs()) + 1;
     const int percent = static_cast<int>(FCounter * 100 / FRecords);
     if (std::abs(percent - FShownPercent) > 19) {
         FShownPercent = percent;
@@ -388,7 +388,7 @@ QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat
     const TViewNode& zoom = tree.Nodes().Node(zoomRoot);
     const QString path = ToQString(tree.FullPath(zoomRoot));
     if (!zoom.IsGroup()) return u'[' + path + u']';
-    const int32_t files = zoom.Record->ThisFolderNumFiles;
+    const int32_t files = zoom.Record->ThisFolderNumFiles();
     return QStringLiteral("[%1 %2 %3]")
         .arg(CountText(files, format.locale),
              format.translate(files == 1 ? QStringLiteral("File in") : QStringLiteral("Files in")),

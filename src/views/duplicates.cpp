@@ -13,7 +13,8 @@ namespace {
 constexpr double kSameTime = 0.00001;  // days, 0.864 seconds
 
 uint64_t Contents(const TMFT_RECORD& r) {
-    return static_cast<uint64_t>(r.SubFoldersNumFiles) + static_cast<uint64_t>(r.SubFoldersNumDirs);
+    return static_cast<uint64_t>(r.SubFoldersNumFiles()) +
+           static_cast<uint64_t>(r.SubFoldersNumDirs());
 }
 
 }  // namespace
@@ -89,8 +90,8 @@ bool SortEntryLess(const TDuplicateSortEntry& a, const TDuplicateSortEntry& b) {
 // Whether r continues previous's run, names aside.
 bool SameAmounts(const TMFT_RECORD& r, const TMFT_RECORD& previous, bool matchDates) {
     return r.SubFoldersTotSize == previous.SubFoldersTotSize &&
-           r.SubFoldersNumFiles == previous.SubFoldersNumFiles &&
-           r.SubFoldersNumDirs == previous.SubFoldersNumDirs &&
+           r.SubFoldersNumFiles() == previous.SubFoldersNumFiles() &&
+           r.SubFoldersNumDirs() == previous.SubFoldersNumDirs() &&
            !(r.SubFoldersTotSize == 0 && r.SubFoldersTotSizeAlloc == 0) &&
            (!matchDates || std::abs(r.ModifiedDate - previous.ModifiedDate) < kSameTime);
 }

@@ -21,16 +21,18 @@ bool Shown(const TMFT_RECORD* r) {
     return r && !r->Filtered;
 }
 
-// A group record counts its folder's own files as its whole content.
+// A group record counts its folder's own files as its whole content (in a
+// folder part of the tree's own).
 void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
-    g.ThisFolderNumFiles = folder.ThisFolderNumFiles;
-    g.ThisFolderNumDirs = folder.ThisFolderNumDirs;
-    g.ThisFolderTotSize = folder.ThisFolderTotSize;
-    g.ThisFolderTotSizeAlloc = folder.ThisFolderTotSizeAlloc;
-    g.SubFoldersNumFiles = folder.ThisFolderNumFiles;
-    g.SubFoldersNumDirs = folder.ThisFolderNumDirs;
-    g.SubFoldersTotSize = folder.ThisFolderTotSize;
-    g.SubFoldersTotSizeAlloc = folder.ThisFolderTotSizeAlloc;
+    TFolderPart& part = *g.Folder;
+    part.ThisFolderNumFiles = folder.ThisFolderNumFiles();
+    part.ThisFolderNumDirs = folder.ThisFolderNumDirs();
+    part.ThisFolderTotSize = folder.ThisFolderTotSize();
+    part.ThisFolderTotSizeAlloc = folder.ThisFolderTotSizeAlloc();
+    part.SubFoldersNumFiles = folder.ThisFolderNumFiles();
+    part.SubFoldersNumDirs = folder.ThisFolderNumDirs();
+    g.SubFoldersTotSize = folder.ThisFolderTotSize();
+    g.SubFoldersTotSizeAlloc = folder.ThisFolderTotSizeAlloc();
 }
 
 }  // namespace
@@ -38,6 +40,7 @@ void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
 TFolderTree::TFolderTree(const TFolderTree& other)
     : FNodes(other.FNodes),
       FGroupRecords(other.FGroupRecords),
+      FGroupParts(other.FGroupParts),
       FFileNodesTree(other.FFileNodesTree),
       FUnbuilt(other.FUnbuilt),
       FSources(other.FSources),
@@ -50,8 +53,10 @@ TFolderTree::TFolderTree(const TFolderTree& other)
     // the i-th of this one.
     std::unordered_map<const TMFT_RECORD*, PMFT_RECORD> own;
     own.reserve(FGroupRecords.size());
-    for (size_t i = 0; i < FGroupRecords.size(); ++i)
+    for (size_t i = 0; i < FGroupRecords.size(); ++i) {
         own.emplace(&other.FGroupRecords[i], &FGroupRecords[i]);
+        FGroupRecords[i].Folder = &FGroupParts[i];
+    }
     FFileNodes.reserve(other.FFileNodes.size());
     for (const PMFT_RECORD g : other.FFileNodes)
         FFileNodes.push_back(own.at(g));
@@ -63,6 +68,7 @@ void TFolderTree::Clear() {
     FNodes.Clear();
     FSources.clear();
     FGroupRecords.clear();
+    FGroupParts.clear();
     FFileNodes.clear();
     FFileNodesTree.clear();
     FUnbuilt = 0;
@@ -135,7 +141,7 @@ void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t re
     // Nodes are created parent before children, so walking the ids in order
     // reaches every node after its parent (breadth first).
     for (TNodeId id = 1; id < FNodes.Size() && FUnbuilt > 0; ++id) {
-        if (!FNodes.Node(id).IsGroup()) counter += FNodes.Node(id).Record->ChildCount;
+        if (!FNodes.Node(id).IsGroup()) counter += FNodes.Node(id).Record->Children().size();
         Build(id);
         if (onProgress && (id & 0x3FFF) == 0 &&
             std::chrono::steady_clock::now() - start > kProgressDelay) {
@@ -172,7 +178,8 @@ bool TFolderTree::Build(TNodeId id) const {
 
 void TFolderTree::MarkUnbuilt(TNodeId id) const {
     TViewNode& n = FNodes.Node(id);
-    const bool mayHaveChildren = n.IsGroup() || (n.Record->IsFolder() && n.Record->ChildCount > 0);
+    const bool mayHaveChildren =
+        n.IsGroup() || (n.Record->IsFolder() && !n.Record->Children().empty());
     if (!mayHaveChildren) return;
     n.Flags |= TViewNode::kUnbuilt;
     ++FUnbuilt;
@@ -208,7 +215,7 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
     for (const TMFT_RECORD* c : children)
         if (Shown(c)) c->IsFolder() ? ++folders : ++files;
     const bool grouped =
-        FGroupsEnabled && FMinGroupSize > 0 && rec.ThisFolderNumFiles >= FMinGroupSize;
+        FGroupsEnabled && FMinGroupSize > 0 && rec.ThisFolderNumFiles() >= FMinGroupSize;
     const uint32_t count = folders + (grouped ? 1 : files);
     if (count == 0) return;
 
@@ -264,6 +271,7 @@ void TFolderTree::AddGroupFiles(TNodeId group) const {
 
 PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) const {
     TMFT_RECORD& g = FGroupRecords.emplace_back();
+    g.Folder = &FGroupParts.emplace_back();
     CopyMFTRecord(folder, g);
     g.FileRecFlags = 0;
     g.Deleted = false;
@@ -346,7 +354,7 @@ int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
             order = three(ra.SubFoldersTotSize, rb.SubFoldersTotSize);
             break;
         case kTreeFiles:
-            order = three(ra.SubFoldersNumFiles, rb.SubFoldersNumFiles);
+            order = three(ra.SubFoldersNumFiles(), rb.SubFoldersNumFiles());
             break;
         case kTreeModified:
             order = three(na.Date, nb.Date);
@@ -364,11 +372,11 @@ int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
             order = CompareOwnerIndexes(ra.GroupIndex, rb.GroupIndex);
             break;
         case kTreeFolders:
-            order = three(ra.SubFoldersNumDirs, rb.SubFoldersNumDirs);
+            order = three(ra.SubFoldersNumDirs(), rb.SubFoldersNumDirs());
             break;
         case kTreeItems:
-            order = three(int64_t{ra.SubFoldersNumFiles} + ra.SubFoldersNumDirs,
-                          int64_t{rb.SubFoldersNumFiles} + rb.SubFoldersNumDirs);
+            order = three(int64_t{ra.SubFoldersNumFiles()} + ra.SubFoldersNumDirs(),
+                          int64_t{rb.SubFoldersNumFiles()} + rb.SubFoldersNumDirs());
             break;
         default:
             break;
@@ -388,7 +396,7 @@ TSelectionTotals TFolderTree::UpdateTreeSelectionTotals() {
 TSelectionTotals TFolderTree::SelectionTotals() const {
     TSelectionTotals totals;
     auto add = [&](const TMFT_RECORD& r) {
-        totals.Files += r.IsFolder() ? r.SubFoldersNumFiles : 1;
+        totals.Files += r.IsFolder() ? r.SubFoldersNumFiles() : 1;
         AddSaturating(totals.Size, r.SubFoldersTotSize);
         AddSaturating(totals.Allocated, r.CountedAllocation());
         ++totals.Items;

@@ -209,6 +209,7 @@ class TFolderTree {
     // Built on demand by the const accessors; see the file comment.
     mutable TNodeTree FNodes;
     mutable std::deque<TMFT_RECORD> FGroupRecords;
+    mutable std::deque<TFolderPart> FGroupParts;  // the i-th is the i-th group record's
     mutable std::vector<PMFT_RECORD> FFileNodes;
     mutable std::vector<TNodeId> FFileNodesTree;
     mutable size_t FUnbuilt = 0;

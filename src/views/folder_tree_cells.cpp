@@ -48,9 +48,9 @@ double TFolderTree::PercentOfParent(TNodeId id) const {
     if (FSortColumn == kTreeSize)
         return Percentage(
             static_cast<double>(r.SubFoldersTotSize),
-            static_cast<double>(inGroup ? parent->ThisFolderTotSize : parent->SubFoldersTotSize));
+            static_cast<double>(inGroup ? parent->ThisFolderTotSize() : parent->SubFoldersTotSize));
     return Percentage(static_cast<double>(r.SubFoldersTotSizeAlloc),
-                      static_cast<double>(inGroup ? parent->ThisFolderTotSizeAlloc
+                      static_cast<double>(inGroup ? parent->ThisFolderTotSizeAlloc()
                                                   : parent->SubFoldersTotSizeAlloc));
 }
 
@@ -91,7 +91,7 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
         case kTreeFolder:
             if (IsSourceRoot(id)) return RootDisplayName(ToQString(FullPath(id)), drives);
             if (n.IsGroup()) {
-                const int32_t files = r.ThisFolderNumFiles;
+                const int32_t files = r.ThisFolderNumFiles();
                 return QStringLiteral("[%1 %2 %3]")
                     .arg(CountText(files, format.locale),
                          format.translate(files == 1 ? QStringLiteral("File in")
@@ -104,7 +104,7 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
         case kTreeSize:
             return bound(FormatSize(DisplayedSize(r), format));
         case kTreeFiles:
-            return folder ? count(r.SubFoldersNumFiles) : QString();
+            return folder ? count(r.SubFoldersNumFiles()) : QString();
         case kTreeModified:
             return DateText(n.Date, format.locale);
         case kTreeAttributes:
@@ -116,9 +116,10 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
         case kTreeGroup:
             return n.IsGroup() ? QString() : GroupText(StoreOf(id), r);
         case kTreeFolders:
-            return folder ? count(r.SubFoldersNumDirs) : QString();
+            return folder ? count(r.SubFoldersNumDirs()) : QString();
         case kTreeItems:
-            return folder ? count(double(r.SubFoldersNumFiles) + r.SubFoldersNumDirs) : QString();
+            return folder ? count(double(r.SubFoldersNumFiles()) + r.SubFoldersNumDirs())
+                          : QString();
         case kTreeAllocated:
             return bound(AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format));
         default:

@@ -53,8 +53,10 @@ TEST(ScanSession, TheFiltersOfAScan) {
         const TNTFS_FILES& store = *session.Stores().front();
         const std::string what = std::string(c.include.begin(), c.include.end()) + " / " +
                                  std::string(c.exclude.begin(), c.exclude.end());
-        EXPECT_EQ(store.MFTRoot->SubFoldersNumFiles, c.files) << what;
-        if (c.neverRecorded) EXPECT_FALSE(Recorded(store, c.neverRecorded)) << what;
+        EXPECT_EQ(store.MFTRoot->SubFoldersNumFiles(), c.files) << what;
+        if (c.neverRecorded) {
+            EXPECT_FALSE(Recorded(store, c.neverRecorded)) << what;
+        }
     }
 }
 

@@ -182,7 +182,7 @@ TEST(PortableDevices, ListedScannedAndMeasured) {
     session.Wait();
     ASSERT_TRUE(session.Failures().empty());
     ASSERT_EQ(session.Stores().size(), 1u);
-    EXPECT_EQ(session.Stores()[0]->MFTRoot->SubFoldersNumFiles, 251);
+    EXPECT_EQ(session.Stores()[0]->MFTRoot->SubFoldersNumFiles(), 251);
     ASSERT_EQ(session.ds().size(), 1u);
     EXPECT_TRUE(session.ds()[0].hastotalandfreespace);
     EXPECT_EQ(session.ds()[0].totalspace, 128'000'000'000u);

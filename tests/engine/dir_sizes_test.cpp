@@ -36,23 +36,23 @@ struct SmallTree {
 TEST(DirSizes, TotalsOwnAndSubtree) {
     SmallTree t;
     t.Calculate();
-    EXPECT_EQ(t.root->ThisFolderNumFiles, 1);
-    EXPECT_EQ(t.root->ThisFolderNumDirs, 1);
-    EXPECT_EQ(t.root->ThisFolderTotSize, 100u);
-    EXPECT_EQ(t.root->ThisFolderTotSizeAlloc, 4096u);
-    EXPECT_EQ(t.root->SubFoldersNumFiles, 3);
-    EXPECT_EQ(t.root->SubFoldersNumDirs, 2);
+    EXPECT_EQ(t.root->ThisFolderNumFiles(), 1);
+    EXPECT_EQ(t.root->ThisFolderNumDirs(), 1);
+    EXPECT_EQ(t.root->ThisFolderTotSize(), 100u);
+    EXPECT_EQ(t.root->ThisFolderTotSizeAlloc(), 4096u);
+    EXPECT_EQ(t.root->SubFoldersNumFiles(), 3);
+    EXPECT_EQ(t.root->SubFoldersNumDirs(), 2);
     EXPECT_EQ(t.root->SubFoldersTotSize, 5107u);
     EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 16384u);
-    EXPECT_EQ(t.sub->SubFoldersNumDirs, 1);
+    EXPECT_EQ(t.sub->SubFoldersNumDirs(), 1);
     EXPECT_EQ(t.sub->SubFoldersTotSize, 5007u);
     EXPECT_EQ(t.bin->SubFoldersTotSize, 5000u);  // a file carries its own size
-    EXPECT_EQ(t.bin->ThisFolderTotSizeAlloc, 8192u);
+    EXPECT_EQ(t.bin->ThisFolderTotSizeAlloc(), 8192u);
     // Children: folders and files mixed, in store order.
-    ASSERT_EQ(t.root->ChildCount, 2u);
+    ASSERT_EQ(t.root->Children().size(), 2u);
     EXPECT_EQ(t.root->Children()[0], t.a);
     EXPECT_EQ(t.root->Children()[1], t.sub);
-    EXPECT_EQ(t.c->ChildCount, 0u);
+    EXPECT_EQ(t.c->Children().size(), 0u);
 }
 
 TEST(DirSizes, RecalculationGivesTheSameResult) {
@@ -60,8 +60,8 @@ TEST(DirSizes, RecalculationGivesTheSameResult) {
     t.Calculate();
     t.Calculate();
     EXPECT_EQ(t.root->SubFoldersTotSize, 5107u);
-    EXPECT_EQ(t.root->SubFoldersNumFiles, 3);
-    EXPECT_EQ(t.root->ChildCount, 2u);
+    EXPECT_EQ(t.root->SubFoldersNumFiles(), 3);
+    EXPECT_EQ(t.root->Children().size(), 2u);
 }
 
 TEST(DirSizes, FilteredRecordsCountOnlyWhenTheFilterIsIgnored) {
@@ -69,7 +69,7 @@ TEST(DirSizes, FilteredRecordsCountOnlyWhenTheFilterIsIgnored) {
     t.bin->Filtered = true;
     t.Calculate();
     EXPECT_EQ(t.root->SubFoldersTotSize, 107u);
-    EXPECT_EQ(t.sub->ThisFolderNumFiles, 0);
+    EXPECT_EQ(t.sub->ThisFolderNumFiles(), 0);
     EXPECT_FALSE(HasChild(t.sub, t.bin));
     EXPECT_EQ(t.bin->SubFoldersTotSize, 0u);  // skipped entirely
     t.Calculate(true);
@@ -82,12 +82,12 @@ TEST(DirSizes, DeletedRecordsAddNothingButFilesKeepTheirOwnSize) {
     t.bin->Deleted = true;
     t.deep->Deleted = true;
     t.Calculate();
-    EXPECT_EQ(t.bin->ThisFolderTotSize, 5000u);
+    EXPECT_EQ(t.bin->ThisFolderTotSize(), 5000u);
     EXPECT_EQ(t.bin->SubFoldersTotSize, 5000u);
     EXPECT_FALSE(HasChild(t.sub, t.bin));
     EXPECT_FALSE(HasChild(t.sub, t.deep));
-    EXPECT_EQ(t.sub->ThisFolderNumDirs, 0);
-    EXPECT_EQ(t.root->SubFoldersNumDirs, 1);
+    EXPECT_EQ(t.sub->ThisFolderNumDirs(), 0);
+    EXPECT_EQ(t.root->SubFoldersNumDirs(), 1);
     // c itself is not deleted: it still counts in its ancestors.
     EXPECT_EQ(t.root->SubFoldersTotSize, 107u);
 }
@@ -103,15 +103,15 @@ TEST(DirSizes, RemovedRecordsLeaveTheTotalsWithEverythingBelowThem) {
         EXPECT_TRUE(t.c->Deleted);
         EXPECT_EQ(t.root->SubFoldersTotSize, 5100u);
         EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 12288u);
-        EXPECT_EQ(t.root->SubFoldersNumFiles, 2);
-        EXPECT_EQ(t.root->SubFoldersNumDirs, 1);
-        EXPECT_EQ(t.sub->ThisFolderNumDirs, 0);
+        EXPECT_EQ(t.root->SubFoldersNumFiles(), 2);
+        EXPECT_EQ(t.root->SubFoldersNumDirs(), 1);
+        EXPECT_EQ(t.sub->ThisFolderNumDirs(), 0);
         EXPECT_FALSE(HasChild(t.sub, t.deep));
         // Removing again, or nothing, changes nothing.
         EXPECT_EQ(t.b.store->RemoveRecords({t.deep, nullptr}), 0);
         EXPECT_EQ(t.b.store->RemoveRecords({t.a}), 1);
         EXPECT_EQ(t.root->SubFoldersTotSize, 5000u);
-        EXPECT_EQ(t.root->ThisFolderNumFiles, 0);
+        EXPECT_EQ(t.root->ThisFolderNumFiles(), 0);
         // The filter's mark is kept: the kind of calculation is the last one.
         EXPECT_TRUE(t.c->Filtered);
     }
@@ -142,10 +142,10 @@ TEST(DirSizes, HardLinkNamesCountTheirSizeNotTheirAllocation) {
     PMFT_RECORD link = t.b.File(t.deep, u"link.dat", 7, 4096);
     link->DoNotCountFlag = true;
     t.Calculate();
-    EXPECT_EQ(t.deep->ThisFolderNumFiles, 2);
-    EXPECT_EQ(t.deep->ThisFolderTotSize, 14u);
-    EXPECT_EQ(t.deep->ThisFolderTotSizeAlloc, 4096u);
-    EXPECT_EQ(t.root->SubFoldersNumFiles, 4);
+    EXPECT_EQ(t.deep->ThisFolderNumFiles(), 2);
+    EXPECT_EQ(t.deep->ThisFolderTotSize(), 14u);
+    EXPECT_EQ(t.deep->ThisFolderTotSizeAlloc(), 4096u);
+    EXPECT_EQ(t.root->SubFoldersNumFiles(), 4);
     EXPECT_EQ(t.root->SubFoldersTotSize, 5114u);
     EXPECT_EQ(t.root->SubFoldersTotSizeAlloc, 16384u);
     EXPECT_EQ(link->SubFoldersTotSizeAlloc, 4096u);  // its own row still shows it
@@ -169,11 +169,11 @@ TEST(DirSizes, SeedingByResultFileKindAndFoldersOnlyFilter) {
     for (const auto& c : cases) {
         SmallTree t;
         t.sub->FileSize = 900;
-        t.sub->SubFoldersNumFiles = 11;
+        t.sub->Folder->SubFoldersNumFiles = 11;
         t.b.store->CalculateDirSizes(true, c.wascsv, c.csvHasFiles, c.foldersOnly, false);
         EXPECT_EQ(t.sub->SubFoldersTotSize, c.subTotal) << c.what;
-        EXPECT_EQ(t.sub->SubFoldersNumFiles, c.subFiles) << c.what;
-        EXPECT_EQ(t.root->ThisFolderNumDirs, c.rootDirs) << c.what;
+        EXPECT_EQ(t.sub->SubFoldersNumFiles(), c.subFiles) << c.what;
+        EXPECT_EQ(t.root->ThisFolderNumDirs(), c.rootDirs) << c.what;
     }
 }
 
@@ -307,15 +307,15 @@ TEST(DirSizes, MatchesTheRecordByRecordDefinitionOnARandomTree) {
         }
         for (const TMFT_RECORD* f : store->FDirList) {
             const LiteralTotals& e = expected[f];
-            ASSERT_EQ(f->ThisFolderNumFiles, e.thisFiles);
-            ASSERT_EQ(f->ThisFolderNumDirs, e.thisDirs);
-            ASSERT_EQ(f->ThisFolderTotSize, e.thisSize);
-            ASSERT_EQ(f->ThisFolderTotSizeAlloc, e.thisAlloc);
-            ASSERT_EQ(f->SubFoldersNumFiles, e.subFiles);
-            ASSERT_EQ(f->SubFoldersNumDirs, e.subDirs);
+            ASSERT_EQ(f->ThisFolderNumFiles(), e.thisFiles);
+            ASSERT_EQ(f->ThisFolderNumDirs(), e.thisDirs);
+            ASSERT_EQ(f->ThisFolderTotSize(), e.thisSize);
+            ASSERT_EQ(f->ThisFolderTotSizeAlloc(), e.thisAlloc);
+            ASSERT_EQ(f->SubFoldersNumFiles(), e.subFiles);
+            ASSERT_EQ(f->SubFoldersNumDirs(), e.subDirs);
             ASSERT_EQ(f->SubFoldersTotSize, e.subSize);
             ASSERT_EQ(f->SubFoldersTotSizeAlloc, e.subAlloc);
-            ASSERT_EQ(f->ChildCount, static_cast<uint32_t>(e.thisFiles + e.thisDirs));
+            ASSERT_EQ(f->Children().size(), static_cast<uint32_t>(e.thisFiles + e.thisDirs));
         }
     }
 }
@@ -356,7 +356,7 @@ TEST(DirSizes, LatestFileDatesOnARandomTreeInEitherListOrder) {
         store->CalculateDirSizes(true, false, true, false, false);
         for (const TMFT_RECORD* f : store->FDirList) {
             ASSERT_EQ(f->ModifiedDate, expected[f]) << (reversed ? "reversed" : "parents first");
-            ASSERT_EQ(f->ChildCount, children[f]);  // the counts are whole again
+            ASSERT_EQ(f->Children().size(), children[f]);  // the counts are whole again
         }
     }
 }

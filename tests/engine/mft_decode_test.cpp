@@ -68,7 +68,7 @@ TEST(MftDecode, TreeSizesNamesAndDates) {
     const TMFT_RECORD* root = store->MFTRoot;
     EXPECT_EQ(root->Name(), u"E:");
     EXPECT_EQ(byPath.at(u"E:\\docs")->SubFoldersTotSize, 10000u);
-    EXPECT_EQ(root->SubFoldersNumFiles, 6);  // $MFT and five files
+    EXPECT_EQ(root->SubFoldersNumFiles(), 6);  // $MFT and five files
 }
 
 TEST(MftDecode, HardLinksInOneAndInSeveralFolders) {
@@ -96,7 +96,7 @@ TEST(MftDecode, HardLinksInOneAndInSeveralFolders) {
     }
     EXPECT_EQ(store->FFileList[store->SearchFileRec(26)], one);  // the index keeps the first
     store->CalculateDirSizes(true, false, true, false, false);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 4);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 4);
     EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, 65536u + 15000u);
     EXPECT_EQ(store->MFTRoot->SubFoldersTotSizeAlloc, 65536u + 8192u);  // allocated once
 }
@@ -165,8 +165,8 @@ TEST(MftDecode, DeepTreesStayAndParentCyclesGo) {
     }
     EXPECT_EQ(stored, 2u + 300u + 1u);
     store->CalculateDirSizes(true, false, true, false, false);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs, 300);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 2);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(), 300);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 2);
 }
 
 // Records marked bad, and records in use torn by an unfinished write (a

@@ -221,7 +221,7 @@ TEST_F(SyntheticDump, ScanThreadFillsAndTotalsTheStore) {
     EXPECT_TRUE(ta.Terminated());
     EXPECT_FALSE(a.WasError);
     EXPECT_GT(relayed.load(), 2);
-    EXPECT_EQ(a.MFTRoot->SubFoldersNumFiles, b.MFTRoot->SubFoldersNumFiles);
+    EXPECT_EQ(a.MFTRoot->SubFoldersNumFiles(), b.MFTRoot->SubFoldersNumFiles());
     EXPECT_GT(a.MFTRoot->SubFoldersTotSize, 0u);
     const TOverallProgress overall = OverallProgress({&ta, &tb});
     EXPECT_EQ(overall.percent, 100);
@@ -248,8 +248,8 @@ TEST_F(SyntheticDump, ScanThreadRunsTheStepAfterTheRead) {
     EXPECT_NE(stepThread, std::thread::id());
     EXPECT_NE(stepThread, std::this_thread::get_id());
     EXPECT_EQ(recordsSeen, stepped.FFileList.size());
-    EXPECT_GT(plain.MFTRoot->SubFoldersNumFiles, 0);    // totalled
-    EXPECT_EQ(stepped.MFTRoot->SubFoldersNumFiles, 0);  // the step did not
+    EXPECT_GT(plain.MFTRoot->SubFoldersNumFiles(), 0);    // totalled
+    EXPECT_EQ(stepped.MFTRoot->SubFoldersNumFiles(), 0);  // the step did not
 }
 
 TEST(MftPass, OverallProgressWeightsMftSourcesByRecordCount) {

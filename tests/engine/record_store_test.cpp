@@ -123,7 +123,7 @@ TEST(RecordStore, RemovingAndClearingLeaveNoStaleSlotsOrIndexes) {
     EXPECT_EQ(b.store->FFileList[1], nullptr);
     EXPECT_EQ(b.store->FDirList[1], nullptr);
     b.store->CalculateDirSizes(true, false, true, false, false);  // skips nil slots
-    EXPECT_EQ(root->ChildCount, 0u);
+    EXPECT_EQ(root->Children().size(), 0u);
 
     b.store->ClearRecords();
     EXPECT_TRUE(b.store->FFileList.empty());

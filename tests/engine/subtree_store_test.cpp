@@ -56,7 +56,7 @@ TEST(SubtreeStore, CopiesWhatTheLastCalculationCounted) {
 
     copy.CalculateDirSizes(true, false, false, false, true);
     EXPECT_EQ(copy.MFTRoot->SubFoldersTotSize, 3010u);
-    EXPECT_EQ(copy.MFTRoot->SubFoldersNumDirs, 1);
+    EXPECT_EQ(copy.MFTRoot->SubFoldersNumDirs(), 1);
 }
 
 TEST(SubtreeStore, EmptyFolderGivesOnlyTheRoot) {

@@ -200,7 +200,7 @@ TEST(Export, JsonNameWritesTheScanForNcdu) {
     back.CalculateDirSizes(true, false, true, false, false);
     const TMFT_RECORD& scanned = w.Document().Result()->Session->rootmftmulti();
     EXPECT_EQ(back.MFTRoot->SubFoldersTotSize, scanned.SubFoldersTotSize);
-    EXPECT_EQ(back.MFTRoot->SubFoldersNumFiles, scanned.SubFoldersNumFiles);
+    EXPECT_EQ(back.MFTRoot->SubFoldersNumFiles(), scanned.SubFoldersNumFiles());
 }
 
 // A file that cannot be created is named with the system's words, and the

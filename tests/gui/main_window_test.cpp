@@ -375,7 +375,7 @@ TEST(MainWindow, ChangesOnTheDiskReachTheResultWithoutARescan) {
     ASSERT_TRUE(WaitUntil([&] { return rootFiles() == "10"; })) << rootFiles();
     EXPECT_TRUE(f.IndexOfPath(U16(data + "/new.bin")).isValid());
     // The totals of all sources (the header's) follow too.
-    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 10);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles(), 10);
     // A new folder with folders in it is walked whole (the scan that made
     // the store is over: nothing reports to it).
     fs::create_directories(data + "/fresh/inner");
@@ -430,11 +430,11 @@ TEST(MainWindow, TheTreeKeepsItsPlaceWhileTheDiskChanges) {
     };
     const std::string before = topRow();
     ASSERT_EQ(before, "d150");
-    const int64_t files = w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles;
+    const int64_t files = w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles();
     std::ofstream(data + "/d010/new") << "new";
     ASSERT_TRUE(WaitUntil([&] {
         return w.Document().Idle() && w.Tree() &&
-               w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles == files + 1;
+               w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles() == files + 1;
     }));
     QApplication::processEvents();
     EXPECT_EQ(topRow(), before);
@@ -593,7 +593,7 @@ TEST(MainWindow, TrashedAndDeletedItemsLeaveTheResultAtOnce) {
     EXPECT_TRUE(fs::exists(trash + "/files/sub/deep/big.bin"));
     EXPECT_FALSE(fs::exists(data + "/sub"));
     EXPECT_EQ(rootFiles(), "4");
-    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 4);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles(), 4);
     EXPECT_FALSE(f.IndexOfPath(U16(data + "/sub")).isValid());
     EXPECT_EQ(w.StatusText().toStdString(), "Moved 1 items to the Trash.");
 
@@ -1027,7 +1027,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
     EXPECT_EQ(w.Requests().DriveLabels().lblDrive, QStringLiteral("<CSV file>"));
-    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles(), 9);
 
     // So does a JSON export of ncdu or gdu, known by its content whatever
     // its name.
@@ -1052,7 +1052,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan()) << w.StatusText().toStdString();
     EXPECT_EQ(w.TargetList().currentText(), QStringLiteral("<CSV file>"));
     EXPECT_EQ(f.Row(f.Model().index(0, 0))[0], data);
-    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 9);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles(), 9);
 
     // Picking "<Select Folder...>" asks for the folder and scans it.
     SetDialogAnswerer([&](const QString&) { return QString::fromStdString(data); });
@@ -1072,7 +1072,7 @@ TEST(MainWindow, DropsPicksAndRescans) {
     ASSERT_TRUE(f.WaitForScan());
     SetDialogAnswerer([](const QString&) { return QString(); });
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles, 8);
+    EXPECT_EQ(w.Document().Result()->Session->rootmftmulti().SubFoldersNumFiles(), 8);
 }
 
 // The command line's target is scanned once, after the first show only.

@@ -68,8 +68,8 @@ TTotals CountOnDisk(const fs::path& root) {
 
 TTotals CountInStore(const TNTFS_FILES& store) {
     const TMFT_RECORD& root = *store.FFileList.front();
-    return {root.SubFoldersTotSize, root.SubFoldersTotSizeAlloc, root.SubFoldersNumFiles,
-            root.SubFoldersNumDirs};
+    return {root.SubFoldersTotSize, root.SubFoldersTotSizeAlloc, root.SubFoldersNumFiles(),
+            root.SubFoldersNumDirs()};
 }
 
 void Write(const fs::path& path, size_t bytes, bool append = false) {

@@ -140,13 +140,13 @@ TEST_P(NtfsFixture, AllocatedSizesAndHardLinks) {
     countedNames("links/", 3);
     countedNames("spill/many-names.dat", 41);
     const TMFT_RECORD* spill = one("spill");
-    EXPECT_EQ(spill->SubFoldersNumFiles, 41);
+    EXPECT_EQ(spill->SubFoldersNumFiles(), 41);
     EXPECT_EQ(spill->SubFoldersTotSize, 41u * 30000);
     EXPECT_EQ(spill->SubFoldersTotSizeAlloc, 8u * 4096);  // allocated once
 
     EXPECT_EQ(one("late/early.txt")->ParentMFTRec, one("late"));
     EXPECT_EQ(stored.count("trash/gone.txt"), 0u);
-    EXPECT_EQ(one("wide")->ThisFolderNumFiles, 3000);
+    EXPECT_EQ(one("wide")->ThisFolderNumFiles(), 3000);
     std::string deep = "deep";
     for (int i = 0; i < 300; ++i)
         deep += "/d";

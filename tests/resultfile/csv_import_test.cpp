@@ -122,7 +122,7 @@ TEST(CsvImport, FoldersOnlyFileKeepsTheFolderAmounts) {
     ASSERT_FALSE(store->WasError);
     EXPECT_FALSE(store->CSVHasFilesFlag);
     EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, 300u);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 7);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 7);
 }
 
 TEST(CsvImport, UncServerAndLinuxRoots) {

@@ -205,7 +205,7 @@ TEST(NcduExport, AHundredThousandLevelChainRoundTrips) {
     Export(tree, dir.File("chain.json"));
     const auto back = ImportFile(dir.File("chain.json"));
     ASSERT_FALSE(back->WasError) << Utf16ToBytes(back->ErrorMEssage);
-    EXPECT_EQ(back->MFTRoot->SubFoldersNumDirs, kDepth);
+    EXPECT_EQ(back->MFTRoot->SubFoldersNumDirs(), kDepth);
     EXPECT_EQ(back->MFTRoot->SubFoldersTotSizeAlloc, 4096u);
     const TMFT_RECORD* bottom = back->FFileList.back();
     EXPECT_EQ(bottom->Name(), u"bottom.txt");

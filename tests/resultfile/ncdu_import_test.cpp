@@ -71,8 +71,8 @@ TEST(NcduImport, BuildsTheTreeAWalkWould) {
         // device 2049 counts its size only.
         EXPECT_EQ(root.SubFoldersTotSize, 10u + 10 + 3 + 5 + 6 + 300 + 1 + 1);
         EXPECT_EQ(root.SubFoldersTotSizeAlloc, 4096u + 4096);
-        EXPECT_EQ(root.SubFoldersNumFiles, 9);
-        EXPECT_EQ(root.SubFoldersNumDirs, 3);
+        EXPECT_EQ(root.SubFoldersNumFiles(), 9);
+        EXPECT_EQ(root.SubFoldersNumDirs(), 3);
         EXPECT_EQ(store->FUnreadableFolders, 1);
 
         const auto r = ByName(*store);

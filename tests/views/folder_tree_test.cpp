@@ -84,7 +84,7 @@ TEST(FolderTree, GroupsFourFilesAfterTheSubfolders) {
     const TMFT_RECORD& g = t.tree.Record(group);
     EXPECT_FALSE(g.IsFolder());
     EXPECT_EQ(g.SubFoldersTotSize, 120u);
-    EXPECT_EQ(g.SubFoldersNumFiles, 4);
+    EXPECT_EQ(g.SubFoldersNumFiles(), 4);
     // Its counts stay empty; its date is its newest file's.
     for (TTreeColumn c : {kTreeFiles, kTreeFolders, kTreeItems, kTreeAttributes})
         EXPECT_EQ(t.tree.CellText(group, c, t.format), QString()) << c;

@@ -59,8 +59,8 @@ TEST_F(DeviceWalk, RecordsTheDeviceTree) {
     EXPECT_EQ(store->FMTPDeviceID, u"Google_Pixel_7_ABC123");
 
     // 250 photos + notes.txt; DCIM and Music; the nameless object is left out.
-    EXPECT_EQ(root->SubFoldersNumFiles, 251);
-    EXPECT_EQ(root->SubFoldersNumDirs, 2);
+    EXPECT_EQ(root->SubFoldersNumFiles(), 251);
+    EXPECT_EQ(root->SubFoldersNumDirs(), 2);
     uint64_t photos = 0;
     for (int i = 0; i < 250; ++i)
         photos += 1000 + i;
@@ -77,7 +77,7 @@ TEST_F(DeviceWalk, RecordsTheDeviceTree) {
     const PMFT_RECORD dcim = Child(*store, root, u"DCIM");
     ASSERT_NE(dcim, nullptr);
     EXPECT_TRUE(dcim->FileRecFlags & kRecordIsFolder);
-    EXPECT_EQ(dcim->SubFoldersNumFiles, 250);
+    EXPECT_EQ(dcim->SubFoldersNumFiles(), 250);
     EXPECT_EQ(store->FUnreadableFolders, 1);  // Music
 
     // Progress every 100 files, and the folder shares add up to the whole.
@@ -94,10 +94,10 @@ TEST_F(DeviceWalk, RecordsTheDeviceTree) {
 TEST_F(DeviceWalk, WholeDeviceExcludeFilterAndFailures) {
     auto whole = Scan(u"Pixel 7");
     ASSERT_FALSE(whole->WasError);
-    EXPECT_EQ(whole->MFTRoot->SubFoldersNumDirs, 3);  // the storage, DCIM, Music
+    EXPECT_EQ(whole->MFTRoot->SubFoldersNumDirs(), 3);  // the storage, DCIM, Music
 
     auto filtered = Scan(u"Pixel 7/Internal shared storage/", u"*.jpg");
-    EXPECT_EQ(filtered->MFTRoot->SubFoldersNumFiles, 1);
+    EXPECT_EQ(filtered->MFTRoot->SubFoldersNumFiles(), 1);
     EXPECT_EQ(filtered->MFTRoot->SubFoldersTotSize, 10u);
 
     // A folder the device does not have is an error, not its parent's walk.

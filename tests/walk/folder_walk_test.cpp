@@ -88,8 +88,8 @@ std::unique_ptr<TNTFS_FILES> Walk(const fs::path& root, std::u16string_view excl
 
 void ExpectMatchesReference(const TNTFS_FILES& store, const Totals& t) {
     ASSERT_FALSE(store.WasError) << Utf16ToBytes(store.ErrorMEssage);
-    EXPECT_EQ(store.MFTRoot->SubFoldersNumFiles, t.files);
-    EXPECT_EQ(store.MFTRoot->SubFoldersNumDirs, t.folders);
+    EXPECT_EQ(store.MFTRoot->SubFoldersNumFiles(), t.files);
+    EXPECT_EQ(store.MFTRoot->SubFoldersNumDirs(), t.folders);
     EXPECT_EQ(store.MFTRoot->SubFoldersTotSize, t.size);
     EXPECT_EQ(store.MFTRoot->SubFoldersTotSizeAlloc, t.allocated);
 }
@@ -185,12 +185,16 @@ TEST(FolderWalk, WorkersListEveryFolderBeforeItsContent) {
         std::set<const TMFT_RECORD*> listedFiles, listedFolders;
         std::set<uint64_t> numbers;
         for (const TMFT_RECORD* r : store->FFileList) {
-            if (r->ParentMFTRec) ASSERT_TRUE(listedFiles.count(r->ParentMFTRec));
+            if (r->ParentMFTRec) {
+                ASSERT_TRUE(listedFiles.count(r->ParentMFTRec));
+            }
             listedFiles.insert(r);
             ASSERT_TRUE(numbers.insert(r->RecNo).second) << r->RecNo;
         }
         for (const TMFT_RECORD* r : store->FDirList) {
-            if (r->ParentMFTRec) ASSERT_TRUE(listedFolders.count(r->ParentMFTRec));
+            if (r->ParentMFTRec) {
+                ASSERT_TRUE(listedFolders.count(r->ParentMFTRec));
+            }
             listedFolders.insert(r);
         }
         EXPECT_EQ(static_cast<int64_t>(listedFolders.size()), reference.folders + 1);
@@ -239,8 +243,9 @@ TEST(FolderWalk, ExcludePrunesAndMissingRootFails) {
         EXPECT_NE(r->Name(), u"more.bin");
         EXPECT_NE(r->Name(), u"huge.bin");  // files that large are excluded
     }
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 1);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs, 1);  // "keep": folders are never excluded by size
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 1);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(),
+              1);  // "keep": folders are never excluded by size
 
     auto missing = Walk(tmp.path() / "nope");
     EXPECT_TRUE(missing->WasError);
@@ -332,7 +337,7 @@ TEST(FolderWalk, OtherFileSystemsAreRecordedNotEntered) {
     }
     EXPECT_TRUE(sawMount);
     EXPECT_EQ(sawBind, bound);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 1);  // outside.txt only
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 1);  // outside.txt only
 }
 
 TEST(FolderWalk, UnreadableFoldersStayEmptyAndAreCounted) {
@@ -356,8 +361,8 @@ TEST(FolderWalk, UnreadableFoldersStayEmptyAndAreCounted) {
         }
         const uint32_t both = kFileFlagUnreadable | kFileFlagIncomplete;
         const bool ok =
-            store->FUnreadableFolders == 1 && store->MFTRoot->SubFoldersNumFiles == 1 &&
-            store->MFTRoot->SubFoldersNumDirs == 2 && store->FUnreadFolders.size() == 1 &&
+            store->FUnreadableFolders == 1 && store->MFTRoot->SubFoldersNumFiles() == 1 &&
+            store->MFTRoot->SubFoldersNumDirs() == 2 && store->FUnreadFolders.size() == 1 &&
             store->FUnreadFolders[0].Folder == closed && store->FUnreadFolders[0].Error == EACCES &&
             UnreadReason(EACCES) == "could not be read: Permission denied" &&
             (closed->FileFlags & both) == both &&
@@ -409,8 +414,8 @@ TEST(FolderWalk, HundredThousandLevelsDeep) {
     MakeChain(tmp.path(), kDepth);
     auto store = Walk(tmp.path());
     EXPECT_EQ(store->FFileList.size(), 1u + kDepth + 1);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs, kDepth);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles, 1);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(), kDepth);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 1);
     EXPECT_EQ(store->FUnreadableFolders, 0);
     int32_t index = 1;
     SetNameSortIndex(store->MFTRoot, index);
