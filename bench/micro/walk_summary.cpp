@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const TMFT_RECORD& root = *store.MFTRoot;
-    std::printf("%llu\t%s\t(%d files, %d folders, %llu bytes)\n",
+    std::printf("%llu\t%s\t(%lld files, %lld folders, %llu bytes)\n",
                 static_cast<unsigned long long>(root.SubFoldersTotSizeAlloc / 1024), argv[1],
-                root.SubFoldersNumFiles(), root.SubFoldersNumDirs(),
+                static_cast<long long>(root.SubFoldersNumFiles()),
+                static_cast<long long>(root.SubFoldersNumDirs()),
                 static_cast<unsigned long long>(root.SubFoldersTotSize));
     return 0;
 }

@@ -364,9 +364,10 @@ void TJob::PrintSummary() {
         return bytes ? std::to_string(value) : FormatSize(value, FFormat).toStdString();
     };
     auto line = [&](const TMFT_RECORD& r, const std::string& path) {
-        std::fprintf(FOut, "%s\t%s\t%d files\t%d folders\t%s\n",
+        std::fprintf(FOut, "%s\t%s\t%lld files\t%lld folders\t%s\n",
                      amount(r.SubFoldersTotSize).c_str(), amount(r.SubFoldersTotSizeAlloc).c_str(),
-                     r.SubFoldersNumFiles(), r.SubFoldersNumDirs(), path.c_str());
+                     static_cast<long long>(r.SubFoldersNumFiles()),
+                     static_cast<long long>(r.SubFoldersNumDirs()), path.c_str());
     };
     // As given on the command line, like du.
     const auto& stores = FSession.Stores();

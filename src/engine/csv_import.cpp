@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -36,6 +37,13 @@ constexpr size_t kMaxRowBytes = size_t{64} << 20;
 // 32,767 UTF-16 units for Windows-style ones.
 constexpr size_t kMaxLinuxNameBytes = 4096;
 constexpr size_t kMaxWindowsNameUnits = 32767;
+
+// A folder row's count of files or folders: beyond what a count holds it
+// stays at the largest.
+int64_t CountOfField(std::string_view field) {
+    return static_cast<int64_t>(
+        std::min<uint64_t>(ParseResultNumber(field), std::numeric_limits<int64_t>::max()));
+}
 
 class TRowError : public std::runtime_error {
   public:
@@ -414,8 +422,8 @@ void TResultFileImport::TakeRow(const TResultRow& row, int64_t lineNumber, bool&
     if (FColumns.created >= 0)
         rec->CreatedDate = ReadDate(field(static_cast<size_t>(FColumns.created))).value_or(0);
     if (folder) {
-        rec->Folder->SubFoldersNumFiles = static_cast<int32_t>(ParseResultNumber(field(4)));
-        rec->Folder->SubFoldersNumDirs = static_cast<int32_t>(ParseResultNumber(field(5)));
+        rec->Folder->SubFoldersNumFiles = CountOfField(field(4));
+        rec->Folder->SubFoldersNumDirs = CountOfField(field(5));
         FIndex.emplace(IndexKey(FPath), rec);
     }
 

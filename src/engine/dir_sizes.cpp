@@ -242,8 +242,8 @@ void TNTFS_FILES::PropagateSubtreeTotals(bool honourFilter) {
         total.dirs += own.ThisFolderNumDirs;
         AddSaturating(total.size, own.ThisFolderTotSize);
         AddSaturating(total.alloc, own.ThisFolderTotSizeAlloc);
-        own.SubFoldersNumFiles += static_cast<int32_t>(total.files);
-        own.SubFoldersNumDirs += static_cast<int32_t>(total.dirs);
+        own.SubFoldersNumFiles += total.files;
+        own.SubFoldersNumDirs += total.dirs;
         AddSaturating(f->SubFoldersTotSize, total.size);
         AddSaturating(f->SubFoldersTotSizeAlloc, total.alloc);
         if (total.hasLatest && total.latest > f->ModifiedDate) f->ModifiedDate = total.latest;

@@ -59,10 +59,12 @@ struct TFolderPart {
     uint64_t ThisFolderTotSize = 0;
     uint64_t ThisFolderTotSizeAlloc = 0;
     PMFT_RECORD* ChildItems = nullptr;
-    int32_t ThisFolderNumFiles = 0;
-    int32_t ThisFolderNumDirs = 0;
-    int32_t SubFoldersNumFiles = 0;
-    int32_t SubFoldersNumDirs = 0;
+    // 64 bits: a server's tree may hold more than 2^31 files (only folders
+    // pay for it).
+    int64_t ThisFolderNumFiles = 0;
+    int64_t ThisFolderNumDirs = 0;
+    int64_t SubFoldersNumFiles = 0;
+    int64_t SubFoldersNumDirs = 0;
     uint32_t ChildCount = 0;
 };
 
@@ -129,10 +131,10 @@ struct TMFT_RECORD {
     }
     // Counts and sums of the folder part; a record without one (a file)
     // has no counts, and its own sums are its sizes as counted.
-    int32_t ThisFolderNumFiles() const { return Folder ? Folder->ThisFolderNumFiles : 0; }
-    int32_t ThisFolderNumDirs() const { return Folder ? Folder->ThisFolderNumDirs : 0; }
-    int32_t SubFoldersNumFiles() const { return Folder ? Folder->SubFoldersNumFiles : 0; }
-    int32_t SubFoldersNumDirs() const { return Folder ? Folder->SubFoldersNumDirs : 0; }
+    int64_t ThisFolderNumFiles() const { return Folder ? Folder->ThisFolderNumFiles : 0; }
+    int64_t ThisFolderNumDirs() const { return Folder ? Folder->ThisFolderNumDirs : 0; }
+    int64_t SubFoldersNumFiles() const { return Folder ? Folder->SubFoldersNumFiles : 0; }
+    int64_t SubFoldersNumDirs() const { return Folder ? Folder->SubFoldersNumDirs : 0; }
     uint64_t ThisFolderTotSize() const {
         return Folder ? Folder->ThisFolderTotSize : SubFoldersTotSize;
     }

@@ -388,7 +388,7 @@ QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat
     const TViewNode& zoom = tree.Nodes().Node(zoomRoot);
     const QString path = ToQString(tree.FullPath(zoomRoot));
     if (!zoom.IsGroup()) return u'[' + path + u']';
-    const int32_t files = zoom.Record->ThisFolderNumFiles();
+    const int64_t files = zoom.Record->ThisFolderNumFiles();
     return QStringLiteral("[%1 %2 %3]")
         .arg(CountText(files, format.locale),
              format.translate(files == 1 ? QStringLiteral("File in") : QStringLiteral("Files in")),

@@ -91,7 +91,7 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
         case kTreeFolder:
             if (IsSourceRoot(id)) return RootDisplayName(ToQString(FullPath(id)), drives);
             if (n.IsGroup()) {
-                const int32_t files = r.ThisFolderNumFiles();
+                const int64_t files = r.ThisFolderNumFiles();
                 return QStringLiteral("[%1 %2 %3]")
                     .arg(CountText(files, format.locale),
                          format.translate(files == 1 ? QStringLiteral("File in")

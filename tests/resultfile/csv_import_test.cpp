@@ -125,6 +125,20 @@ TEST(CsvImport, FoldersOnlyFileKeepsTheFolderAmounts) {
     EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 7);
 }
 
+// A folders-only export of a large server carries counts past 2^31; they
+// are kept exactly (a 32-bit count turned them negative).
+TEST(CsvImport, FolderCountsPastTwoToTheThirtyFirstAreKept) {
+    TempFolder dir;
+    const auto store = Import(dir,
+                              "\"/srv/\",300,8192,2024/01/01 00:00:00,16,3000000000,2500000000\r\n"
+                              "\"/srv/big/\",200,4096,2024/01/01 00:00:00,16,2999999999,0\r\n");
+    ASSERT_FALSE(store->WasError);
+    store->CalculateDirSizes(true, store->WasCSVFile, store->CSVHasFilesFlag, false, false);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 3000000000);
+    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(), 2500000000);
+    EXPECT_EQ(store->FDirList.back()->SubFoldersNumFiles(), 2999999999);
+}
+
 TEST(CsvImport, UncServerAndLinuxRoots) {
     TempFolder dir;
     const auto unc = Import(dir, "\"\\\\srv\\share\\f.txt\",1,0,2024/01/01 00:00:00,32,0,0\r\n");
