@@ -12,7 +12,9 @@
 # memory for a result is set beside the job's for the same target (the job
 # holds the same stores without a window). Last, on a virtual display, the
 # window against QDirStat's on the generated tree of 200,000 files: start
-# until scanned and shown, and peak memory.
+# until scanned and shown, and peak memory. With PLENOVA_BENCH_10M=1 also an
+# ncdu export of 10,010,101 generated records (about 600 MB, made once):
+# the job's time and memory, then the window's load.
 #   bench/run-window.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -48,6 +50,15 @@ run "$types" --types
 # A dump of 2,000,000 records (made by the benchmark when missing): the scan,
 # the load and the treemap drawn on a worker.
 "$build/bench/window-bench" "$data/synthetic-2M.mft" --large 2000000 2>/dev/null
+
+if [ "${PLENOVA_BENCH_10M:-0}" = 1 ]; then
+  large="$data/large-10M.json"
+  [ -f "$large" ] || python3 "$(dirname "$0")/window/make_large_json.py" 10000000 "$large"
+  echo
+  /usr/bin/time -f "job on $large: %e s, peak %M KiB" \
+    "$build/src/plenova" "$large" --summary --configfolder="$data/config" >/dev/null
+  "$build/bench/window-bench" "$large" --large 2>/dev/null
+fi
 
 tree="$data/tree-200000"
 [ -f "$tree/.tree-complete" ] || "$build/tools/make-tree" "$tree" 200000 >/dev/null
