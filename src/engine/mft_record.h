@@ -73,12 +73,11 @@ struct TFolderPart {
 // Fields are ordered by size so that nothing is lost to padding (a store holds
 // millions of them).
 struct TMFT_RECORD {
-    uint64_t RecNo;        // record number, unique per store except for hard-link copies
-    uint64_t ParentRec;    // number of the parent folder record, 0 = unknown
-    uint64_t BaseFileRec;  // MFT: reference of the base record of an extension record
-    char16_t* Filename;    // own name, NUL-terminated, FilenameLen units
-    uint64_t FileSize;     // logical size of the unnamed data stream
-    uint64_t AllocSize;    // bytes allocated on disk
+    uint64_t RecNo;      // record number, unique per store except for hard-link copies
+    uint64_t ParentRec;  // number of the parent folder record, 0 = unknown
+    char16_t* Filename;  // own name, NUL-terminated, FilenameLen units
+    uint64_t FileSize;   // logical size of the unnamed data stream
+    uint64_t AllocSize;  // bytes allocated on disk
     TDateTime ModifiedDate;
     TDateTime LastAccessDate;
     TDateTime CreatedDate;
@@ -89,7 +88,6 @@ struct TMFT_RECORD {
     PDUPFILES DupFiles;
     uint32_t DOSAttrib;
     uint32_t FileFlags;  // kFileFlag... marks
-    uint32_t TotDataRunClusters;
     int32_t SortNameIndex;
     uint16_t FileRecFlags;  // bit 0 in use, bit 1 folder
     // Units in Filename. File-system names have at most 255 units; the root of
@@ -106,6 +104,9 @@ struct TMFT_RECORD {
     bool Deleted;
     bool IndexMe;
     bool Filtered;
+    // MFT: made from an extension record, whose number is its base's: listed
+    // in the store, never indexed under the number.
+    bool FromExtension;
 
     bool IsFolder() const { return (FileRecFlags & kRecordIsFolder) != 0; }
     // The allocation a total counts for this record: a folder's total, a
@@ -144,12 +145,14 @@ struct TMFT_RECORD {
 };
 
 static_assert(std::is_trivially_copyable_v<TMFT_RECORD>);
-static_assert(sizeof(TMFT_RECORD) == 144, "record layout grew: check the memory budget");
+static_assert(sizeof(TMFT_RECORD) == 136, "record layout grew: check the memory budget");
 
 // A record as the MFT decoder produces it: the stored fields plus the decoded
 // run list and attribute list, which stored records never keep, and a buffer
 // of its own for its name (storing copies the name into the store).
 struct TMFT_DECODED_RECORD : TMFT_RECORD {
+    uint64_t BaseFileRec = 0;         // reference of the base record of an extension record
+    uint32_t TotDataRunClusters = 0;  // clusters of the run list decoded last
     std::vector<TDATA_RUN> DataRuns;
     std::vector<TATTRIB_RECORD> AttribList;
     int32_t NumDataRuns = 0;
@@ -168,6 +171,8 @@ struct TMFT_DECODED_RECORD : TMFT_RECORD {
     // Zeroes the stored fields and empties the lists, keeping their capacity.
     void Reset() {
         static_cast<TMFT_RECORD&>(*this) = TMFT_RECORD{};
+        BaseFileRec = 0;
+        TotDataRunClusters = 0;
         NumDataRuns = 0;
         NumAttrib = 0;
         DataRuns.clear();

@@ -162,7 +162,7 @@ int32_t TNTFS_FILES::SearchFileRec(uint64_t recno) const {
 
 bool TNTFS_FILES::AddToFileList(PMFT_RECORD rec) {
     FFileList.push_back(rec);
-    if (rec->BaseFileRec != 0) {
+    if (rec->FromExtension) {
         // Extension-derived records are listed, never indexed; the index still
         // grows to cover their number.
         if (rec->RecNo < IndexLimit() && FFileListIndex.size() < rec->RecNo + 1)

@@ -55,7 +55,7 @@ void TNTFS_FILES::CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD s
         PMFT_RECORD copy = NewRecord();
         copy->RecNo = src.RecNo;
         copy->ParentRec = src.ParentRec;
-        copy->BaseFileRec = src.BaseFileRec;
+        copy->FromExtension = src.FromExtension;
         copy->FileRecFlags = src.FileRecFlags;
         copy->DOSAttrib = src.DOSAttrib;
         copy->FileFlags = src.FileFlags;
@@ -66,7 +66,6 @@ void TNTFS_FILES::CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD s
         copy->LastAccessDate = src.LastAccessDate;
         copy->CreatedDate = src.CreatedDate;
         copy->DoNotCountFlag = src.DoNotCountFlag;
-        copy->TotDataRunClusters = src.TotDataRunClusters;
         copy->Mode = src.Mode;
         copy->OwnerIndex = src.OwnerIndex;
         copy->GroupIndex = src.GroupIndex;

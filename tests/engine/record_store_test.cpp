@@ -35,7 +35,7 @@ TEST(RecordStore, SecondRecordWithTheSameNumberIsListedNotIndexed) {
 
     PMFT_RECORD extension = b.store->NewRecord();
     extension->RecNo = 40;
-    extension->BaseFileRec = 30;
+    extension->FromExtension = true;
     EXPECT_FALSE(b.store->AddToFileList(extension));  // extension records are never indexed
     EXPECT_EQ(b.store->SearchFileRec(40), -1);
 }

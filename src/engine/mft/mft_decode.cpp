@@ -190,6 +190,7 @@ void TNTFS_FILES::DecodeFileName(const uint8_t* raw, size_t value, TMFT_DECODED_
             if (target.ParentRec == 0) target.ParentRec = parent;
             auto copy = std::make_unique<TMFT_DECODED_RECORD>();
             CopyMFTRecord(target, *copy);
+            copy->BaseFileRec = target.BaseFileRec;
             copy->ParentRec = parent;
             copy->SetName(name);
             if (target.BaseFileRec != 0) {
@@ -322,10 +323,8 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
     const uint64_t baseNumber = target.BaseFileRec & kRecordNumberMask;
     if (target.BaseFileRec != 0) {
         target.IndexMe = true;
-        if (PMFT_RECORD base = FindBaseRecord(baseNumber)) {
-            base->TotDataRunClusters += target.TotDataRunClusters;
+        if (PMFT_RECORD base = FindBaseRecord(baseNumber))
             AddSaturating(base->AllocSize, target.AllocSize);
-        }
     } else if (target.NumAttrib > 0) {
         // Clusters of extension records read before this base record. Each
         // extension record counts once, however many data attributes it holds.
@@ -338,10 +337,8 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
             if (number >= target.RecNo && !reprocess) continue;
             if (std::find(counted.begin(), counted.end(), number) != counted.end()) continue;
             counted.push_back(number);
-            if (auto it = FIndexFileList.find(number); it != FIndexFileList.end()) {
-                target.TotDataRunClusters += it->second->TotDataRunClusters;
+            if (auto it = FIndexFileList.find(number); it != FIndexFileList.end())
                 AddSaturating(target.AllocSize, it->second->AllocSize);
-            }
         }
     }
     if (target.BaseFileRec != 0 && sizesSeen) {
@@ -359,7 +356,6 @@ void TNTFS_FILES::ExchangeExtensionClusters(TMFT_DECODED_RECORD& target, bool re
                     if (other == base) continue;
                     other->FileSize = base->FileSize;
                     other->AllocSize = base->AllocSize;
-                    other->TotDataRunClusters = base->TotDataRunClusters;
                     other->HasFileSizeFlags = base->HasFileSizeFlags;
                 }
             }

@@ -23,6 +23,7 @@ bool DateIsEmpty(TDateTime d) {
 PMFT_RECORD TNTFS_FILES::StoreCopy(const TMFT_DECODED_RECORD& rec) {
     PMFT_RECORD stored = NewRecord();
     CopyMFTRecord(rec, *stored);
+    stored->FromExtension = rec.BaseFileRec != 0;
     stored->ParentMFTRec = nullptr;
     if (HasName(rec))
         SetRecordName(stored, rec.Name());
