@@ -210,7 +210,7 @@ class TRowReader {
 
 // Where the optional columns sit, from the title line.
 struct TColumns {
-    int64_t recNo = -1, parentRecNo = -1, lastAccess = -1, created = -1;
+    int64_t recNo = -1, lastAccess = -1, created = -1;
     std::vector<std::string_view> titles;  // after the path title
 };
 
@@ -329,7 +329,6 @@ void TResultFileImport::TakeTitles(std::string_view line) {
         const std::string title = Upper(titles[i]);
         const auto at = static_cast<int64_t>(i);
         if (title == "MFTRECNO") FColumns.recNo = at;
-        if (title == "MFTPARENTRECNO") FColumns.parentRecNo = at;
         if (title == "LASTACCESSDATE") FColumns.lastAccess = at;
         if (title == "CREATEDDATE") FColumns.created = at;
     }
@@ -409,8 +408,6 @@ void TResultFileImport::TakeRow(const TResultRow& row, int64_t lineNumber, bool&
                                ? ParseResultNumber(field(static_cast<size_t>(FColumns.recNo)))
                                : FNextRecNo++;
     PMFT_RECORD rec = NewRecord(name, parent, folder, recNo);
-    if (FColumns.parentRecNo >= 0)
-        rec->ParentRec = ParseResultNumber(field(static_cast<size_t>(FColumns.parentRecNo)));
     const std::string_view allocated = field(1);
     rec->FileSize = ParseResultNumber(field(0));
     rec->AllocSize = ParseResultNumber(allocated);
@@ -492,7 +489,6 @@ PMFT_RECORD TResultFileImport::NewRecord(std::u16string_view name, PMFT_RECORD p
     PMFT_RECORD rec = FStore.NewRecord();
     rec->RecNo = recNo;
     rec->ParentMFTRec = parent;
-    rec->ParentRec = parent ? parent->RecNo : 0;
     rec->FileRecFlags = static_cast<uint16_t>(kRecordInUse | (folder ? kRecordIsFolder : 0));
     FStore.SetRecordName(rec, name);
     FStore.AddToFileList(rec);

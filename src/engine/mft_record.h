@@ -74,7 +74,6 @@ struct TFolderPart {
 // millions of them).
 struct TMFT_RECORD {
     uint64_t RecNo;      // record number, unique per store except for hard-link copies
-    uint64_t ParentRec;  // number of the parent folder record, 0 = unknown
     char16_t* Filename;  // own name, NUL-terminated, FilenameLen units
     uint64_t FileSize;   // logical size of the unnamed data stream
     uint64_t AllocSize;  // bytes allocated on disk
@@ -145,12 +144,16 @@ struct TMFT_RECORD {
 };
 
 static_assert(std::is_trivially_copyable_v<TMFT_RECORD>);
-static_assert(sizeof(TMFT_RECORD) == 136, "record layout grew: check the memory budget");
+static_assert(sizeof(TMFT_RECORD) == 128, "record layout grew: check the memory budget");
 
 // A record as the MFT decoder produces it: the stored fields plus the decoded
 // run list and attribute list, which stored records never keep, and a buffer
 // of its own for its name (storing copies the name into the store).
 struct TMFT_DECODED_RECORD : TMFT_RECORD {
+    // Reference of the parent folder's record from the name, 0 = unknown: a
+    // stored record has its parent in ParentMFTRec (the merge keeps what it
+    // needs of the number beside the records it may merge into).
+    uint64_t ParentRec = 0;
     uint64_t BaseFileRec = 0;         // reference of the base record of an extension record
     uint32_t TotDataRunClusters = 0;  // clusters of the run list decoded last
     std::vector<TDATA_RUN> DataRuns;
@@ -171,6 +174,7 @@ struct TMFT_DECODED_RECORD : TMFT_RECORD {
     // Zeroes the stored fields and empties the lists, keeping their capacity.
     void Reset() {
         static_cast<TMFT_RECORD&>(*this) = TMFT_RECORD{};
+        ParentRec = 0;
         BaseFileRec = 0;
         TotDataRunClusters = 0;
         NumDataRuns = 0;

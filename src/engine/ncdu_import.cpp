@@ -579,7 +579,6 @@ PMFT_RECORD TNcduReader::AddRecord(TItem& item, bool folder) {
     PMFT_RECORD rec = FStore.NewRecord();
     rec->RecNo = parent ? FNextRecNo++ : kRootRecNo;
     rec->ParentMFTRec = parent ? parent->rec : nullptr;
-    rec->ParentRec = parent ? parent->rec->RecNo : 0;
     rec->FileRecFlags = folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
     if (!parent) {
         // The root is named with the scanned path, as a walk names it.

@@ -312,7 +312,13 @@ class TNTFS_FILES {
     std::unordered_map<uint64_t, TLinkedFile> FLinkedFiles;
 
     // --- MFT merging ---
-    std::unordered_map<uint64_t, PMFT_RECORD> FExFileList;
+    // A stored record later records of the table may merge into, with the
+    // parent number of its name (stored records keep only the parent).
+    struct TMergeCandidate {
+        PMFT_RECORD record;
+        uint64_t parentRec;
+    };
+    std::unordered_map<uint64_t, TMergeCandidate> FExFileList;
     // Which merge keys below the table's size FExFileList holds: most files
     // are in no merge list, and a bit answers that faster than the map.
     std::vector<bool> FExFileListKeys;

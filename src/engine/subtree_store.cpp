@@ -54,7 +54,6 @@ void TNTFS_FILES::CopyChildrenFromMFTSource(PMFT_RECORD newParent, PMFT_RECORD s
         const TMFT_RECORD& src = *level.children[level.next++];
         PMFT_RECORD copy = NewRecord();
         copy->RecNo = src.RecNo;
-        copy->ParentRec = src.ParentRec;
         copy->FromExtension = src.FromExtension;
         copy->FileRecFlags = src.FileRecFlags;
         copy->DOSAttrib = src.DOSAttrib;

@@ -41,7 +41,6 @@ class StoreBuilder {
         PMFT_RECORD rec = store->NewRecord();
         rec->RecNo = recno;
         rec->ParentMFTRec = parent;
-        rec->ParentRec = parent ? parent->RecNo : 0;
         store->SetRecordName(rec, name);
         return rec;
     }

@@ -65,7 +65,7 @@ TFixups ApplyFixups(uint8_t* raw, size_t recordSize) {
 
 PMFT_RECORD TNTFS_FILES::FindBaseRecord(uint64_t baseNumber) const {
     if (auto it = FIndexFileList.find(baseNumber); it != FIndexFileList.end()) return it->second;
-    if (auto it = FExFileList.find(baseNumber); it != FExFileList.end()) return it->second;
+    if (auto it = FExFileList.find(baseNumber); it != FExFileList.end()) return it->second.record;
     const int32_t pos = SearchFileRec(baseNumber);
     return pos >= 0 ? FFileList[pos] : nullptr;
 }

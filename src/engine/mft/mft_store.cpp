@@ -71,6 +71,9 @@ bool TNTFS_FILES::StoreFolder(TMFT_DECODED_RECORD& x) {
     PMFT_RECORD folder = nullptr;
     bool isNew = false;
     bool result = false;
+    // The folder's parent number comes with its name: a folder stored
+    // without a name has none yet.
+    uint64_t parentRef = x.ParentRec;
     const uint64_t baseNumber = x.BaseFileRec & kRecordNumberMask;
     const uint64_t number = x.BaseFileRec == 0 ? x.RecNo : baseNumber;
     if (const int32_t pos = SearchDirRec(number); pos >= 0) {
@@ -83,10 +86,10 @@ bool TNTFS_FILES::StoreFolder(TMFT_DECODED_RECORD& x) {
             if (HasName(x)) SetRecordName(folder, x.Name());
             result = true;
         } else {
-            if (HasName(x)) {
+            if (HasName(x))
                 SetRecordName(folder, x.Name());
-                folder->ParentRec = x.ParentRec;
-            }
+            else
+                parentRef = 0;
             folder->RecNo = baseNumber;
         }
     } else {
@@ -95,7 +98,7 @@ bool TNTFS_FILES::StoreFolder(TMFT_DECODED_RECORD& x) {
         isNew = true;
     }
 
-    const uint64_t parent = folder->ParentRec & kRecordNumberMask;
+    const uint64_t parent = parentRef & kRecordNumberMask;
     if (parent == folder->RecNo) {
         // The root folder is its own parent; it is named by the drive or mount.
         if (folder->Name() == u".") SetRecordName(folder, FRootName);
@@ -122,7 +125,7 @@ bool TNTFS_FILES::StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag) {
     const bool mayBeListed = key >= FExFileListKeys.size() || FExFileListKeys[key];
     if (auto it = mayBeListed ? FExFileList.find(key) : FExFileList.end();
         it != FExFileList.end()) {
-        PMFT_RECORD e = it->second;
+        PMFT_RECORD e = it->second.record;
         if (e->FileSize == 0) e->FileSize = x.FileSize;
         if (e->AllocSize == 0) e->AllocSize = x.AllocSize;
         if (DateIsEmpty(e->ModifiedDate)) e->ModifiedDate = x.ModifiedDate;
@@ -133,13 +136,13 @@ bool TNTFS_FILES::StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag) {
         if (!copyFlag && HasName(*e) && !isExtension) return false;  // a second base record
         if (HasName(x) && !HasName(*e)) {
             SetRecordName(e, x.Name());
-            e->ParentRec = x.ParentRec;
+            it->second.parentRec = x.ParentRec;
         }
         merged = e;
         if (copyFlag && HasName(*e)) {
             // An additional name equal to the counted one is that record itself;
             // any other name needs a record of its own.
-            if (parentRec == (e->ParentRec & kRecordNumberMask) &&
+            if (parentRec == (it->second.parentRec & kRecordNumberMask) &&
                 CompareNames(x.Filename, e->Filename) == 0)
                 e->DoNotCountFlag = false;
             else
@@ -157,7 +160,7 @@ bool TNTFS_FILES::StoreFile(TMFT_DECODED_RECORD& x, bool copyFlag) {
     stored->RecNo = key;
     LinkToParent(stored, parentRec);
     if (!HasName(*stored) || isExtension || (stored->FileSize == 0 && !copyFlag)) {
-        FExFileList.try_emplace(key, stored);
+        FExFileList.try_emplace(key, TMergeCandidate{stored, x.ParentRec});
         if (key < FExFileListKeys.size()) FExFileListKeys[key] = true;
     }
     if (stored->HasFileSizeFlags != 3) FBaseFileList[key].push_back(stored);

@@ -50,7 +50,6 @@ PMFT_RECORD TDeviceWalk::AddRecord(PMFT_RECORD folder, const TDeviceObject& obje
                                    std::u16string name) {
     PMFT_RECORD rec = FStore.NewRecord();
     rec->RecNo = FState.nextRecNo++;
-    rec->ParentRec = folder->RecNo;
     rec->ParentMFTRec = folder;
     rec->FileRecFlags = object.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
     rec->DOSAttrib = 0;

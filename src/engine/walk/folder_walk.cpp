@@ -279,7 +279,6 @@ void TSubtreeWalk::AddEntries(PMFT_RECORD folder, std::vector<TEntry>& entries, 
     for (TEntry& e : entries) {
         PMFT_RECORD rec = NewRecord();
         rec->RecNo = recNo++;
-        rec->ParentRec = folder->RecNo;
         rec->ParentMFTRec = folder;
         rec->FileRecFlags = e.folder ? (kRecordInUse | kRecordIsFolder) : kRecordInUse;
         TakeEntry(*rec, e);
