@@ -103,7 +103,8 @@ void FinishWalk(TNTFS_FILES& store, TWalkState& state);
 std::unique_ptr<TWalkExcludeMatcher> WalkExcludeMatcher(const TNTFS_FILES& store,
                                                         const TWalkState& state);
 
-// Worker limit: the processors the process may run on, minus one (none with one).
+// Worker limit: the processors the process may run on, minus one, and at
+// least four (none with one processor).
 unsigned SlowScanWorkerLimit();
 
 }  // namespace plenova
