@@ -46,7 +46,8 @@ bool IndexUnder(std::vector<int32_t>& index, uint64_t recno, size_t listCount, u
 }  // namespace
 
 TNTFS_FILES::TNTFS_FILES(TSourceKind kind, std::u16string source, PMFT_RECORD subtreeSource)
-    : FSourceKind(kind) {
+    : FSourceKind(kind),
+      FIndexFilesByNumber(kind == TSourceKind::Volume || kind == TSourceKind::DumpFile) {
     Initialize(std::move(source), kind == TSourceKind::Slow,
                kind == TSourceKind::Subtree ? subtreeSource : nullptr);
 }
@@ -162,6 +163,7 @@ int32_t TNTFS_FILES::SearchFileRec(uint64_t recno) const {
 
 bool TNTFS_FILES::AddToFileList(PMFT_RECORD rec) {
     FFileList.push_back(rec);
+    if (!FIndexFilesByNumber) return false;
     if (rec->FromExtension) {
         // Extension-derived records are listed, never indexed; the index still
         // grows to cover their number.

@@ -255,6 +255,10 @@ class TNTFS_FILES {
     char16_t FPathSeparator = u'/';
     uint32_t FBytesPerCluster = 4096;
     bool FSlowMode = false;
+    // Files are indexed by number (SearchFileRec) where the source links
+    // records by number: a master file table. Other sources name their
+    // parents as they go, and the index would only cost 4 bytes a record.
+    bool FIndexFilesByNumber = true;
     PMFT_RECORD FMFTSource = nullptr;
     int FMFTFile = -1;           // open MFT dump file
     uint64_t FDumpFileSize = 0;  // its size, taken when it is opened

@@ -11,7 +11,9 @@ namespace plenova::testing {
 class StoreBuilder {
   public:
     explicit StoreBuilder(std::u16string source = u"/data")
-        : store(std::make_unique<TNTFS_FILES>(TSourceKind::Slow, std::move(source))) {}
+        : store(std::make_unique<TNTFS_FILES>(TSourceKind::Slow, std::move(source))) {
+        store->FIndexFilesByNumber = true;  // as an MFT store, whose indexes these tests read
+    }
 
     PMFT_RECORD Folder(PMFT_RECORD parent, std::u16string_view name) {
         PMFT_RECORD rec = Add(parent, name, parent ? NextRecNo() : kRootRecNo);

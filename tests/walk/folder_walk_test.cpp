@@ -198,8 +198,6 @@ TEST(FolderWalk, WorkersListEveryFolderBeforeItsContent) {
             listedFolders.insert(r);
         }
         EXPECT_EQ(static_cast<int64_t>(listedFolders.size()), reference.folders + 1);
-        EXPECT_EQ(store->SearchFileRec(store->FFileList.back()->RecNo),
-                  static_cast<int32_t>(store->FFileList.size() - 1));
         store->CalculateDirSizes(true, false, true, false, false);
         ExpectMatchesReference(*store, reference);
     }
