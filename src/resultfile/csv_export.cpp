@@ -250,7 +250,7 @@ class TCsvExporter {
 
     double PercentOfParent(const TViewNode& n) const {
         const TMFT_RECORD& r = *n.Record;
-        const TMFT_RECORD* parent = n.ParentRecord;
+        const TMFT_RECORD* parent = n.Record->ParentMFTRec;  // rows are never group nodes
         if (!parent) return 100.0;
         const uint64_t amount =
             r.DoNotCountFlag ? (FByAllocated ? r.AllocSize : r.FileSize)

@@ -156,7 +156,6 @@ void TFileList::LoadFileList(TNTFS_FILES_ARRAY& stores, const std::vector<TViewS
     for (size_t i = 0; i < rows.size(); ++i) {
         TViewNode& node = FNodes.Node(first + static_cast<TNodeId>(i));
         node.Record = rows[i].first;
-        node.ParentRecord = rows[i].first->ParentMFTRec;
         node.Date = rows[i].first->ModifiedDate;
         node.Source = rows[i].second;
     }
@@ -179,7 +178,6 @@ void TFileList::AddDuplicateRows(TDuplicateMethod method) {
         for (size_t i = 0; i < others.size(); ++i) {
             TViewNode& node = FNodes.Node(first + static_cast<TNodeId>(i));
             node.Record = others[i];
-            node.ParentRecord = others[i]->ParentMFTRec;
             node.Date = others[i]->ModifiedDate;
             node.Source = SourceOfRecord(FSources, others[i]);
         }

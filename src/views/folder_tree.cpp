@@ -107,7 +107,6 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
         const TNodeId id = first + static_cast<TNodeId>(i);
         TViewNode& node = FNodes.Node(id);
         node.Record = roots[i].Root;
-        node.ParentRecord = roots[i].Root->ParentMFTRec;
         node.Date = roots[i].Root->ModifiedDate;
         node.Source = SourceOfRecord(FSources, roots[i].Root);
         MarkUnbuilt(id);
@@ -200,7 +199,8 @@ uint32_t TFolderTree::RowOf(TNodeId id) const {
 bool TFolderTree::HasChildren(TNodeId id) const {
     const TViewNode& n = FNodes.Node(id);
     if ((n.Flags & TViewNode::kUnbuilt) == 0) return n.ChildCount > 0;
-    const auto children = n.IsGroup() ? n.ParentRecord->Children() : n.Record->Children();
+    const auto children =
+        n.IsGroup() ? FNodes.ParentRecordOf(id)->Children() : n.Record->Children();
     for (const TMFT_RECORD* c : children)
         if (Shown(c) && (!n.IsGroup() || !c->IsFolder())) return true;
     return false;
@@ -227,7 +227,6 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
         const TNodeId child = next++;
         TViewNode& node = FNodes.Node(child);
         node.Record = c;
-        node.ParentRecord = c->ParentMFTRec;
         node.Date = c->ModifiedDate;
         MarkUnbuilt(child);
     };
@@ -237,7 +236,6 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
         TViewNode& group = FNodes.Node(next);
         group.Flags |= TViewNode::kGroup;
         group.Depth = parent.Depth;
-        group.ParentRecord = parent.Record;
         group.Record = NewGroupRecord(rec);
         for (const TMFT_RECORD* c : children)
             if (Shown(c) && !c->IsFolder()) group.Date = std::max(group.Date, c->ModifiedDate);
@@ -251,7 +249,7 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
 
 void TFolderTree::AddGroupFiles(TNodeId group) const {
     const TViewNode node = FNodes.Node(group);
-    const auto children = node.ParentRecord->Children();
+    const auto children = FNodes.ParentRecordOf(group)->Children();
     uint32_t files = 0;
     for (const TMFT_RECORD* c : children)
         if (Shown(c) && !c->IsFolder()) ++files;
@@ -264,7 +262,6 @@ void TFolderTree::AddGroupFiles(TNodeId group) const {
         if (!Shown(c) || c->IsFolder()) continue;
         TViewNode& file = FNodes.Node(next++);
         file.Record = c;
-        file.ParentRecord = c->ParentMFTRec;
         file.Date = c->ModifiedDate;
     }
 }
@@ -285,7 +282,7 @@ PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) const {
 
 void TFolderTree::RefreshGroupRecords() {
     for (size_t i = 0; i < FFileNodes.size(); ++i)
-        TakeOwnFileTotals(*FFileNodes[i], *FNodes.Node(FFileNodesTree[i]).ParentRecord);
+        TakeOwnFileTotals(*FFileNodes[i], *FNodes.ParentRecordOf(FFileNodesTree[i]));
 }
 
 std::u16string TFolderTree::FullPath(TNodeId id) const {

@@ -42,7 +42,7 @@ double TFolderTree::PercentOfParent(TNodeId id) const {
     const TMFT_RECORD& r = *n.Record;
     if (r.Deleted) return 0;
     if (IsSourceRoot(id)) return 100;
-    const TMFT_RECORD* parent = n.ParentRecord;
+    const TMFT_RECORD* parent = FNodes.ParentRecordOf(id);
     if (!parent) return 0;
     const bool inGroup = FNodes.Node(n.Parent).IsGroup();
     if (FSortColumn == kTreeSize)

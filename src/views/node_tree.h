@@ -21,9 +21,8 @@ inline constexpr TNodeId kNoNode = 0xFFFFFFFFu;
 inline constexpr TNodeId kRootNode = 0;  // the invisible root every view has
 
 struct TViewNode {
-    PMFT_RECORD Record = nullptr;        // the record shown (a group node's group record)
-    PMFT_RECORD ParentRecord = nullptr;  // the record's parent; a group node's folder
-    TDateTime Date = 0;                  // ModifiedDate, or a group's newest file date
+    PMFT_RECORD Record = nullptr;  // the record shown (a group node's group record)
+    TDateTime Date = 0;            // ModifiedDate, or a group's newest file date
     TNodeId Parent = kNoNode;
     TNodeId FirstChild = 0;  // children hold ids FirstChild .. FirstChild + ChildCount - 1
     uint32_t ChildCount = 0;
@@ -98,6 +97,13 @@ class TNodeTree {
     void Walk(TNodeId start, Visit visit) const;
 
     bool IsAncestor(TNodeId ancestor, TNodeId node) const;
+    // The record's parent; for a group node, the folder whose files it
+    // gathers (its parent node's record).
+    PMFT_RECORD ParentRecordOf(TNodeId id) const {
+        const TViewNode& n = FNodes[id];
+        if (n.IsGroup()) return FNodes[n.Parent].Record;
+        return n.Record ? n.Record->ParentMFTRec : nullptr;
+    }
     // All ancestors below the invisible root are expanded.
     bool IsVisible(TNodeId id) const;
 

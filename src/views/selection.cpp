@@ -23,7 +23,7 @@ class TSelectionCollector {
             return;
         }
         if (FOptions.FolderOfFiles) {
-            AddItem(SourcePath(FSources, n.Source, n.ParentRecord), n.Parent, true);
+            AddItem(SourcePath(FSources, n.Source, FNodes.ParentRecordOf(id)), n.Parent, true);
             return;
         }
         for (TNodeId child : FNodes.Children(id))
@@ -35,8 +35,9 @@ class TSelectionCollector {
   private:
     void Take(TNodeId id) {
         const TViewNode& n = FNodes.Node(id);
-        if (FOptions.FolderOfFiles && !n.Record->IsFolder() && n.ParentRecord) {
-            AddItem(SourcePath(FSources, n.Source, n.ParentRecord), FolderNodeOf(id), true);
+        const PMFT_RECORD folder = FNodes.ParentRecordOf(id);
+        if (FOptions.FolderOfFiles && !n.Record->IsFolder() && folder) {
+            AddItem(SourcePath(FSources, n.Source, folder), FolderNodeOf(id), true);
             return;
         }
         AddItem(SourcePath(FSources, n.Source, n.Record), id, false);
@@ -45,7 +46,7 @@ class TSelectionCollector {
     // The node of the file's folder: an ancestor showing its parent record
     // (the file list has none).
     TNodeId FolderNodeOf(TNodeId id) const {
-        const PMFT_RECORD folder = FNodes.Node(id).ParentRecord;
+        const PMFT_RECORD folder = FNodes.ParentRecordOf(id);
         for (TNodeId p = FNodes.Node(id).Parent; p != kNoNode && p != kRootNode;
              p = FNodes.Node(p).Parent)
             if (FNodes.Node(p).Record == folder && !FNodes.Node(p).IsGroup()) return p;

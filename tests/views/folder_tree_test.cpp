@@ -74,7 +74,7 @@ TEST(FolderTree, GroupsFourFilesAfterTheSubfolders) {
     const TNodeId group = children[1];
     ASSERT_TRUE(nodes.Node(group).IsGroup());
     EXPECT_EQ(nodes.Node(group).Depth, nodes.Node(sub).Depth);
-    EXPECT_EQ(nodes.Node(group).ParentRecord, t.sub);
+    EXPECT_EQ(nodes.ParentRecordOf(group), t.sub);
     EXPECT_EQ(nodes.Children(group).size(), 4u);
     EXPECT_EQ(nodes.Node(nodes.Children(group)[0]).Depth, nodes.Node(sub).Depth + 2);
     EXPECT_EQ(t.tree.CellText(group, kTreeFolder, t.format), Q(u"[4 Files in /data/sub]"));
