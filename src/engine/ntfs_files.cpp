@@ -35,8 +35,9 @@ int32_t LookUp(const std::vector<int32_t>& index, uint64_t recno) {
 }
 
 // Stores position + 1 under recno when that entry is free; true when stored.
+// Positions past what the index holds (2^31 - 1) stay listed, never indexed.
 bool IndexUnder(std::vector<int32_t>& index, uint64_t recno, size_t listCount, uint64_t limit) {
-    if (recno >= limit) return false;
+    if (recno >= limit || listCount > static_cast<size_t>(INT32_MAX)) return false;
     if (index.size() < recno + 1) index.resize(recno + kIndexGrowth, 0);
     if (index[recno] != 0) return false;
     index[recno] = static_cast<int32_t>(listCount);
