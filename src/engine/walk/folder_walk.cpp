@@ -179,6 +179,8 @@ class TSubtreeWalk {
           FExclude(WalkExcludeMatcher(store, state)) {
         FBuffer.resize(kListingBuffer);
     }
+    // Run and Add list what they made, so nothing is pending here (a worker's
+    // walk ends while the store's thread holds the lock to join it).
     ~TSubtreeWalk() { ListPending(); }
     TSubtreeWalk(const TSubtreeWalk&) = delete;
     TSubtreeWalk& operator=(const TSubtreeWalk&) = delete;
