@@ -114,29 +114,34 @@ TEST(CsvImport, SeparatorByExtensionAndCapacityFromTheTitles) {
     EXPECT_EQ(store->CSVDinfo.reservedspace, 8u);
 }
 
+// A folders-only file carries each folder's amounts and counts in its own
+// row; a large server's counts pass 2^31 and are kept exactly (a 32-bit
+// count turned them negative).
 TEST(CsvImport, FoldersOnlyFileKeepsTheFolderAmounts) {
-    TempFolder dir;
-    const auto store = Import(dir,
-                              "\"C:\\\",300,8192,2024/01/01 00:00:00,16,7,1\r\n"
-                              "\"C:\\sub\\\",200,4096,2024/01/01 00:00:00,16,5,0\r\n");
-    ASSERT_FALSE(store->WasError);
-    EXPECT_FALSE(store->CSVHasFilesFlag);
-    EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, 300u);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 7);
-}
-
-// A folders-only export of a large server carries counts past 2^31; they
-// are kept exactly (a 32-bit count turned them negative).
-TEST(CsvImport, FolderCountsPastTwoToTheThirtyFirstAreKept) {
-    TempFolder dir;
-    const auto store = Import(dir,
-                              "\"/srv/\",300,8192,2024/01/01 00:00:00,16,3000000000,2500000000\r\n"
-                              "\"/srv/big/\",200,4096,2024/01/01 00:00:00,16,2999999999,0\r\n");
-    ASSERT_FALSE(store->WasError);
-    store->CalculateDirSizes(true, store->WasCSVFile, store->CSVHasFilesFlag, false, false);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), 3000000000);
-    EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(), 2500000000);
-    EXPECT_EQ(store->FDirList.back()->SubFoldersNumFiles(), 2999999999);
+    struct Case {
+        const char* body;
+        uint64_t rootSize;
+        int64_t rootFiles, rootFolders, subFiles;
+    };
+    const Case cases[] = {
+        {"\"C:\\\",300,8192,2024/01/01 00:00:00,16,7,1\r\n"
+         "\"C:\\sub\\\",200,4096,2024/01/01 00:00:00,16,5,0\r\n",
+         300, 7, 1, 5},
+        {"\"/srv/\",300,8192,2024/01/01 00:00:00,16,3000000000,2500000000\r\n"
+         "\"/srv/big/\",200,4096,2024/01/01 00:00:00,16,2999999999,0\r\n",
+         300, 3000000000, 2500000000, 2999999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        TempFolder dir;
+        const auto store = Import(dir, c.body);
+        ASSERT_FALSE(store->WasError);
+        EXPECT_FALSE(store->CSVHasFilesFlag);
+        EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, c.rootSize);
+        EXPECT_EQ(store->MFTRoot->SubFoldersNumFiles(), c.rootFiles);
+        EXPECT_EQ(store->MFTRoot->SubFoldersNumDirs(), c.rootFolders);
+        EXPECT_EQ(store->FDirList.back()->SubFoldersNumFiles(), c.subFiles);
+    }
 }
 
 TEST(CsvImport, UncServerAndLinuxRoots) {
