@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <new>
 #include <utility>
 
@@ -74,10 +73,8 @@ char16_t* TNameArena::Store(std::u16string_view text) {
 }
 
 void TNameArena::Adopt(TNameArena&& other) {
-    FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
-                   std::make_move_iterator(other.FBlocks.end()));
+    PrependBlocks(FBlocks, other.FBlocks);
     FReservedBytes += other.FReservedBytes;
-    other.FBlocks.clear();
     other.FFreeUnits = 0;
     other.FNext = nullptr;
     other.FReservedBytes = 0;

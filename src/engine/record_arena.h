@@ -42,6 +42,14 @@ class TZeroedBlock {
     size_t FSize = 0;
 };
 
+// Moves the blocks of from in front of those of into: into's last block
+// stays the one it carves from, and what was carved from either stays put.
+inline void PrependBlocks(std::vector<TZeroedBlock>& into, std::vector<TZeroedBlock>& from) {
+    into.insert(into.begin(), std::make_move_iterator(from.begin()),
+                std::make_move_iterator(from.end()));
+    from.clear();
+}
+
 // Fixed-size items carved out of zeroed blocks (a zeroed item must be a
 // valid empty one).
 template <class T>
@@ -62,9 +70,7 @@ class TBlockArena {
     // Takes over the blocks of another arena (a walking thread's own): its
     // items stay where they are and are freed with this arena's.
     void Adopt(TBlockArena&& other) {
-        // In front: the last block stays the one items are carved from.
-        FBlocks.insert(FBlocks.begin(), std::make_move_iterator(other.FBlocks.begin()),
-                       std::make_move_iterator(other.FBlocks.end()));
+        PrependBlocks(FBlocks, other.FBlocks);
         FReservedBytes += other.FReservedBytes;
         other.Clear();
     }
@@ -98,7 +104,7 @@ class TNameArena {
     // A NUL-terminated copy of the text that stays valid until Clear().
     char16_t* Store(std::u16string_view text);
     void Clear();
-    // Takes over the blocks of another arena, as TRecordArena::Adopt.
+    // Takes over the blocks of another arena, as TBlockArena::Adopt.
     void Adopt(TNameArena&& other);
     size_t ReservedBytes() const { return FReservedBytes; }
 
