@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Debian package of Plenova from a configured build folder: the
 # program (stripped) and what `cmake --install` puts beside it under /usr,
-# the manual page compressed, the copyright and changelog Debian asks for,
+# the window library beside it, the manual page compressed, the copyright and changelog Debian asks for,
 # and the dependencies dpkg-shlibdeps finds in the program's own shared
 # libraries (never the build's or the tests' packages).
 #
@@ -25,7 +25,11 @@ root=$stage/root
 cmake --build "$build" --target plenova plenova-data >&2
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/plenova"
+# The window library: loaded by the program when a window opens.
+ui_module=$(find "$root/usr/lib" -name plenova-ui.so)
+[ -n "$ui_module" ] || { echo "make-deb: the window library was not installed" >&2; exit 1; }
+strip --strip-unneeded --remove-section=.comment --remove-section=.note \
+    "$root/usr/bin/plenova" "$ui_module"
 gzip -9n "$root/usr/share/man/man1/plenova.1"
 
 doc=$root/usr/share/doc/plenova
@@ -58,7 +62,7 @@ chmod 0755 "$root/usr/bin/plenova"
 # dpkg-shlibdeps reads the package's name from a control file of a source tree.
 mkdir -p "$stage/debian"
 printf 'Source: plenova\n\nPackage: plenova\nArchitecture: any\n' > "$stage/debian/control"
-depends=$(cd "$stage" && dpkg-shlibdeps -O -e root/usr/bin/plenova 2>/dev/null |
+depends=$(cd "$stage" && dpkg-shlibdeps -O -e root/usr/bin/plenova -e "${ui_module#"$stage"/}" 2>/dev/null |
           sed -n 's/^shlibs:Depends=//p')
 # Qt's platform plugins are loaded at run time, not linked.
 depends="$depends, qt6-qpa-plugins"

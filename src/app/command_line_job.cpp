@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QGuiApplication>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -19,6 +18,7 @@
 #include "app/elevation.h"
 #include "app/filter_settings.h"
 #include "app/scan_session.h"
+#include "app/ui_module.h"
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
 #include "engine/file_name_encoding.h"
@@ -32,7 +32,6 @@
 #include "resultfile/file_type_export.h"
 #include "resultfile/ncdu_export.h"
 #include "shell/desktop_registration.h"
-#include "treemap/draw_treemap.h"
 #include "views/extension_summary.h"
 #include "views/file_type_view.h"
 #include "views/folder_tree.h"
@@ -81,8 +80,6 @@ class TJob {
         return ExpandFileNameTemplate(BytesToUtf16(FCl.Text(option)), FLocalStart);
     }
 
-    // Text in the treemap needs a GUI application; it ends with the job.
-    std::unique_ptr<QGuiApplication> FApp;
     const TCommandLine& FCl;
     std::FILE* FOut;
     std::FILE* FErr;
@@ -314,44 +311,31 @@ void TJob::WriteFileTypes() {
 }
 
 void TJob::WriteTreemap() {
-    // Text needs a GUI application; without a display it draws offscreen.
-    // Qt's own notices go to the diagnostic log, not into the job's output.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        WriteLogLine("Qt: " + message.toStdString());
-    });
-    if (!QGuiApplication::instance()) {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "plenova";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    TTreemapColours colours;
-    FConfig.LoadTreemapColours(colours);
-    colours.SetTop12(BuildExtensionSummary(FSession.Stores(), FFilters.include, FFilters.exclude,
-                                           FFilters.fullpath)
-                         .ExtSizesTop12);
-    TShading shading;
-    shading.GradientEnabled = FConfig.GradientEnabled();
-    TTreemapOptions options;
-    options.Width = FCl.Integer("treemapimagewidth");
-    options.Height = FCl.Integer("treemapimageheight");
-    options.Gray = FCl.Flag("treemapimagegray");
-    options.ShowFreeSpace = FCl.Flag("treemapimagefreespace");
-    options.ShowAllocated = FCl.Flag("treemapimageshowallocated");
-    options.ShowNames = FConfig.ShowTreemapFilenames();
-    options.Format = FFormat;
-    options.Capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
+    TTreemapImageRequest request;
+    request.fileName = BytesToUtf16(FCl.Text("treemapimagefile"));
+    request.localStart = FLocalStart;
+    FConfig.LoadTreemapColours(request.colours);
+    request.colours.SetTop12(BuildExtensionSummary(FSession.Stores(), FFilters.include,
+                                                   FFilters.exclude, FFilters.fullpath)
+                                 .ExtSizesTop12);
+    request.gradient = FConfig.GradientEnabled();
+    request.width = FCl.Integer("treemapimagewidth");
+    request.height = FCl.Integer("treemapimageheight");
+    request.gray = FCl.Flag("treemapimagegray");
+    request.freeSpace = FCl.Flag("treemapimagefreespace");
+    request.showAllocated = FCl.Flag("treemapimageshowallocated");
+    request.showNames = FConfig.ShowTreemapFilenames();
+    request.format = FFormat;
+    request.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
     FTree.SetSort(kTreeAllocated, true);
-    if (options.Width <= 0 || options.Height <= 0) {
+    request.tree = &FTree;
+    if (request.width <= 0 || request.height <= 0) {
         Error("the treemap image needs a width and a height above 0");
         FStatus = kExitFailure;
         return;
     }
     try {
-        SaveTreemapImage(BytesToUtf16(FCl.Text("treemapimagefile")), FLocalStart, FTree, colours,
-                         shading, options);
+        UiModule().saveTreemapImage(request);
     } catch (const std::exception& e) {
         Error("cannot write the treemap image: " + FailureText(e, "draw the treemap image"));
         FStatus = kExitFailure;

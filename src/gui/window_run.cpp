@@ -1,15 +1,13 @@
 #include "gui/window_run.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QIcon>
-#include <cstdlib>
-#include <set>
 
 #include "app/configuration.h"
 #include "app/elevation.h"
+#include "app/run_mode.h"
 #include "engine/diagnostic_log.h"
 #include "gui/combo_accessible.h"
 #include "gui/detached_process.h"
@@ -24,22 +22,6 @@
 namespace plenova {
 
 namespace {
-
-const std::set<std::string>& ToolkitOptionsWithValue() {
-    static const std::set<std::string> options = {"-platform",        "-platformpluginpath",
-                                                  "-platformtheme",   "-plugin",
-                                                  "-qwindowgeometry", "-qwindowtitle",
-                                                  "-qwindowicon",     "-style",
-                                                  "-stylesheet",      "-display",
-                                                  "-geometry",        "-session"};
-    return options;
-}
-
-const std::set<std::string>& ToolkitFlags() {
-    static const std::set<std::string> flags = {"-reverse", "-widgetcount", "-nograb", "-dograb",
-                                                "-sync"};
-    return flags;
-}
 
 // The toolkit's own errors reach the window through event handlers: they
 // are logged and, for running out of memory, shown; the program goes on.
@@ -58,11 +40,6 @@ class TPlenovaApplication : public QApplication {
     }
 };
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // --admin: a process that cannot read devices starts again through pkexec
 // and ends; without pkexec the window opens as it is.
 bool RelaunchedElevated(const TCommandLine& cl) {
@@ -77,34 +54,6 @@ bool RelaunchedElevated(const TCommandLine& cl) {
 }
 
 }  // namespace
-
-bool IsCommandLineJob(const TCommandLine& cl) {
-    const std::string first = cl.First();
-    return !cl.Text("export").empty() || !cl.Text("exportfiletypes").empty() ||
-           !cl.Text("dumpmftfile").empty() || !cl.Text("treemapimagefile").empty() ||
-           cl.Given("summary") || cl.Flag("help") || cl.Flag("version") ||
-           !cl.UnknownOptions().empty() || ::strcasecmp(first.c_str(), "-uninstall") == 0 ||
-           first == "-filemanagermenus" || ::strcasecmp(first.c_str(), "-setlanguage") == 0;
-}
-
-bool WindowPlatformAvailable(const std::vector<std::string>& arguments) {
-    if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return true;
-    for (const std::string& a : arguments)
-        if (a == "-platform") return true;
-    return false;
-}
-
-std::vector<std::string> WithoutToolkitArguments(const std::vector<std::string>& arguments) {
-    std::vector<std::string> ours;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        if (ToolkitOptionsWithValue().count(arguments[i])) {
-            ++i;  // and its value
-            continue;
-        }
-        if (!ToolkitFlags().count(arguments[i])) ours.push_back(arguments[i]);
-    }
-    return ours;
-}
 
 int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     EnableDiagnosticLog(cl.Flag("debug"));

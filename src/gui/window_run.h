@@ -1,4 +1,4 @@
-// Whether a run opens the window, and the interactive run itself.
+// The interactive run: the toolkit, the theme and the window.
 #pragma once
 
 #include <string>
@@ -7,17 +7,6 @@
 #include "app/command_line.h"
 
 namespace plenova {
-
-// The command line asks for an unattended job (an output option, the
-// totals, or a maintenance call), which never opens the window.
-bool IsCommandLineJob(const TCommandLine& commandLine);
-
-// A window can be shown: a display (X11 or Wayland), or a platform named
-// with QT_QPA_PLATFORM or -platform (offscreen for tests and screenshots).
-bool WindowPlatformAvailable(const std::vector<std::string>& arguments);
-
-// Splits Qt's own arguments (-platform NAME, -display NAME, ...) from ours.
-std::vector<std::string> WithoutToolkitArguments(const std::vector<std::string>& arguments);
 
 // The interactive run: the window until it closes. argc/argv are the
 // process's, for the toolkit.

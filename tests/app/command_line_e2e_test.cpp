@@ -169,6 +169,49 @@ TEST(CommandLineJob, TreemapImageGrayOnlyForOne) {
     EXPECT_FALSE(isGray(colour));
 }
 
+// Jobs that draw nothing load no drawing library; the treemap image and
+// the window load the window library, and a program without it says so
+// (its other jobs still run).
+TEST(CommandLineJob, OnlyDrawingRunsLoadTheWindowLibrary) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    const TRunAs traced{{"LD_DEBUG=libs"}};
+    auto loaded = [](const TRun& run, const std::string& library) {
+        return run.err.find("calling init: ") != std::string::npos &&
+               run.err.find(library) != std::string::npos;
+    };
+    const TRun summary = RunPlenova({dir.File("tree"), "--summary=bytes"}, dir, traced);
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    for (const char* library : {"plenova-ui.so", "libQt6Gui", "libQt6Widgets", "libQt6DBus"})
+        EXPECT_FALSE(loaded(summary, library)) << library;
+    const TRun image = RunPlenova({dir.File("tree"), "--treemapimagefile=" + dir.File("map.png"),
+                                   "--treemapimagewidth=40", "--treemapimageheight=30"},
+                                  dir, traced);
+    ASSERT_EQ(image.status, 0) << image.err;
+    EXPECT_TRUE(loaded(image, "plenova-ui.so"));
+
+    // The program alone in a folder of its own, the library nowhere near.
+    fs::create_directories(dir.path / "alone");
+    const fs::path alone = dir.path / "alone" / "plenova";
+    fs::copy_file(PLENOVA_BINARY, alone);
+    auto runAlone = [&](std::vector<std::string> args) {
+        args.push_back("--configfolder=" + dir.File(".config"));
+        return testing::RunProgram(alone.string(), args, dir);
+    };
+    EXPECT_EQ(runAlone({dir.File("tree"), "--summary=bytes"}).status, 0);
+    const TRun noImage = runAlone({dir.File("tree"), "--treemapimagefile=" + dir.File("no.png")});
+    EXPECT_EQ(noImage.status, 1);
+    EXPECT_NE(noImage.err.find("cannot write the treemap image: cannot load the window library"),
+              std::string::npos)
+        << noImage.err;
+    EXPECT_FALSE(fs::exists(dir.path / "no.png"));
+    const TRun noWindow = runAlone({dir.File("tree"), "--screenshot=" + dir.File("w.png")});
+    EXPECT_EQ(noWindow.status, 1);
+    EXPECT_NE(noWindow.err.find("plenova: cannot load the window library: no plenova-ui.so"),
+              std::string::npos)
+        << noWindow.err;
+}
+
 TEST(CommandLineJob, UsageAndFailures) {
     TempFolder dir;
     MakeTree(dir.path / "tree");
