@@ -80,24 +80,30 @@ bool Counted(const TMFT_RECORD& rec, bool honourFilter) {
 void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFiles,
                                     bool foldersonlyfilter, bool ignorefilter) {
     FLastTotals = {wascsvfile, csvHasFiles, foldersonlyfilter, ignorefilter};
-    for (PMFT_RECORD rec : FFileList) {
+    // Folders first (FDirList holds every record with a folder part): their
+    // sums and lists start from nothing before any record adds to them, so
+    // the other records can be reset in the one pass that counts them.
+    for (PMFT_RECORD rec : FDirList) {
         if (!rec) continue;
         if (reset) ResetTotals(*rec, wascsvfile, csvHasFiles, foldersonlyfilter);
         rec->ClearChildren();
+        if (rec->Folder) rec->Folder->TotalsMark = 0;
     }
 
     const TAllocScale scale = AllocationScale(FFileList);
     const int32_t e = wascsvfile && !csvHasFiles ? 0 : 1;
     const bool honourFilter = !wascsvfile && !ignorefilter;
-    // Every scanner lists a parent before its children; ChildCount marks the
-    // folders seen so far to confirm it (the lists are rebuilt below).
+    // Every scanner but the MFT's lists a parent before its children;
+    // TotalsMark marks the folders met so far to confirm it. The children
+    // are counted in the same pass.
     bool parentsFirst = true;
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
-        if (rec->ParentMFTRec &&
-            (!rec->ParentMFTRec->Folder || rec->ParentMFTRec->Folder->ChildCount == 0))
-            parentsFirst = false;
-        if (rec->Folder) rec->Folder->ChildCount = 1;
+        if (reset && !rec->Folder) ResetTotals(*rec, wascsvfile, csvHasFiles, foldersonlyfilter);
+        TFolderPart* parent = rec->ParentMFTRec ? rec->ParentMFTRec->Folder : nullptr;
+        if (rec->ParentMFTRec && (!parent || parent->TotalsMark == 0)) parentsFirst = false;
+        if (rec->Folder) rec->Folder->TotalsMark = 1;
+        if (parent && Counted(*rec, honourFilter)) ++parent->ChildCount;
         // Every record is rescaled, counted or not, so that a later calculation
         // never scales a record twice.
         if (!scale.IsIdentity()) rec->AllocSize = scale.multiply * rec->AllocSize / scale.divide;
@@ -124,17 +130,15 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
         PropagateSubtreeTotals(honourFilter);
     }
 
-    // Children: count, then lay out. With parents first, one pass can clear a
-    // record's own count and add to its parent's.
-    if (!parentsFirst) {
+    // Children: counted above, then laid out. A walk over the folders from
+    // the roots, or over the subtrees, lays out lists of its own on the way:
+    // then they are counted again.
+    if (!parentsFirst || e != 1) {
         for (PMFT_RECORD rec : FDirList)
             if (rec && rec->Folder) rec->Folder->ChildCount = 0;
-    }
-    for (PMFT_RECORD rec : FFileList) {
-        if (!rec) continue;
-        if (parentsFirst && rec->Folder) rec->Folder->ChildCount = 0;
-        if (Counted(*rec, honourFilter) && rec->ParentMFTRec->Folder)
-            ++rec->ParentMFTRec->Folder->ChildCount;
+        for (PMFT_RECORD rec : FFileList)
+            if (rec && Counted(*rec, honourFilter) && rec->ParentMFTRec->Folder)
+                ++rec->ParentMFTRec->Folder->ChildCount;
     }
     BuildChildLists(honourFilter);
 }
@@ -187,17 +191,16 @@ void TNTFS_FILES::PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders
 // Each counted file's date goes to its folder's running maximum first; then,
 // over folders that each come after their parent, a pass from the end
 // completes every folder's maximum before the folder is met and hands it
-// up. The folders' positions, kept in ChildCount until the children are
-// counted again, index the maxima.
+// up. The folders' positions, kept in TotalsMark, index the maxima.
 void TNTFS_FILES::PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter) {
     constexpr TDateTime kNone = std::numeric_limits<TDateTime>::lowest();
     std::vector<TDateTime> latest(folders.size(), kNone);
     for (size_t i = 0; i < folders.size(); ++i)
         if (folders[i] && folders[i]->Folder)
-            folders[i]->Folder->ChildCount = static_cast<uint32_t>(i);
+            folders[i]->Folder->TotalsMark = static_cast<uint32_t>(i);
     auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
         if (!folder || !folder->Folder) return nullptr;
-        const uint32_t i = folder->Folder->ChildCount;
+        const uint32_t i = folder->Folder->TotalsMark;
         return i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
     };
     for (PMFT_RECORD rec : FFileList) {
