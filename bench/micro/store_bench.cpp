@@ -22,6 +22,18 @@ void BM_CalculateDirSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateDirSizes)->Unit(benchmark::kMillisecond);
 
+// The same with the latest file dates carried up to every folder, as the
+// program does by default.
+void BM_CalculateDirSizesWithDates(benchmark::State& state) {
+    TNTFS_FILES& store = SharedStore();
+    store.FShowMaxModifiedDate = true;
+    for (auto _ : state)
+        store.CalculateDirSizes(true, false, true, false, false);
+    store.FShowMaxModifiedDate = false;
+    state.SetItemsProcessed(state.iterations() * store.FFileList.size());
+}
+BENCHMARK(BM_CalculateDirSizesWithDates)->Unit(benchmark::kMillisecond);
+
 void BM_SetNameSortIndex(benchmark::State& state) {
     TNTFS_FILES& store = SharedStore();
     for (auto _ : state) {

@@ -11,6 +11,8 @@ namespace plenova {
 
 namespace {
 
+constexpr TDateTime kNoLatestDate = std::numeric_limits<TDateTime>::lowest();
+
 // Position in FFileList of the volume's $UpCase file in an MFT source.
 constexpr size_t kUpcasePosition = 10;
 
@@ -75,6 +77,18 @@ bool Counted(const TMFT_RECORD& rec, bool honourFilter) {
     return !rec.Deleted && rec.ParentMFTRec && !(honourFilter && rec.Filtered);
 }
 
+// Marks a folder met in the counting pass; no folder holds 2^31 children.
+constexpr uint32_t kFolderMet = 0x80000000u;
+
+// The running maximum of a folder at its position in folders (its
+// TotalsMark), or none when the folder is not there.
+TDateTime* LatestSlot(std::vector<TDateTime>& latest, const std::vector<PMFT_RECORD>& folders,
+                      const TMFT_RECORD* folder) {
+    if (!folder || !folder->Folder) return nullptr;
+    const uint32_t i = folder->Folder->TotalsMark;
+    return i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
+}
+
 }  // namespace
 
 void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFiles,
@@ -82,27 +96,34 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     FLastTotals = {wascsvfile, csvHasFiles, foldersonlyfilter, ignorefilter};
     // Folders first (FDirList holds every record with a folder part): their
     // sums and lists start from nothing before any record adds to them, so
-    // the other records can be reset in the one pass that counts them.
-    for (PMFT_RECORD rec : FDirList) {
+    // the other records can be reset in the one pass that counts them. Each
+    // folder's position indexes the latest file dates below.
+    for (size_t i = 0; i < FDirList.size(); ++i) {
+        PMFT_RECORD rec = FDirList[i];
         if (!rec) continue;
         if (reset) ResetTotals(*rec, wascsvfile, csvHasFiles, foldersonlyfilter);
         rec->ClearChildren();
-        if (rec->Folder) rec->Folder->TotalsMark = 0;
+        if (rec->Folder) rec->Folder->TotalsMark = static_cast<uint32_t>(i);
     }
 
     const TAllocScale scale = AllocationScale(FFileList);
     const int32_t e = wascsvfile && !csvHasFiles ? 0 : 1;
     const bool honourFilter = !wascsvfile && !ignorefilter;
-    // Every scanner but the MFT's lists a parent before its children;
-    // TotalsMark marks the folders met so far to confirm it. The children
-    // are counted in the same pass.
+    // Dates are carried up here when the folders come parents first (the
+    // subtree pass of folder-only result files carries its own).
+    std::vector<TDateTime> latest;
+    if (FShowMaxModifiedDate && e == 1) latest.assign(FDirList.size(), kNoLatestDate);
+    // Every scanner but the MFT's lists a parent before its children; the
+    // folders met so far are marked in ChildCount's top bit to confirm it.
+    // The children are counted in the same pass.
     bool parentsFirst = true;
     for (PMFT_RECORD rec : FFileList) {
         if (!rec) continue;
         if (reset && !rec->Folder) ResetTotals(*rec, wascsvfile, csvHasFiles, foldersonlyfilter);
         TFolderPart* parent = rec->ParentMFTRec ? rec->ParentMFTRec->Folder : nullptr;
-        if (rec->ParentMFTRec && (!parent || parent->TotalsMark == 0)) parentsFirst = false;
-        if (rec->Folder) rec->Folder->TotalsMark = 1;
+        if (rec->ParentMFTRec && (!parent || !(parent->ChildCount & kFolderMet)))
+            parentsFirst = false;
+        if (rec->Folder) rec->Folder->ChildCount |= kFolderMet;
         if (parent && Counted(*rec, honourFilter)) ++parent->ChildCount;
         // Every record is rescaled, counted or not, so that a later calculation
         // never scales a record twice.
@@ -115,9 +136,15 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
                 part->ThisFolderTotSize = rec->FileSize;
                 part->ThisFolderTotSizeAlloc = rec->AllocSize;
             }
+            if (!latest.empty() && parent && !rec->Deleted)
+                if (TDateTime* up = LatestSlot(latest, FDirList, rec->ParentMFTRec);
+                    up && rec->ModifiedDate > *up)
+                    *up = rec->ModifiedDate;
         }
         if (!rec->Deleted && rec->ParentMFTRec) AddToParent(*rec, e);
     }
+    for (PMFT_RECORD rec : FDirList)
+        if (rec && rec->Folder) rec->Folder->ChildCount &= ~kFolderMet;
 
     const bool seedSizes = wascsvfile ? !csvHasFiles : foldersonlyfilter;
     if (e == 1) {
@@ -125,7 +152,8 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
         if (!parentsFirst) walked = FoldersInWalkOrder();
         const std::vector<PMFT_RECORD>& folders = parentsFirst ? FDirList : walked;
         PropagateInFolderOrder(folders, seedSizes);
-        if (FShowMaxModifiedDate) PropagateLatestDates(folders, honourFilter);
+        if (FShowMaxModifiedDate && parentsFirst) CarryLatestDatesUp(folders, latest);
+        if (FShowMaxModifiedDate && !parentsFirst) PropagateLatestDates(folders, honourFilter);
     } else {
         PropagateSubtreeTotals(honourFilter);
     }
@@ -188,31 +216,34 @@ void TNTFS_FILES::PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders
     }
 }
 
-// Each counted file's date goes to its folder's running maximum first; then,
-// over folders that each come after their parent, a pass from the end
-// completes every folder's maximum before the folder is met and hands it
-// up. The folders' positions, kept in TotalsMark, index the maxima.
+// Each counted file's date goes to its folder's running maximum first, the
+// folders' positions in folders (kept in TotalsMark) indexing the maxima;
+// then CarryLatestDatesUp.
 void TNTFS_FILES::PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter) {
-    constexpr TDateTime kNone = std::numeric_limits<TDateTime>::lowest();
-    std::vector<TDateTime> latest(folders.size(), kNone);
+    std::vector<TDateTime> latest(folders.size(), kNoLatestDate);
     for (size_t i = 0; i < folders.size(); ++i)
         if (folders[i] && folders[i]->Folder)
             folders[i]->Folder->TotalsMark = static_cast<uint32_t>(i);
-    auto slotOf = [&](const TMFT_RECORD* folder) -> TDateTime* {
-        if (!folder || !folder->Folder) return nullptr;
-        const uint32_t i = folder->Folder->TotalsMark;
-        return i < folders.size() && folders[i] == folder ? &latest[i] : nullptr;
-    };
     for (PMFT_RECORD rec : FFileList) {
         if (!rec || rec->IsFolder() || !Counted(*rec, honourFilter)) continue;
-        if (TDateTime* up = slotOf(rec->ParentMFTRec); up && rec->ModifiedDate > *up)
+        if (TDateTime* up = LatestSlot(latest, folders, rec->ParentMFTRec);
+            up && rec->ModifiedDate > *up)
             *up = rec->ModifiedDate;
     }
+    CarryLatestDatesUp(folders, latest);
+}
+
+// Over folders that each come after their parent, a pass from the end
+// completes every folder's maximum before the folder is met and hands it up;
+// a folder's own date takes its files' latest but never joins the maximum.
+void TNTFS_FILES::CarryLatestDatesUp(const std::vector<PMFT_RECORD>& folders,
+                                     std::vector<TDateTime>& latest) {
     for (size_t i = folders.size(); i-- > 0;) {
         PMFT_RECORD f = folders[i];
-        if (!f || !f->IsFolder() || latest[i] == kNone) continue;  // no counted file below
+        if (!f || !f->IsFolder() || latest[i] == kNoLatestDate) continue;  // no counted file below
         if (latest[i] > f->ModifiedDate) f->ModifiedDate = latest[i];
-        if (TDateTime* up = slotOf(f->ParentMFTRec); up && latest[i] > *up) *up = latest[i];
+        if (TDateTime* up = LatestSlot(latest, folders, f->ParentMFTRec); up && latest[i] > *up)
+            *up = latest[i];
     }
 }
 

@@ -66,9 +66,8 @@ struct TFolderPart {
     int64_t SubFoldersNumFiles = 0;
     int64_t SubFoldersNumDirs = 0;
     uint32_t ChildCount = 0;
-    // The totals pass's own: whether the folder was met yet, then its
-    // position while the latest dates are carried up (in what would be
-    // padding).
+    // The totals pass's own: the folder's position while the latest dates
+    // are carried up (in what would be padding).
     uint32_t TotalsMark = 0;
 };
 static_assert(sizeof(TFolderPart) == 64, "a folder part fills one cache line");

@@ -251,8 +251,10 @@ void TNTFS_FILES::RemoveRecordAt(size_t fileListIndex) {
 }
 
 void TNTFS_FILES::ClearRecords() {
+    // The records, names and lists go with their arenas below: only the
+    // duplicate groups live elsewhere.
     for (PMFT_RECORD rec : FFileList)
-        if (rec) FreeMFTRecord(rec);
+        if (rec && rec->DupFiles) ReleaseDupFiles(rec);
     FreeFreemeList();
     FDirList.clear();
     FFileList.clear();

@@ -368,6 +368,8 @@ class TNTFS_FILES {
     TTotalsRun FLastTotals;
     void PropagateInFolderOrder(const std::vector<PMFT_RECORD>& folders, bool seedSizes);
     void PropagateLatestDates(const std::vector<PMFT_RECORD>& folders, bool honourFilter);
+    static void CarryLatestDatesUp(const std::vector<PMFT_RECORD>& folders,
+                                   std::vector<TDateTime>& latest);
     void LayOutChildLists(const std::vector<PMFT_RECORD>& records,
                           bool (*counts)(const TMFT_RECORD&));
     void OpenDumpFile();
