@@ -193,6 +193,12 @@ struct TMFT_DECODED_RECORD : TMFT_RECORD {
 // is above 0, frees the group when it is 0. Either way DupFiles becomes nil.
 void ReleaseDupFiles(PMFT_RECORD rec);
 
+// A new group of the two records, both pointing to it.
+PDUPFILES NewDuplicateGroup(PMFT_RECORD first, PMFT_RECORD second);
+// Groups made and not yet freed, in the whole process: with none, no record
+// needs releasing.
+int64_t LiveDuplicateGroups();
+
 // Copies every stored field of src into dst (the name pointer is shared).
 // dst keeps its own folder part (a record never shares one).
 void CopyMFTRecord(const TMFT_RECORD& src, TMFT_RECORD& dst);

@@ -252,9 +252,10 @@ void TNTFS_FILES::RemoveRecordAt(size_t fileListIndex) {
 
 void TNTFS_FILES::ClearRecords() {
     // The records, names and lists go with their arenas below: only the
-    // duplicate groups live elsewhere.
-    for (PMFT_RECORD rec : FFileList)
-        if (rec && rec->DupFiles) ReleaseDupFiles(rec);
+    // duplicate groups live elsewhere, when there are any.
+    if (LiveDuplicateGroups() > 0)
+        for (PMFT_RECORD rec : FFileList)
+            if (rec && rec->DupFiles) ReleaseDupFiles(rec);
     FreeFreemeList();
     FDirList.clear();
     FFileList.clear();

@@ -145,13 +145,12 @@ void LocateDuplicates(TNTFS_FILES_ARRAY& stores, TDuplicateMethod method,
         }
         if (matches) {
             if (!group) {
-                group = new TDUPFILES{1, {previous, r}};
-                previous->DupFiles = group;
+                group = NewDuplicateGroup(previous, r);
             } else {
                 group->dupfiles.push_back(r);
                 ++group->dupcount;
+                r->DupFiles = group;
             }
-            r->DupFiles = group;
             previousKeyValid = true;  // equal to r's key
         } else {
             group = nullptr;  // the next match starts a group of its own

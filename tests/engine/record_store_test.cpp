@@ -137,9 +137,12 @@ TEST(RecordStore, DuplicateGroupIsFreedByItsLastMember) {
     StoreBuilder b;
     PMFT_RECORD root = b.Folder(nullptr, u"/");
     PMFT_RECORD members[3] = {b.File(root, u"a", 5), b.File(root, u"b", 5), b.File(root, u"c", 5)};
-    auto* group = new TDUPFILES{2, {members[0], members[1], members[2]}};
-    for (PMFT_RECORD m : members)
-        m->DupFiles = group;
+    const int64_t before = LiveDuplicateGroups();
+    PDUPFILES group = NewDuplicateGroup(members[0], members[1]);
+    group->dupfiles.push_back(members[2]);
+    ++group->dupcount;
+    members[2]->DupFiles = group;
+    EXPECT_EQ(LiveDuplicateGroups(), before + 1);
     ReleaseDupFiles(members[0]);
     EXPECT_EQ(group->dupcount, 1);
     EXPECT_EQ(members[0]->DupFiles, nullptr);
@@ -148,6 +151,16 @@ TEST(RecordStore, DuplicateGroupIsFreedByItsLastMember) {
     ReleaseDupFiles(members[2]);  // frees the group; a sanitizer build checks the release
     EXPECT_EQ(members[2]->DupFiles, nullptr);
     ReleaseDupFiles(members[2]);  // nothing left to release
+    EXPECT_EQ(LiveDuplicateGroups(), before);
+
+    // A store that goes frees the groups its records are in.
+    {
+        StoreBuilder other;
+        PMFT_RECORD top = other.Folder(nullptr, u"/");
+        NewDuplicateGroup(other.File(top, u"x", 7), other.File(top, u"y", 7));
+        EXPECT_EQ(LiveDuplicateGroups(), before + 1);
+    }
+    EXPECT_EQ(LiveDuplicateGroups(), before);
 }
 
 TEST(RecordStore, MissingDumpFileIsRefusedAtCreation) {
