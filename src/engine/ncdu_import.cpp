@@ -126,7 +126,9 @@ class TNcduReader {
 
     // --- items ---
     void ReadInfo(TItem& item);
-    void TakeField(TItem& item);
+    void TakeField(TItem& item, std::string_view key);
+    // A key without escapes that lies whole in the buffer, read in place.
+    bool KeyInBuffer(std::string_view& key);
     // An item's device: its own "dev", else its folder's.
     uint64_t DeviceOf(const TItem& item) const {
         return item.hasDev ? item.dev : FOpen.empty() ? 0 : FOpen.back().device;
@@ -290,7 +292,42 @@ void TNcduReader::ReadEscape(std::string& out) {
     AppendUtf8(unit, out);
 }
 
+bool TNcduReader::KeyInBuffer(std::string_view& key) {
+    if (FPos >= FEnd || FBuffer[FPos] != '"') return false;
+    const char* begin = FBuffer.data() + FPos + 1;
+    const char* end = FBuffer.data() + std::min(FEnd, FPos + 1 + kMaxNameBytes);
+    for (const char* at = begin; at < end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c == '"') {
+            key = std::string_view(begin, static_cast<size_t>(at - begin));
+            FPos += key.size() + 2;
+            return true;
+        }
+        if (c == '\\' || c < 0x20) return false;
+    }
+    return false;
+}
+
 uint64_t TNcduReader::ReadWholeNumber(bool& negative) {
+    // Most numbers lie whole in the buffer with their next byte: up to 19
+    // digits never overflow. Anything else takes the careful way below.
+    if (FEnd - FPos > 21) {
+        const char* at = FBuffer.data() + FPos;
+        const char* const begin = at;
+        const bool minus = *at == '-';
+        at += minus ? 1 : 0;
+        const char* const digits = at;
+        uint64_t value = 0;
+        while (at - digits < 19 && *at >= '0' && *at <= '9')
+            value = value * 10 + static_cast<uint64_t>(*at++ - '0');
+        const char next = *at;
+        if (at > digits && !(next >= '0' && next <= '9') && next != '.' && next != 'e' &&
+            next != 'E' && (!minus || value <= uint64_t{INT64_MAX} + 1)) {
+            negative = minus;
+            FPos += static_cast<size_t>(at - begin);
+            return value;
+        }
+    }
     const uint64_t start = Offset();
     negative = Peek() == '-';
     if (negative) ++FPos;
@@ -415,10 +452,14 @@ void TNcduReader::ReadInfo(TItem& item) {
     } else {
         while (true) {
             SkipBlanks();
-            ReadString(&FKey, "key");
+            std::string_view key;
+            if (!KeyInBuffer(key)) {
+                ReadString(&FKey, "key");
+                key = FKey;
+            }
             Expect(':', "\":\"");
             SkipBlanks();
-            TakeField(item);
+            TakeField(item, key);
             const int c = SkipBlanks();
             ++FPos;
             if (c == ',') continue;
@@ -493,8 +534,8 @@ TKey KeyOf(std::string_view k) {
     }
 }
 
-void TNcduReader::TakeField(TItem& item) {
-    switch (KeyOf(FKey)) {
+void TNcduReader::TakeField(TItem& item, std::string_view key) {
+    switch (KeyOf(key)) {
         case TKey::Name:
             ReadString(&item.name, "name");
             item.hasName = true;

@@ -197,6 +197,34 @@ TEST(NcduImport, LinkedFilesOfDifferentInodesCountApart) {
     EXPECT_EQ(store->MFTRoot->SubFoldersTotSizeAlloc, 8192u);
 }
 
+// Keys and numbers are read in place while they lie whole in the reader's
+// 1 MiB buffer, and the careful way when they meet its end: an item moved
+// across that end one byte at a time reads the same at every position.
+TEST(NcduImport, ItemsAcrossTheReadBufferEdgeReadTheSame) {
+    const std::string item =
+        "{\"name\":\"f\",\"asize\":1234567890123456789,\"dsize\":0,"
+        "\"mtime\":-1700000000,\"ino\":9223372036854775807}";
+    const std::string head = "[1,2,{},[{\"name\":\"/r\"},";
+    constexpr size_t kBuffer = size_t{1} << 20;
+    TempFolder dir;
+    WriteBytes(dir.File("plain.json"), head + item + "]]");
+    const auto plain = ImportFile(dir.File("plain.json"));
+    ASSERT_FALSE(plain->WasError);
+    const TDateTime date = ByName(*plain).at("f")->ModifiedDate;
+    for (size_t shift = 0; shift <= item.size(); ++shift) {
+        SCOPED_TRACE(shift);
+        const size_t pad = kBuffer - head.size() - item.size() + shift;
+        WriteBytes(dir.File("edge.json"), head + std::string(pad, ' ') + item + "]]");
+        const auto store = ImportFile(dir.File("edge.json"));
+        ASSERT_FALSE(store->WasError) << Utf16ToBytes(store->ErrorMEssage);
+        const auto r = ByName(*store);
+        ASSERT_TRUE(r.contains("f"));
+        EXPECT_EQ(r.at("f")->FileSize, 1234567890123456789u);
+        EXPECT_EQ(r.at("f")->ModifiedDate, date);
+        EXPECT_EQ(store->MFTRoot->SubFoldersTotSize, 1234567890123456789u);
+    }
+}
+
 TEST(NcduImport, CancellingStopsTheRead) {
     std::string json = "[1,2,{},[{\"name\":\"/r\"}";
     for (int i = 0; i < 50000; ++i)
