@@ -78,6 +78,69 @@ bool IsBlank(int c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+enum class TKey {
+    Name,
+    Asize,
+    Dsize,
+    Dev,
+    Ino,
+    Nlink,
+    Hlnkc,
+    ReadError,
+    Notreg,
+    Excluded,
+    Mtime,
+    Mode,
+    Uid,
+    Gid,
+    Other
+};
+
+// Keys told apart by their length first: one comparison per field.
+TKey KeyOf(std::string_view k) {
+    auto is = [&](std::string_view name, TKey key) { return k == name ? key : TKey::Other; };
+    switch (k.size()) {
+        case 3:
+            switch (k[0]) {
+                case 'd':
+                    return is("dev", TKey::Dev);
+                case 'i':
+                    return is("ino", TKey::Ino);
+                case 'u':
+                    return is("uid", TKey::Uid);
+                case 'g':
+                    return is("gid", TKey::Gid);
+                default:
+                    return TKey::Other;
+            }
+        case 4:
+            return k[0] == 'n' ? is("name", TKey::Name) : is("mode", TKey::Mode);
+        case 5:
+            switch (k[0]) {
+                case 'a':
+                    return is("asize", TKey::Asize);
+                case 'd':
+                    return is("dsize", TKey::Dsize);
+                case 'n':
+                    return is("nlink", TKey::Nlink);
+                case 'h':
+                    return is("hlnkc", TKey::Hlnkc);
+                case 'm':
+                    return is("mtime", TKey::Mtime);
+                default:
+                    return TKey::Other;
+            }
+        case 6:
+            return is("notreg", TKey::Notreg);
+        case 8:
+            return is("excluded", TKey::Excluded);
+        case 10:
+            return is("read_error", TKey::ReadError);
+        default:
+            return TKey::Other;
+    }
+}
+
 class TNcduReader {
   public:
     TNcduReader(TNTFS_FILES& store, TScanFileInput& input)
@@ -126,7 +189,7 @@ class TNcduReader {
 
     // --- items ---
     void ReadInfo(TItem& item);
-    void TakeField(TItem& item, std::string_view key);
+    void TakeField(TItem& item, TKey field);
     // A key without escapes that lies whole in the buffer, read in place.
     bool KeyInBuffer(std::string_view& key);
     // An item's device: its own "dev", else its folder's.
@@ -452,14 +515,17 @@ void TNcduReader::ReadInfo(TItem& item) {
     } else {
         while (true) {
             SkipBlanks();
+            // Told apart before reading on: a key read in place lies in the
+            // buffer, which the next refill overwrites.
             std::string_view key;
             if (!KeyInBuffer(key)) {
                 ReadString(&FKey, "key");
                 key = FKey;
             }
+            const TKey field = KeyOf(key);
             Expect(':', "\":\"");
             SkipBlanks();
-            TakeField(item, key);
+            TakeField(item, field);
             const int c = SkipBlanks();
             ++FPos;
             if (c == ',') continue;
@@ -471,71 +537,8 @@ void TNcduReader::ReadInfo(TItem& item) {
     if (!item.hasName) FailAt("an item without a name", start);
 }
 
-enum class TKey {
-    Name,
-    Asize,
-    Dsize,
-    Dev,
-    Ino,
-    Nlink,
-    Hlnkc,
-    ReadError,
-    Notreg,
-    Excluded,
-    Mtime,
-    Mode,
-    Uid,
-    Gid,
-    Other
-};
-
-// Keys told apart by their length first: one comparison per field.
-TKey KeyOf(std::string_view k) {
-    auto is = [&](std::string_view name, TKey key) { return k == name ? key : TKey::Other; };
-    switch (k.size()) {
-        case 3:
-            switch (k[0]) {
-                case 'd':
-                    return is("dev", TKey::Dev);
-                case 'i':
-                    return is("ino", TKey::Ino);
-                case 'u':
-                    return is("uid", TKey::Uid);
-                case 'g':
-                    return is("gid", TKey::Gid);
-                default:
-                    return TKey::Other;
-            }
-        case 4:
-            return k[0] == 'n' ? is("name", TKey::Name) : is("mode", TKey::Mode);
-        case 5:
-            switch (k[0]) {
-                case 'a':
-                    return is("asize", TKey::Asize);
-                case 'd':
-                    return is("dsize", TKey::Dsize);
-                case 'n':
-                    return is("nlink", TKey::Nlink);
-                case 'h':
-                    return is("hlnkc", TKey::Hlnkc);
-                case 'm':
-                    return is("mtime", TKey::Mtime);
-                default:
-                    return TKey::Other;
-            }
-        case 6:
-            return is("notreg", TKey::Notreg);
-        case 8:
-            return is("excluded", TKey::Excluded);
-        case 10:
-            return is("read_error", TKey::ReadError);
-        default:
-            return TKey::Other;
-    }
-}
-
-void TNcduReader::TakeField(TItem& item, std::string_view key) {
-    switch (KeyOf(key)) {
+void TNcduReader::TakeField(TItem& item, TKey field) {
+    switch (field) {
         case TKey::Name:
             ReadString(&item.name, "name");
             item.hasName = true;

@@ -199,7 +199,9 @@ TEST(NcduImport, LinkedFilesOfDifferentInodesCountApart) {
 
 // Keys and numbers are read in place while they lie whole in the reader's
 // 1 MiB buffer, and the careful way when they meet its end: an item moved
-// across that end one byte at a time reads the same at every position.
+// across that end one byte at a time reads the same at every position, with
+// a whole buffer's worth after it (so the next read overwrites all of the
+// last).
 TEST(NcduImport, ItemsAcrossTheReadBufferEdgeReadTheSame) {
     const std::string item =
         "{\"name\":\"f\",\"asize\":1234567890123456789,\"dsize\":0,"
@@ -214,7 +216,8 @@ TEST(NcduImport, ItemsAcrossTheReadBufferEdgeReadTheSame) {
     for (size_t shift = 0; shift <= item.size(); ++shift) {
         SCOPED_TRACE(shift);
         const size_t pad = kBuffer - head.size() - item.size() + shift;
-        WriteBytes(dir.File("edge.json"), head + std::string(pad, ' ') + item + "]]");
+        WriteBytes(dir.File("edge.json"),
+                   head + std::string(pad, ' ') + item + std::string(kBuffer, ' ') + "]]");
         const auto store = ImportFile(dir.File("edge.json"));
         ASSERT_FALSE(store->WasError) << Utf16ToBytes(store->ErrorMEssage);
         const auto r = ByName(*store);
