@@ -22,6 +22,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
 #include "engine/file_name_encoding.h"
+#include "engine/local_time.h"
 #include "engine/mft/mft_dump.h"
 #include "engine/mft/volume_source.h"
 #include "engine/result_file_format.h"
@@ -94,14 +95,6 @@ class TJob {
     int FStatus = kExitSuccess;
     bool FProgressShown = false;
 };
-
-TDateTime LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                           local.tm_min, local.tm_sec, 0});
-}
 
 int TJob::Run() {
     FConfig = TConfiguration(

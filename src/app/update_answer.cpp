@@ -55,8 +55,7 @@ bool IsWebAddress(std::string_view address) {
     return false;
 }
 
-std::string UpdateRequestAddress(std::string_view base, std::string_view version,
-                                 bool newInstall) {
+std::string UpdateRequestAddress(std::string_view base, std::string_view version, bool newInstall) {
     if (!IsWebAddress(base)) return {};
     std::string address(base);
     if (address.back() != '/') address.push_back('/');

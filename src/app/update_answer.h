@@ -22,8 +22,7 @@ bool IsWebAddress(std::string_view address);
 // base (an http(s) address) + "files/plenovaversion.php?ver=" + version,
 // with one "/" at the join and "&newinstall=1" for an installation that
 // never checked; empty when base is no web address.
-std::string UpdateRequestAddress(std::string_view base, std::string_view version,
-                                 bool newInstall);
+std::string UpdateRequestAddress(std::string_view base, std::string_view version, bool newInstall);
 
 struct TUpdateAnswer {
     std::string version;  // VERSION's last value

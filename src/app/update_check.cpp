@@ -17,7 +17,8 @@ TUpdateCheck::TUpdateCheck(QObject* parent, TUpdateCheckLimits limits)
     FDeadline.setSingleShot(true);
     connect(&FDeadline, &QTimer::timeout, this, [this] {
         Fail("no answer within " +
-             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(FLimits.whole).count()) +
+             std::to_string(
+                 std::chrono::duration_cast<std::chrono::seconds>(FLimits.whole).count()) +
              " seconds");
     });
 }
@@ -42,8 +43,7 @@ void TUpdateCheck::Start(const std::string& address, bool interactive) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(FLimits.maxRedirects);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Plenova/" PLENOVA_VERSION));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Plenova/" PLENOVA_VERSION));
     FReply = FManager->get(request);
     connect(FReply, &QNetworkReply::readyRead, this, &TUpdateCheck::Read);
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::Done);

@@ -14,7 +14,6 @@
 
 #include "app/update_answer.h"
 
-
 namespace plenova {
 
 struct TUpdateCheckLimits {

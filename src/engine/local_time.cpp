@@ -74,4 +74,12 @@ std::optional<TDateTime> LocalToUtcTime(TDateTime local) {
     return UnixTimeToDateTime(wall - *offset) + split->fraction;
 }
 
+TDateTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec, 0});
+}
+
 }  // namespace plenova

@@ -18,4 +18,7 @@ std::optional<TDateTime> UtcToLocalTime(TDateTime utc);
 // change; one that exists twice gives one of the two.
 std::optional<TDateTime> LocalToUtcTime(TDateTime local);
 
+// The local wall-clock time now, to the second.
+TDateTime LocalNow();
+
 }  // namespace plenova

@@ -46,6 +46,7 @@
 #include "gui/target_list.h"
 #include "gui/top_panel.h"
 #include "gui/tree_page.h"
+#include "gui/update_panel.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
 #include "live/device_arrival.h"
@@ -101,6 +102,11 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
         options->addAction(FMenusOption->Action());
     }
     connect(FMenusOption, &TFileManagerMenusOption::Toggled, this, [this] { SaveSettings(); });
+    FUpdate = new TUpdatePanel(this, FConfig);
+    layout->insertWidget(0, FUpdate->Widget());
+    if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
+        options->addActions({FUpdate->CheckOption(), FUpdate->CheckNow()});
+    connect(FUpdate, &TUpdatePanel::OptionToggled, this, [this] { SaveSettings(); });
     FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
     connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,

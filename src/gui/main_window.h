@@ -45,6 +45,7 @@ class TTopPanel;
 class TTreePage;
 class TTreemapPanel;
 class TTreemapWidget;
+class TUpdatePanel;
 class TfrmSelectMultiple;
 
 // How the window was started.
@@ -76,6 +77,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TTreemapPanel& TreemapPanel() const;
     TFileViewPanel& FileView() const { return *FFileView; }
     TItemCommands& Items() const { return *FItems; }
+    TUpdatePanel& Update() const { return *FUpdate; }
     QString StatusText() const;
     QComboBox& TargetList() const;
     const TSizeFormat& Format() const { return FFormat; }
@@ -157,6 +159,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TScanRequests* FRequests = nullptr;
     TItemCommands* FItems = nullptr;
     TFileManagerMenusOption* FMenusOption = nullptr;
+    TUpdatePanel* FUpdate = nullptr;
     TLiveResults* FLive = nullptr;
     TExportCommands* FExports = nullptr;
     TDumpCommand* FDump = nullptr;

@@ -26,6 +26,7 @@
 #include "gui/top_panel.h"
 #include "gui/tree_page.h"
 #include "gui/treemap_panel.h"
+#include "gui/update_panel.h"
 
 namespace plenova {
 
@@ -47,6 +48,7 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     FTreePage->ApplyState(FState, cl);
     FFileView->ApplyState(FState, cl);
     FFilter->ApplyState(FState);
+    FUpdate->ApplyState(FState);
     FFontHeight = FState.fontheight;
     TreePanel().View().SetFontHeight(FFontHeight);
     FFileView->View().SetFontHeight(FFontHeight);
@@ -56,6 +58,8 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         resize(ScaledPixels(this, FState.formWidth.value_or(kDefaultWidth)),
                ScaledPixels(this, FState.formHeight.value_or(kDefaultHeight)));
+    // The last step of restoring: the daily update check (asynchronous).
+    FUpdate->CheckForUpdates(false, false);
 }
 
 TWindowState TfrmPlenovaMain::CurrentWindowState() {
@@ -65,6 +69,7 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     FTreePage->SaveState(state);
     FFileView->SaveState(state);
     FFilter->SaveState(state);
+    FUpdate->SaveState(state);
     state.pageindex = FPages->currentIndex();
     state.geometry = saveGeometry().toHex().toStdString();
     state.formWidth = width() * 96 / std::max(1, logicalDpiX());

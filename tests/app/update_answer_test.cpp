@@ -14,12 +14,20 @@ TEST(UpdateAnswer, VersionsCompareAsDottedNumbers) {
     };
     const Case cases[] = {
         {"0.10.0", "0.9.2", 1},  // a decimal reading would say the opposite
-        {"0.9", "0.10", -1},     {"1.2", "1.2.0", 0},   {"1.2.1", "1.2", 1},
-        {"4.3", "4.25", -1},     {"10", "9", 1},        {"0.1.0", "0.1.0", 0},
-        {"", "0.1", std::nullopt},    {"1..2", "1", std::nullopt},
-        {"1.2.", "1", std::nullopt},  {".1", "1", std::nullopt},
-        {"v1.2", "1", std::nullopt},  {"<b>9</b>", "1", std::nullopt},
-        {"1.2 ", "1", std::nullopt},  {"-1", "1", std::nullopt},
+        {"0.9", "0.10", -1},
+        {"1.2", "1.2.0", 0},
+        {"1.2.1", "1.2", 1},
+        {"4.3", "4.25", -1},
+        {"10", "9", 1},
+        {"0.1.0", "0.1.0", 0},
+        {"", "0.1", std::nullopt},
+        {"1..2", "1", std::nullopt},
+        {"1.2.", "1", std::nullopt},
+        {".1", "1", std::nullopt},
+        {"v1.2", "1", std::nullopt},
+        {"<b>9</b>", "1", std::nullopt},
+        {"1.2 ", "1", std::nullopt},
+        {"-1", "1", std::nullopt},
         {"99999999999", "1", std::nullopt},  // beyond nine digits a part
     };
     for (const Case& c : cases) {

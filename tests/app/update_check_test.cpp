@@ -1,7 +1,7 @@
 // The update check's request against a real HTTP server on 127.0.0.1: what
 // counts as an answer, and every way a server can fail or misbehave.
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,11 +34,10 @@ TUpdateCheckResult Check(const std::string& address, TUpdateCheckLimits limits =
     TUpdateCheckResult result;
     result.error = "no result";
     QEventLoop loop;
-    QObject::connect(&check, &TUpdateCheck::Finished, &loop,
-                     [&](const TUpdateCheckResult& r) {
-                         result = r;
-                         loop.quit();
-                     });
+    QObject::connect(&check, &TUpdateCheck::Finished, &loop, [&](const TUpdateCheckResult& r) {
+        result = r;
+        loop.quit();
+    });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     check.Start(address, true);
     loop.exec();
@@ -67,7 +66,7 @@ TEST(UpdateCheck, AnswersAndFailures) {
     };
     struct Case {
         const char* answer;
-        std::string error;          // the start of the error; empty: an answer came
+        std::string error;         // the start of the error; empty: an answer came
         const char* version = "";  // VERSION of the answer
     };
     const Case cases[] = {

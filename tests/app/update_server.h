@@ -15,8 +15,8 @@ class TUpdateServer {
   public:
     // log: a file the server appends each request's path to.
     explicit TUpdateServer(const std::string& log) : FLog(log) {
-        FProcess.start(QStringLiteral("python3"), {QStringLiteral(UPDATE_SERVER_SCRIPT),
-                                                   QString::fromStdString(log)});
+        FProcess.start(QStringLiteral("python3"),
+                       {QStringLiteral(UPDATE_SERVER_SCRIPT), QString::fromStdString(log)});
         if (FProcess.waitForReadyRead(10000)) FPort = FProcess.readLine().trimmed().toInt();
     }
     ~TUpdateServer() {
