@@ -46,9 +46,9 @@
 #include "gui/target_list.h"
 #include "gui/top_panel.h"
 #include "gui/tree_page.h"
-#include "gui/update_panel.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
+#include "gui/update_panel.h"
 #include "live/device_arrival.h"
 
 #ifndef PLENOVA_VERSION
