@@ -381,10 +381,15 @@ void TFileViewPanel::UpdateSelectionTotals() {
 
 // --- settings ---
 
+void TFileViewPanel::SetListLook(bool dragOut, bool alternateRows, bool horizontalLines) {
+    FView->SetDragOut(dragOut);
+    FDelegate->SetAlternateRows(alternateRows);
+    FDelegate->SetHorizontalLines(horizontalLines);
+    FView->viewport()->update();
+}
+
 void TFileViewPanel::ApplyState(const TWindowState& state, const TCommandLine& commandLine) {
-    FView->SetDragOut(state.enabledragdrop);
-    FDelegate->SetAlternateRows(state.altrowcolors > 0);
-    FDelegate->SetHorizontalLines(state.showhorizontallines > 0);
+    SetListLook(state.enabledragdrop, state.altrowcolors > 0, state.showhorizontallines > 0);
     ApplyHeaderColumns(FView->header(), state.fileColumns, kColumnWidths, Section,
                        {kFilePermissions, kFileOwner, kFileGroup});
     FMaxFiles->setCurrentIndex(std::max(0, FMaxFiles->findData(state.maxfiles)));

@@ -63,6 +63,8 @@ class TFileViewPanel : public QWidget {
     void RefreshCells();
 
     void ApplyState(const TWindowState& state, const TCommandLine& commandLine);
+    // Dragging out of the list, alternate row colours, horizontal lines.
+    void SetListLook(bool dragOut, bool alternateRows, bool horizontalLines);
     void SaveState(TWindowState& state) const;
 
   signals:

@@ -293,10 +293,15 @@ QString TFolderTreePanel::TooDeepText() const {
 
 // --- settings ---
 
+void TFolderTreePanel::SetListLook(bool dragOut, bool alternateRows, bool horizontalLines) {
+    FView->SetDragOut(dragOut);
+    FDelegate->SetAlternateRows(alternateRows);
+    FDelegate->SetHorizontalLines(horizontalLines);
+    FView->viewport()->update();
+}
+
 void TFolderTreePanel::ApplyState(const TWindowState& state, const TCommandLine& commandLine) {
-    FView->SetDragOut(state.enabledragdrop);
-    FDelegate->SetAlternateRows(state.altrowcolors > 0);
-    FDelegate->SetHorizontalLines(state.showhorizontallines > 0);
+    SetListLook(state.enabledragdrop, state.altrowcolors > 0, state.showhorizontallines > 0);
     ApplyHeaderColumns(FView->header(), state.treeColumns, kColumnWidths, Section,
                        {kTreePermissions, kTreeOwner, kTreeGroup});
     if (state.treeSortColumn) {

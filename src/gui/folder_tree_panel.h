@@ -56,6 +56,8 @@ class TFolderTreePanel : public QObject {
     void SetHoverText(const QString& text);
 
     void ApplyState(const TWindowState& state, const TCommandLine& commandLine);
+    // Dragging out of the list, alternate row colours, horizontal lines.
+    void SetListLook(bool dragOut, bool alternateRows, bool horizontalLines);
     void SaveState(TWindowState& state) const;
 
   signals:

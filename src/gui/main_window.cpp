@@ -48,6 +48,7 @@
 #include "gui/tree_page.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
+#include "gui/tweaks_command.h"
 #include "gui/update_panel.h"
 #include "live/device_arrival.h"
 
@@ -107,6 +108,11 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
         options->addActions({FUpdate->CheckOption(), FUpdate->CheckNow()});
     connect(FUpdate, &TUpdatePanel::OptionToggled, this, [this] { SaveSettings(); });
+    FTweaks = new TTweaksCommand(FConfig, *this);
+    addAction(FTweaks->Action());
+    if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
+        options->addAction(FTweaks->Action());
+    connect(FTweaks, &TTweaksCommand::Applied, this, &TfrmPlenovaMain::ApplyTweaks);
     FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
     connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,

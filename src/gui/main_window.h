@@ -45,7 +45,9 @@ class TTopPanel;
 class TTreePage;
 class TTreemapPanel;
 class TTreemapWidget;
+class TTweaksCommand;
 class TUpdatePanel;
+struct TTweaks;
 class TfrmSelectMultiple;
 
 // How the window was started.
@@ -133,6 +135,8 @@ class TfrmPlenovaMain : public QMainWindow {
     // or a message while closing).
     void FlushConfiguration();
     void ResetConfiguration();
+    // What the Tweaks dialog changed, applied to the panels.
+    void ApplyTweaks(const TTweaks& before, const TTweaks& now);
 
     TWindowStart FStart;
     TConfiguration& FConfig;
@@ -160,6 +164,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TItemCommands* FItems = nullptr;
     TFileManagerMenusOption* FMenusOption = nullptr;
     TUpdatePanel* FUpdate = nullptr;
+    TTweaksCommand* FTweaks = nullptr;
     TLiveResults* FLive = nullptr;
     TExportCommands* FExports = nullptr;
     TDumpCommand* FDump = nullptr;
