@@ -14,6 +14,8 @@ run_packages=(
   libmtp-dev libgphoto2-dev zlib1g-dev
   # the icon's PNG sizes, the manual page and completions made from --help
   librsvg2-bin python3
+  # message catalogues of the interface's languages (msgfmt, xgettext)
+  gettext
 )
 packages=(
   "${run_packages[@]}"

@@ -9,6 +9,7 @@
 #include "app/elevation.h"
 #include "app/run_mode.h"
 #include "engine/diagnostic_log.h"
+#include "gui/catalogue_translator.h"
 #include "gui/combo_accessible.h"
 #include "gui/detached_process.h"
 #include "gui/guarded.h"
@@ -73,14 +74,16 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     QApplication::setApplicationVersion(QStringLiteral(PLENOVA_VERSION));
     // The desktop finds the entry (and so the icon) of the window by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("plenova"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("plenova"),
-                                                 QIcon(QStringLiteral(":/icons/plenova.png"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("plenova"), QIcon(QStringLiteral(":/icons/plenova.png"))));
     const TConfigLocation location =
         GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
     for (const std::string& line : location.log)
         WriteLogLine(line);
     WriteLogLine("Config File: " + location.path);
     TConfiguration config = TConfiguration::Load(location);
+    InstallInterfaceLanguage(config.Ini().ReadString(kMainSection, "Language", ""),
+                             SelfExecutable());
     SetupPlenovaTheme(config.UiTheme(),
                       config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
     int status = 0;

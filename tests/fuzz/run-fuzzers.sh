@@ -10,7 +10,8 @@ shift 2 || shift $#
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_mft_record fuzz_mft_dump fuzz_boot_sector fuzz_csv_import fuzz_ncdu_import
-                                     fuzz_filter fuzz_ini fuzz_markup fuzz_command_line)
+                                     fuzz_filter fuzz_ini fuzz_markup fuzz_command_line
+                                     fuzz_message_catalogue)
 mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen
 for t in "${targets[@]}"; do
