@@ -44,28 +44,56 @@ QPalette DarkPalette() {
 }  // namespace
 
 bool IsSystemDarkMode() {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 300);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return IsSystemDarkMode(QDBusConnection::sessionBus());
+}
+
+bool ColourSchemeIsDark(const QVariant& setting) {
     // The value arrives wrapped in one or two variants: 1 means dark.
-    QVariant value = reply.arguments().front();
+    QVariant value = setting;
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value.toUInt() == 1;
 }
 
+bool IsSystemDarkMode(const QDBusConnection& bus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return ColourSchemeIsDark(reply.arguments().front());
+}
+
 bool SetupPlenovaTheme(int uitheme, bool classic) {
     if (uitheme < 0 || uitheme > 2) uitheme = 0;
     const bool dark = uitheme == 2 || (uitheme == 0 && IsSystemDarkMode());
+    ApplyPlenovaTheme(dark, classic);
+    return dark;
+}
+
+void ApplyPlenovaTheme(bool dark, bool classic) {
     QStyle* style =
         QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion"));
     if (style) QApplication::setStyle(style);
     QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
-    return dark;
+}
+
+TDesktopColourScheme::TDesktopColourScheme(QDBusConnection bus, QObject* parent)
+    : QObject(parent), FBus(std::move(bus)) {
+    FBus.connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
+                 QStringLiteral("org.freedesktop.portal.Settings"),
+                 QStringLiteral("SettingChanged"), this,
+                 SLOT(SettingChanged(QString, QString, QDBusVariant)));
+}
+
+void TDesktopColourScheme::SettingChanged(const QString& group, const QString& key,
+                                          const QDBusVariant& value) {
+    if (group != QLatin1String("org.freedesktop.appearance") ||
+        key != QLatin1String("color-scheme"))
+        return;
+    emit Changed(ColourSchemeIsDark(QVariant::fromValue(value)));
 }
 
 }  // namespace plenova

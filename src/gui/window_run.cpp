@@ -86,6 +86,13 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
                              SelfExecutable());
     SetupPlenovaTheme(config.UiTheme(),
                       config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
+    // While Auto is chosen the window follows the desktop's colour scheme.
+    TDesktopColourScheme desktop;
+    QObject::connect(&desktop, &TDesktopColourScheme::Changed, [&config](bool dark) {
+        if (config.UiTheme() != 0) return;
+        ApplyPlenovaTheme(dark,
+                          config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
+    });
     int status = 0;
     {
         TfrmPlenovaMain window({cl, location.path, cl.Text("screenshot")}, config);
