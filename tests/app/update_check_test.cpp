@@ -108,5 +108,22 @@ TEST(UpdateCheck, AnswersAndFailures) {
     EXPECT_EQ(asked.front(), "/newer/files/plenovaversion.php?ver=0.1.0");
 }
 
+// A server whose certificate nobody vouches for is no answer.
+TEST(UpdateCheck, ATlsErrorIsAnError) {
+    testing::TempFolder dir;
+    const std::string certificate = dir.File("cert.pem"), key = dir.File("key.pem");
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-keyout '" +
+        key + "' -out '" + certificate + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl is needed";
+    testing::TUpdateServer server(dir.File("requests"), certificate, key);
+    ASSERT_TRUE(server.Started());
+    const TUpdateCheckResult result =
+        Check(UpdateRequestAddress(server.Base("newer"), "0.1.0", false));
+    EXPECT_NE(result.error, "");
+    EXPECT_EQ(result.answer.version, "");
+}
+
 }  // namespace
 }  // namespace plenova

@@ -13,10 +13,15 @@ namespace plenova::testing {
 
 class TUpdateServer {
   public:
-    // log: a file the server appends each request's path to.
-    explicit TUpdateServer(const std::string& log) : FLog(log) {
-        FProcess.start(QStringLiteral("python3"),
-                       {QStringLiteral(UPDATE_SERVER_SCRIPT), QString::fromStdString(log)});
+    // log: a file the server appends each request's path to; with a
+    // certificate and its key the server speaks HTTPS.
+    explicit TUpdateServer(const std::string& log, const std::string& certificate = {},
+                           const std::string& key = {})
+        : FLog(log), FScheme(certificate.empty() ? "http" : "https") {
+        QStringList arguments = {QStringLiteral(UPDATE_SERVER_SCRIPT), QString::fromStdString(log)};
+        if (!certificate.empty())
+            arguments << QString::fromStdString(certificate) << QString::fromStdString(key);
+        FProcess.start(QStringLiteral("python3"), arguments);
         if (FProcess.waitForReadyRead(10000)) FPort = FProcess.readLine().trimmed().toInt();
     }
     ~TUpdateServer() {
@@ -26,7 +31,7 @@ class TUpdateServer {
     bool Started() const { return FPort > 0; }
     // The base address of one of the server's answers ("newer", "hang", ...).
     std::string Base(const std::string& answer) const {
-        return "http://127.0.0.1:" + std::to_string(FPort) + "/" + answer + "/";
+        return FScheme + "://127.0.0.1:" + std::to_string(FPort) + "/" + answer + "/";
     }
     // The paths asked so far.
     std::vector<std::string> Requests() const {
@@ -39,6 +44,7 @@ class TUpdateServer {
 
   private:
     std::string FLog;
+    std::string FScheme;
     QProcess FProcess;
     int FPort = 0;
 };

@@ -2,11 +2,13 @@
 """A scripted update server on 127.0.0.1 for the update check's tests.
 
 The first part of the path names the answer; every request's path and query
-is appended to LOG. Prints the port it listens on, then serves until killed.
-    update_server.py LOG
+is appended to LOG. Prints the port it listens on, then serves until killed;
+with CERT and KEY it speaks HTTPS with that certificate.
+    update_server.py LOG [CERT KEY]
 """
 import http.server
 import socketserver
+import ssl
 import sys
 import time
 
@@ -70,5 +72,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) == 4:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
