@@ -24,6 +24,9 @@ packages=(
   desktop-file-utils libglib2.0-bin appstream dpkg-dev lintian man-db
   # tests and micro-benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales xvfb xauth
+  # a certificate for the update check's HTTPS test server; a private
+  # session bus for the file manager's and the desktop portal's stand-ins
+  openssl dbus-daemon
   # NTFS fixtures and their independent oracle
   ntfs-3g fuse3 attr sleuthkit
   # peer tools and measuring for the benchmarks
