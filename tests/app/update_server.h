@@ -1,13 +1,16 @@
 // The scripted update server (update_server.py) as a test starts it: on
-// 127.0.0.1 at a free port, gone with the object.
+// 127.0.0.1 at a free port, gone with the object. Started with fork and exec
+// of its own (no toolkit process class: a thread sanitizer build refuses
+// threads in a forked child).
 #pragma once
 
-#include <QProcess>
-#include <QString>
+#include <unistd.h>
+
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "shell/started_program.h"
 
 namespace plenova::testing {
 
@@ -18,16 +21,23 @@ class TUpdateServer {
     explicit TUpdateServer(const std::string& log, const std::string& certificate = {},
                            const std::string& key = {})
         : FLog(log), FScheme(certificate.empty() ? "http" : "https") {
-        QStringList arguments = {QStringLiteral(UPDATE_SERVER_SCRIPT), QString::fromStdString(log)};
-        if (!certificate.empty())
-            arguments << QString::fromStdString(certificate) << QString::fromStdString(key);
-        FProcess.start(QStringLiteral("python3"), arguments);
-        if (FProcess.waitForReadyRead(10000)) FPort = FProcess.readLine().trimmed().toInt();
+        std::vector<std::string> argv = {"python3", UPDATE_SERVER_SCRIPT, log};
+        if (!certificate.empty()) argv.insert(argv.end(), {certificate, key});
+        int port[2];
+        if (::pipe(port) != 0) return;
+        FServer = StartProgram(argv, port[1]);
+        ::close(port[1]);
+        std::string line;
+        char c = 0;
+        while (::read(port[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(port[0]);
+        FPort = line.empty() ? 0 : std::stoi(line);
     }
-    ~TUpdateServer() {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
+    ~TUpdateServer() { StopProgram(FServer); }
+    TUpdateServer(const TUpdateServer&) = delete;
+    TUpdateServer& operator=(const TUpdateServer&) = delete;
+
     bool Started() const { return FPort > 0; }
     // The base address of one of the server's answers ("newer", "hang", ...).
     std::string Base(const std::string& answer) const {
@@ -45,7 +55,7 @@ class TUpdateServer {
   private:
     std::string FLog;
     std::string FScheme;
-    QProcess FProcess;
+    pid_t FServer = 0;
     int FPort = 0;
 };
 

@@ -21,32 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "started_program.h"
+
 namespace plenova::testing {
-
-// Started with no hold on the test's output (a test that crashes must not
-// leave ctest waiting for the pipe) and ended when the test's process ends.
-inline pid_t StartProgram(const std::vector<std::string>& argv, int outFd = -1) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-inline void StopProgram(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
 
 inline constexpr char kPrivateBusConfig[] =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
