@@ -1,5 +1,7 @@
 #include "gui/treemap_panel.h"
 
+#include <cmath>
+
 #include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
@@ -288,8 +290,13 @@ void TTreemapPanel::Redraw(bool recalc, bool force) {
     if (!recalc && !force && size == FLastSize && FWidget->HasDrawing()) return;
     FLastSize = size;
     TTreemapOptions options = DrawingOptions();
-    options.Width = size.width();
-    options.Height = size.height();
+    // In the screen's own pixels: sharp on a scaled screen, text and
+    // borders at the same size as the rest of the window.
+    const qreal ratio = FWidget->devicePixelRatioF();
+    options.Width = static_cast<int>(std::lround(size.width() * ratio));
+    options.Height = static_cast<int>(std::lround(size.height() * ratio));
+    options.Dpi = static_cast<int>(std::lround(options.Dpi * ratio));
+    options.LabelFontPixels = static_cast<int>(std::lround(options.LabelFontPixels * ratio));
     if (LargestStore() > FWorkerRecords) {
         StartWorker(options, Shading());
         return;
@@ -447,7 +454,7 @@ TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
     return TreemapPointToNode(*tree, FWidget->Tiles(),
                               freeSpace ? std::span<const TFreeSpaceRect>(FWidget->FreeSpace())
                                         : std::span<const TFreeSpaceRect>(),
-                              FRoot, pos.x(), pos.y());
+                              FRoot, pos.x() * FWidget->Scale(), pos.y() * FWidget->Scale());
 }
 
 void TTreemapPanel::OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

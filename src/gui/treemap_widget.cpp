@@ -33,6 +33,9 @@ TTreemapWidget::TTreemapWidget(QWidget* parent) : QWidget(parent) {
 void TTreemapWidget::SetDrawing(TTreemapResult drawing) {
     FImage = std::move(drawing.Image);
     FPixmap = QPixmap::fromImage(FImage);
+    // The drawing is made in the screen's pixels; tiles stay in those.
+    FScale = devicePixelRatioF();
+    FPixmap.setDevicePixelRatio(FScale);
     FTiles = std::move(drawing.Tiles);
     FFreeSpace = std::move(drawing.FreeSpaceRect);
     FHovered = kNoNode;
@@ -43,6 +46,7 @@ void TTreemapWidget::SetDrawing(TTreemapResult drawing) {
 void TTreemapWidget::ClearDrawing() {
     FImage = QImage();
     FPixmap = QPixmap();
+    FScale = 1;
     FTiles.Clear();
     FFreeSpace.clear();
     FHovered = kNoNode;
@@ -58,9 +62,9 @@ QImage TTreemapWidget::TakeImage() {
 void TTreemapWidget::SetHovered(TNodeId node) {
     if (node == FHovered) return;
     // Only the two outlines change: the rest of the drawing stays as it is.
-    const QRect before = OutlineOf(FHovered);
+    const QRect before = ToWidget(OutlineOf(FHovered));
     FHovered = node;
-    const QRect after = OutlineOf(FHovered);
+    const QRect after = ToWidget(OutlineOf(FHovered));
     if (before.isValid()) update(before.adjusted(-2, -2, 2, 2));
     if (after.isValid()) update(after.adjusted(-2, -2, 2, 2));
 }
@@ -88,6 +92,14 @@ QRect TTreemapWidget::OutlineOf(TNodeId node) const {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// A rectangle of the drawing's pixels in the widget's, covering it whole.
+QRect TTreemapWidget::ToWidget(const QRect& drawn) const {
+    if (!drawn.isValid() || FScale == 1) return drawn;
+    return QRectF(drawn.x() / FScale, drawn.y() / FScale, (drawn.width() + 1) / FScale,
+                  (drawn.height() + 1) / FScale)
+        .toAlignedRect();
+}
+
 void TTreemapWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
@@ -95,12 +107,21 @@ void TTreemapWidget::paintEvent(QPaintEvent* event) {
         painter.fillRect(area, palette().window());
         return;
     }
-    painter.drawPixmap(area.topLeft(), FPixmap, area);
+    painter.drawPixmap(QRectF(area), FPixmap,
+                       QRectF(area.x() * FScale, area.y() * FScale, area.width() * FScale,
+                              area.height() * FScale));
     // Between a resize and the drawing that follows it.
-    const QRegion outside = QRegion(area) - QRegion(FPixmap.rect());
+    const QRect drawn(QPoint(0, 0), (QSizeF(FPixmap.size()) / FScale).toSize());
+    const QRegion outside = QRegion(area) - QRegion(drawn);
     for (const QRect& r : outside)
         painter.fillRect(r, palette().window());
-    PaintOutlines(painter, area);
+    // The outlines in the drawing's pixels, as its tiles are.
+    painter.save();
+    painter.scale(1 / FScale, 1 / FScale);
+    PaintOutlines(painter, QRectF(area.x() * FScale, area.y() * FScale, area.width() * FScale,
+                                  area.height() * FScale)
+                               .toAlignedRect());
+    painter.restore();
     if (!FMessage.isEmpty()) {
         painter.setPen(QColor(0xDD, 0xDD, 0xDD));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, FMessage);
@@ -157,17 +178,18 @@ void Outline(QPainter& painter, const QRect& r, int width, const QColor& colour)
 }  // namespace
 
 void TTreemapWidget::PaintOutlines(QPainter& painter, const QRect& area) const {
+    const int scale = std::max(1, static_cast<int>(std::lround(FScale)));
     for (const TNodeId node : FSelected)
         if (const QRect r = OutlineOf(node); r.isValid() && r.intersects(area))
-            Outline(painter, r, 2, kSelectedOutline);
-    const int dpiWidth = std::max(1, 2 * logicalDpiX() / 96);
+            Outline(painter, r, 2 * scale, kSelectedOutline);
+    const int dpiWidth = std::max(1, 2 * logicalDpiX() / 96) * scale;
     for (const TNodeId node : FMarked) {
         const QRect r = OutlineOf(node);
         if (!r.isValid() || !r.intersects(area)) continue;
         // A thick outline would cover a narrow tile whole.
         Outline(painter, r, dpiWidth * 2 >= r.width() ? 1 : dpiWidth, Qt::red);
     }
-    if (const QRect r = OutlineOf(FHovered); r.isValid()) Outline(painter, r, 1, kHoverOutline);
+    if (const QRect r = OutlineOf(FHovered); r.isValid()) Outline(painter, r, scale, kHoverOutline);
 }
 
 void TTreemapWidget::resizeEvent(QResizeEvent* event) {

@@ -34,6 +34,8 @@ class TTreemapWidget : public QWidget {
     // The last drawing's image, to be drawn into again at the same size.
     QImage TakeImage();
     const QImage& Image() const { return FImage; }
+    // Drawing pixels per widget pixel: the screen's scale when it was drawn.
+    qreal Scale() const { return FScale; }
     const TTreemapTiles& Tiles() const { return FTiles; }
     const std::vector<TFreeSpaceRect>& FreeSpace() const { return FFreeSpace; }
 
@@ -70,10 +72,12 @@ class TTreemapWidget : public QWidget {
 
   private:
     QRect OutlineOf(TNodeId node) const;
+    QRect ToWidget(const QRect& drawn) const;
     void PaintOutlines(QPainter& painter, const QRect& area) const;
 
     QImage FImage;    // the drawing, RGB888, kept to be drawn into again
     QPixmap FPixmap;  // the same in the screen's format, for fast painting
+    qreal FScale = 1;
     QString FMessage;
     TTreemapTiles FTiles;
     std::vector<TFreeSpaceRect> FFreeSpace;

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -44,7 +47,15 @@ struct TreemapFixture : testing::DataTreeFixture {
         EXPECT_TRUE(tiles.Has(node)) << node;
         if (!tiles.Has(node)) return {};
         const TTileRect& t = tiles.Tile(node);
-        return QPoint(int(t.x + t.width / 2), int(t.y + t.height / 2));
+        // Tiles are in the drawing's pixels, the mouse in the widget's: the
+        // widget pixel nearest the centre whose drawing pixel is in the tile.
+        const qreal scale = window->TreemapPanel().Widget().Scale();
+        auto inside = [scale](float start, float length) {
+            int k = static_cast<int>((start + length / 2) / scale);
+            if (k * scale < std::trunc(start)) k = static_cast<int>(std::ceil(start / scale));
+            return k;
+        };
+        return QPoint(inside(t.x, t.width), inside(t.y, t.height));
     }
     void Click(TNodeId node, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(&window->TreemapPanel().Widget(), Qt::LeftButton, modifiers,
@@ -264,6 +275,32 @@ TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
     EXPECT_TRUE(w.TreePanel().Status().PanelText(1).isEmpty());
 }
 
+// The drawing is made in the screen's pixels: on a screen scaled to 200 %
+// (the suite runs once more with QT_SCALE_FACTOR=2) it holds twice the
+// pixels each way, and the mouse still finds its tiles.
+TEST(TreemapPanel, DrawsInTheScreensPixels) {
+    TreemapFixture f;
+    TfrmPlenovaMain& w = f.OpenDrawn();
+    TTreemapWidget& map = w.TreemapPanel().Widget();
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const qreal ratio = factor ? std::atof(factor) : 1.0;
+    EXPECT_EQ(map.devicePixelRatioF(), ratio);
+    EXPECT_EQ(map.Scale(), ratio);
+    EXPECT_EQ(map.Image().size(), map.size() * ratio);
+    // Sent to the widget itself: the offscreen screen is smaller than the
+    // window, and the toolkit's own scaling of positions beyond its edge
+    // is not what is tested here.
+    for (const char* name : {"/sub/deep/big.bin", "/top.bin", "/few/x1"}) {
+        SCOPED_TRACE(name);
+        const TNodeId node = f.Node(f.data + name);
+        const QPoint at = f.CentreOf(node);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(map.mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&map, &move);
+        EXPECT_EQ(map.Hovered(), node);
+    }
+}
+
 TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.OpenDrawn();
@@ -274,8 +311,8 @@ TEST(TreemapPanel, RedrawsOnceForOneSizeAndOnlyWhenSomethingChanged) {
     w.resize(w.width() + 40, w.height());
     w.resize(w.width() + 20, w.height());
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() == before + 1; }, 3000));
-    EXPECT_NE(map.Image().size(), size);
-    EXPECT_EQ(map.Image().size(), map.size());
+    EXPECT_NE(map.Image().size(), size * map.devicePixelRatioF());
+    EXPECT_EQ(map.Image().size(), map.size() * map.devicePixelRatioF());
     QTest::qWait(300);
     EXPECT_EQ(w.TreemapPanel().Drawings(), before + 1);
     // The same size again draws nothing; an option of the drawing does.
