@@ -108,11 +108,10 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
         options->addActions({FUpdate->CheckOption(), FUpdate->CheckNow()});
     connect(FUpdate, &TUpdatePanel::OptionToggled, this, [this] { SaveSettings(); });
-    FTweaks = new TTweaksCommand(FConfig, *this);
-    addAction(FTweaks->Action());
+    auto* tweaks = new TTweaksCommand(FConfig, *this);
+    addAction(tweaks->Action());
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
-        options->addAction(FTweaks->Action());
-    connect(FTweaks, &TTweaksCommand::Applied, this, &TfrmPlenovaMain::ApplyTweaks);
+        options->addAction(tweaks->Action());
     FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
     connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,

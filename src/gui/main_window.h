@@ -45,9 +45,7 @@ class TTopPanel;
 class TTreePage;
 class TTreemapPanel;
 class TTreemapWidget;
-class TTweaksCommand;
 class TUpdatePanel;
-struct TTweaks;
 class TfrmSelectMultiple;
 
 // How the window was started.
@@ -80,6 +78,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TFileViewPanel& FileView() const { return *FFileView; }
     TItemCommands& Items() const { return *FItems; }
     TUpdatePanel& Update() const { return *FUpdate; }
+    TLiveResults& Live() const { return *FLive; }
     QString StatusText() const;
     QComboBox& TargetList() const;
     const TSizeFormat& Format() const { return FFormat; }
@@ -135,8 +134,6 @@ class TfrmPlenovaMain : public QMainWindow {
     // or a message while closing).
     void FlushConfiguration();
     void ResetConfiguration();
-    // What the Tweaks dialog changed, applied to the panels.
-    void ApplyTweaks(const TTweaks& before, const TTweaks& now);
 
     TWindowStart FStart;
     TConfiguration& FConfig;
@@ -164,7 +161,6 @@ class TfrmPlenovaMain : public QMainWindow {
     TItemCommands* FItems = nullptr;
     TFileManagerMenusOption* FMenusOption = nullptr;
     TUpdatePanel* FUpdate = nullptr;
-    TTweaksCommand* FTweaks = nullptr;
     TLiveResults* FLive = nullptr;
     TExportCommands* FExports = nullptr;
     TDumpCommand* FDump = nullptr;

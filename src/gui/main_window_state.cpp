@@ -7,7 +7,6 @@
 #include <QTabWidget>
 
 #include "app/elevation.h"
-#include "app/tweaks.h"
 #include "engine/diagnostic_log.h"
 #include "gui/detached_process.h"
 #include "gui/file_list_view.h"
@@ -22,15 +21,11 @@
 #include "gui/gui_text.h"
 #include "gui/history_combo.h"
 #include "gui/item_commands.h"
-#include "gui/live_results.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
-#include "gui/scan_requests.h"
-#include "gui/theme.h"
 #include "gui/top_panel.h"
 #include "gui/tree_page.h"
 #include "gui/treemap_panel.h"
-#include "gui/tweaks_command.h"
 #include "gui/update_panel.h"
 
 namespace plenova {
@@ -130,25 +125,6 @@ void TfrmPlenovaMain::ResetConfiguration() {
     StartDetached(QString::fromStdString(SelfExecutable()), arguments);
     FRun.saveOnClose = false;
     close();
-}
-
-void TfrmPlenovaMain::ApplyTweaks(const TTweaks& before, const TTweaks& now) {
-    FState.enabledragdrop = now.enableDragDrop;
-    FState.enabledoubleclickopen = now.enableDoubleClickOpen;
-    FState.altrowcolors = now.altRowColors ? 1 : 0;
-    FState.showhorizontallines = now.horizontalLines ? 1 : 0;
-    FState.decimalplaces = now.decimalPlaces;
-    TreePanel().SetListLook(now.enableDragDrop, now.altRowColors, now.horizontalLines);
-    FFileView->SetListLook(now.enableDragDrop, now.altRowColors, now.horizontalLines);
-    FItems->SetDoubleClickOpens(now.enableDoubleClickOpen);
-    if (now.classicTheme != before.classicTheme)
-        SetupPlenovaTheme(FConfig.UiTheme(), now.classicTheme);
-    // Decimals, file groups, what later scans record, the gradient (a drawn
-    // treemap is drawn again).
-    ReadSettings();
-    if (now.monitorFileSystem != before.monitorFileSystem) FLive->SetEnabled(now.monitorFileSystem);
-    RefreshViews();
-    FRequests->UpdateDriveLabels();
 }
 
 }  // namespace plenova

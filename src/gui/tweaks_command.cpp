@@ -2,12 +2,19 @@
 
 #include <QAction>
 
+#include "gui/file_view_panel.h"
+#include "gui/folder_tree_panel.h"
 #include "gui/gui_text.h"
+#include "gui/item_commands.h"
+#include "gui/live_results.h"
+#include "gui/main_window.h"
+#include "gui/scan_requests.h"
+#include "gui/theme.h"
 #include "gui/tweaks_dialog.h"
 
 namespace plenova {
 
-TTweaksCommand::TTweaksCommand(TConfiguration& config, QWidget& window)
+TTweaksCommand::TTweaksCommand(TConfiguration& config, TfrmPlenovaMain& window)
     : QObject(&window),
       FConfig(config),
       FWindow(window),
@@ -24,7 +31,19 @@ void TTweaksCommand::Open() {
 void TTweaksCommand::Apply(const TTweaks& values) {
     const TTweaks before = LoadTweaks(FConfig);
     SaveTweaks(FConfig, values);
-    emit Applied(before, LoadTweaks(FConfig));
+    const TTweaks now = LoadTweaks(FConfig);
+    FWindow.TreePanel().SetListLook(now.enableDragDrop, now.altRowColors, now.horizontalLines);
+    FWindow.FileView().SetListLook(now.enableDragDrop, now.altRowColors, now.horizontalLines);
+    FWindow.Items().SetDoubleClickOpens(now.enableDoubleClickOpen);
+    if (now.classicTheme != before.classicTheme)
+        SetupPlenovaTheme(FConfig.UiTheme(), now.classicTheme);
+    // Decimals, file groups, what later scans record, the gradient (a drawn
+    // treemap is drawn again).
+    FWindow.ReadSettings();
+    if (now.monitorFileSystem != before.monitorFileSystem)
+        FWindow.Live().SetEnabled(now.monitorFileSystem);
+    FWindow.RefreshViews();
+    FWindow.Requests().UpdateDriveLabels();
 }
 
 }  // namespace plenova

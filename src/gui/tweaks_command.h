@@ -1,5 +1,5 @@
 // "Tweaks...": the dialog over the stored settings; OK writes the eleven
-// keys and tells the window what changed, which applies it to its panels.
+// keys and applies what changed to the window's panels at once.
 #pragma once
 
 #include <QObject>
@@ -8,27 +8,25 @@
 #include "app/tweaks.h"
 
 class QAction;
-class QWidget;
 
 namespace plenova {
+
+class TfrmPlenovaMain;
 
 class TTweaksCommand : public QObject {
     Q_OBJECT
   public:
-    TTweaksCommand(TConfiguration& config, QWidget& window);
+    TTweaksCommand(TConfiguration& config, TfrmPlenovaMain& window);
 
     QAction* Action() const { return FAction; }  // actTweaks
     // What OK with these values does.
     void Apply(const TTweaks& values);
 
-  signals:
-    void Applied(const plenova::TTweaks& before, const plenova::TTweaks& now);
-
   private:
     void Open();
 
     TConfiguration& FConfig;
-    QWidget& FWindow;
+    TfrmPlenovaMain& FWindow;
     QAction* FAction;
 };
 
