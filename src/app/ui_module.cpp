@@ -45,6 +45,8 @@ const TUiModuleEntries* LoadUiModule() {
 }  // namespace
 
 std::vector<std::string> UiModuleCandidates(const std::string& executable) {
+    // Only beside the program itself: never from the current folder.
+    if (executable.empty() || executable.front() != '/') return {};
     const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
     return {(folder / kUiModuleFileName).string(),
             (folder / PLENOVA_UI_MODULE_DIR / kUiModuleFileName).lexically_normal().string()};

@@ -28,7 +28,8 @@ inline constexpr const char* kUiModuleEntryName = "plenova_ui_module_entries";
 using TUiModuleEntryFunction = const TUiModuleEntries* (*)();
 
 // The window library's file name, and where the program looks for it: its
-// own folder first (a build tree), then the library folder it installs to.
+// own folder first (a build tree), then the library folder it installs to;
+// nowhere when the program's own path is not known.
 inline constexpr const char* kUiModuleFileName = "plenova-ui.so";
 std::vector<std::string> UiModuleCandidates(const std::string& executable);
 

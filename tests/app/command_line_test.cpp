@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/ui_module.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,18 @@ TEST(CommandLine, FilterTextConversions) {
     EXPECT_FALSE(ParseInteger("7x"));
     EXPECT_FALSE(ParseInteger(""));
     EXPECT_NE(UsageText().find("--treemapimagewidth=VALUE"), std::string::npos);
+}
+
+// The window library is looked for beside the program and where it
+// installs, never in the current folder.
+TEST(UiModule, LookedForOnlyBesideTheProgram) {
+    const auto candidates = UiModuleCandidates("/opt/x/bin/plenova");
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], "/opt/x/bin/plenova-ui.so");
+    EXPECT_EQ(candidates[1].rfind("/opt/x/", 0), 0u) << candidates[1];
+    EXPECT_NE(candidates[1].find("/plenova/plenova-ui.so"), std::string::npos) << candidates[1];
+    EXPECT_TRUE(UiModuleCandidates("").empty());
+    EXPECT_TRUE(UiModuleCandidates("plenova").empty());
 }
 
 }  // namespace
