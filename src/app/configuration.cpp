@@ -119,6 +119,10 @@ int TConfiguration::UiTheme() const {
     return theme >= 0 && theme <= 2 ? theme : 0;
 }
 
+bool TConfiguration::ClassicTheme() const {
+    return FIni.ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1;
+}
+
 int TConfiguration::FileNodeMinGroupSize() const {
     return std::max(0, FIni.ReadInteger(kMainSection, "FileNodeMinGroupSize", 4));
 }

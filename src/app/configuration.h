@@ -52,6 +52,7 @@ class TConfiguration {
 
     int DecimalPlaces() const;         // 0-4, else 1
     int UiTheme() const;               // 0-2, else 0
+    bool ClassicTheme() const;         // UsePlenovaClassicTheme
     int FileNodeMinGroupSize() const;  // negative counts as 0
     bool GradientEnabled() const;
     bool FullScanNTFSIfPossible() const;

@@ -25,6 +25,8 @@ bool IsLanguageCode(std::string_view code) {
 }
 
 std::string LocaleFolder(const std::string& executable) {
+    // Only beside the program itself: never from the current folder.
+    if (executable.empty() || executable.front() != '/') return {};
     const fs::path folder = fs::path(executable).parent_path();
     for (const fs::path& candidate :
          {folder / "locale", (folder / ".." / "share" / "plenova" / "locale").lexically_normal()}) {

@@ -15,7 +15,7 @@ bool IsLanguageCode(std::string_view code);
 
 // The folder of the catalogues: "locale" beside the program (a build tree, a
 // portable copy), else the installed share/plenova/locale; empty when
-// neither exists.
+// neither exists or the program's own path is not known.
 std::string LocaleFolder(const std::string& executable);
 // localeFolder/<code>/LC_MESSAGES/default.mo
 std::string CataloguePath(const std::string& localeFolder, const std::string& code);

@@ -12,7 +12,7 @@ TTweaks LoadTweaks(const TConfiguration& config) {
     t.monitorFileSystem = config.MonitorFileSystemForChanges();
     t.showMaxModifiedDate = config.ShowMaxModifiedDate();
     t.fullScanNTFS = config.FullScanNTFSIfPossible();
-    t.classicTheme = ini.ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1;
+    t.classicTheme = config.ClassicTheme();
     t.horizontalLines = ini.ReadInteger(kMainSection, "showhorizontallines", 0) > 0;
     t.altRowColors = ini.ReadInteger(kMainSection, "altrowcolors", 0) > 0;
     t.gradient = config.GradientEnabled();

@@ -47,20 +47,17 @@ void TUpdateCheck::Start(const std::string& address, bool interactive) {
     FReply = FManager->get(request);
     connect(FReply, &QNetworkReply::readyRead, this, &TUpdateCheck::Read);
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::Done);
-    // A redirect to another scheme than http(s) is refused by the policy;
-    // this catches any other that would be followed.
-    connect(FReply, &QNetworkReply::redirected, this, [this](const QUrl& to) {
-        const std::string scheme = to.scheme().toLower().toStdString();
-        if (scheme != "http" && scheme != "https") Fail("redirected to a " + scheme + " address");
-    });
     FDeadline.start(FLimits.whole);
+}
+
+std::string TUpdateCheck::TooLarge() const {
+    return "the answer is larger than " + std::to_string(FLimits.maxBytes / 1024) + " KiB";
 }
 
 void TUpdateCheck::Read() {
     if (!FReply) return;
     FBody += FReply->readAll();
-    if (FBody.size() > FLimits.maxBytes)
-        Fail("the answer is larger than " + std::to_string(FLimits.maxBytes / 1024) + " KiB");
+    if (FBody.size() > FLimits.maxBytes) Fail(TooLarge());
 }
 
 // Ends the request with the first error seen; finished follows the abort.
@@ -79,8 +76,7 @@ void TUpdateCheck::Done() {
     TUpdateCheckResult result;
     result.interactive = FInteractive;
     if (FError.empty()) FBody += reply->readAll();
-    if (FError.empty() && FBody.size() > FLimits.maxBytes)
-        FError = "the answer is larger than " + std::to_string(FLimits.maxBytes / 1024) + " KiB";
+    if (FError.empty() && FBody.size() > FLimits.maxBytes) FError = TooLarge();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.isValid() ? status.toInt() : 0;
     const QNetworkReply::NetworkError failure = reply->error();

@@ -1,7 +1,7 @@
 // One request to the update server, asynchronous on the thread that made it
 // (the window's): the system proxy, at most five redirects and never to a
-// less safe scheme, only a 2xx answer, at most 64 KiB in at most 30 s.
-// Nothing it receives is run or downloaded beyond that answer.
+// less safe scheme (nor to any but http and https), only a 2xx answer, at most 64 KiB in at most 30
+// s. Nothing it receives is run or downloaded beyond that answer.
 #pragma once
 
 #include <QNetworkAccessManager>
@@ -43,6 +43,7 @@ class TUpdateCheck : public QObject {
     void Finished(const plenova::TUpdateCheckResult& result);
 
   private:
+    std::string TooLarge() const;
     void Read();
     void Fail(const std::string& error);
     void Done();

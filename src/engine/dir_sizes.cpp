@@ -109,8 +109,9 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
     const TAllocScale scale = AllocationScale(FFileList);
     const int32_t e = wascsvfile && !csvHasFiles ? 0 : 1;
     const bool honourFilter = !wascsvfile && !ignorefilter;
-    // Dates are carried up here when the folders come parents first (the
-    // subtree pass of folder-only result files carries its own).
+    // Dates are carried up here while the folders come parents first (else
+    // after the walk over the folders; the subtree pass of folder-only
+    // result files carries its own).
     std::vector<TDateTime> latest;
     if (FShowMaxModifiedDate && e == 1) latest.assign(FDirList.size(), kNoLatestDate);
     // Every scanner but the MFT's lists a parent before its children; the
@@ -136,7 +137,7 @@ void TNTFS_FILES::CalculateDirSizes(bool reset, bool wascsvfile, bool csvHasFile
                 part->ThisFolderTotSize = rec->FileSize;
                 part->ThisFolderTotSizeAlloc = rec->AllocSize;
             }
-            if (!latest.empty() && parent && !rec->Deleted)
+            if (parentsFirst && !latest.empty() && parent && !rec->Deleted)
                 if (TDateTime* up = LatestSlot(latest, FDirList, rec->ParentMFTRec);
                     up && rec->ModifiedDate > *up)
                     *up = rec->ModifiedDate;

@@ -33,7 +33,7 @@ void TTreemapPanel::SaveState(TWindowState& state) const {
 
 void TTreemapPanel::ChooseColours() {
     const int theme = FConfig.UiTheme();
-    const bool classic = FConfig.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1;
+    const bool classic = FConfig.ClassicTheme();
     TfrmColors dialog(FColours, theme, classic, this);
     if (dialog.exec() != QDialog::Accepted) return;
     FColours = dialog.Colours();

@@ -84,14 +84,12 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     TConfiguration config = TConfiguration::Load(location);
     InstallInterfaceLanguage(config.Ini().ReadString(kMainSection, "Language", ""),
                              SelfExecutable());
-    SetupPlenovaTheme(config.UiTheme(),
-                      config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
+    SetupPlenovaTheme(config.UiTheme(), config.ClassicTheme());
     // While Auto is chosen the window follows the desktop's colour scheme.
     TDesktopColourScheme desktop;
     QObject::connect(&desktop, &TDesktopColourScheme::Changed, [&config](bool dark) {
         if (config.UiTheme() != 0) return;
-        ApplyPlenovaTheme(dark,
-                          config.Ini().ReadInteger(kMainSection, "UsePlenovaClassicTheme", 0) == 1);
+        ApplyPlenovaTheme(dark, config.ClassicTheme());
     });
     int status = 0;
     {

@@ -161,6 +161,7 @@ TEST(Language, CodesAndTheDefaultTheEnvironmentAsksFor) {
         if (std::string(code) != "empty") WriteBytes(CataloguePath(dir.File("locale"), code), "x");
     }
     EXPECT_EQ(LocaleFolder(dir.File("plenova")), dir.File("locale"));
+    EXPECT_EQ(LocaleFolder("plenova"), "");  // never the current folder's
     EXPECT_EQ(CatalogueCodes(dir.File("locale")), (std::vector<std::string>{"de", "xx"}));
 }
 
