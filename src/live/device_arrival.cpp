@@ -40,7 +40,9 @@ void TComponentUSB::StartUdev() {
         WriteLogLine("Device arrival: no udev monitor; only mounts are followed");
         return;
     }
-    FUdevNotifier = new QSocketNotifier(udev_monitor_get_fd(FMonitor), QSocketNotifier::Read);
+    FUdevNotifier =
+        new QSocketNotifier(udev_monitor_get_fd(FMonitor), QSocketNotifier::Read, this);
+    FUdevNotifier->setObjectName(QStringLiteral("udevNotifier"));
     connect(FUdevNotifier, &QSocketNotifier::activated, this, [this] { ReadUdev(); });
 }
 
@@ -52,7 +54,8 @@ void TComponentUSB::StartMountTable(const std::string& mountInfo) {
     }
     // The kernel raises POLLPRI (and POLLERR) once per change of the table;
     // poll itself takes the mark, so nothing has to be read here.
-    FMountNotifier = new QSocketNotifier(FMountInfoFd, QSocketNotifier::Exception);
+    FMountNotifier = new QSocketNotifier(FMountInfoFd, QSocketNotifier::Exception, this);
+    FMountNotifier->setObjectName(QStringLiteral("mountNotifier"));
     connect(FMountNotifier, &QSocketNotifier::activated, this, [this] {
         emit OnUSBArrival();
         emit MountsChanged();

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +521,10 @@ TEST(MainWindow, NewDrivesReachTheTargetList) {
     TfrmPlenovaMain& w = f.Open();
     auto* arrival = w.findChild<TDriveArrival*>();
     ASSERT_NE(arrival, nullptr);
+    // The machine's own device events (another test's loop device, say) are
+    // left out: only this namespace's mounts may rebuild the list here.
+    if (auto* devices = arrival->findChild<QSocketNotifier*>("udevNotifier"))
+        devices->setEnabled(false);
     int rebuilds = 0;
     QObject::connect(arrival, &TDriveArrival::TargetsRebuilt, [&] { ++rebuilds; });
     auto& list = f.Child<QComboBox>("cbDrive");
