@@ -40,8 +40,7 @@ void TComponentUSB::StartUdev() {
         WriteLogLine("Device arrival: no udev monitor; only mounts are followed");
         return;
     }
-    FUdevNotifier =
-        new QSocketNotifier(udev_monitor_get_fd(FMonitor), QSocketNotifier::Read, this);
+    FUdevNotifier = new QSocketNotifier(udev_monitor_get_fd(FMonitor), QSocketNotifier::Read, this);
     FUdevNotifier->setObjectName(QStringLiteral("udevNotifier"));
     connect(FUdevNotifier, &QSocketNotifier::activated, this, [this] { ReadUdev(); });
 }
