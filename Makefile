@@ -8,7 +8,7 @@ ARGS       ?=
 JOB_ARGS   ?= $(HOME) --summary --export=out/home_%d.csv --treemapimagefile=out/home_%d.png
 SHOT_TARGET ?= /usr/share
 
-.PHONY: all deps run-deps configure run-configure build run install deb test bench sanitize test-sanitize test-tsan fuzz clean format screenshots
+.PHONY: pot all deps run-deps configure run-configure build run install deb test bench sanitize test-sanitize test-tsan fuzz clean format screenshots
 
 all: build
 
@@ -62,6 +62,14 @@ screenshots: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The catalogue template of every marked interface text, and each
+# language's catalogue brought up to it (new texts untranslated, gone ones
+# kept as obsolete entries for the translator).
+pot:
+	po/extract-texts.sh po/plenova.pot
+	@for po in po/*.po; do msgmerge --quiet --update --backup=none --no-wrap \
+	  --add-location=file --sort-output "$$po" po/plenova.pot; done
 
 # Benchmarks run an optimised Release build of their own; generated data
 # (trees, synthetic tables, NTFS images) is kept in BENCH_DATA between runs.

@@ -17,12 +17,18 @@
 #include "engine/device/device_paths.h"
 #include "engine/diagnostic_log.h"
 #include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "engine/mft/volume_source.h"
 #include "engine/ntfs_files.h"
 
 namespace plenova {
 
 namespace {
+
+void ReplaceFirst(std::string& text, std::string_view mark, const std::string& by) {
+    if (const size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), by);
+}
 
 namespace fs = std::filesystem;
 
@@ -140,10 +146,10 @@ std::vector<TTargetEntry> RefreshTargetList(const TDiscoveryInputs& in) {
     if (in.devices) AddPortableDevices(*in.devices, entries);
     for (const std::string& folder : in.customFolders)
         entries.push_back({folder, DT_USERFOLDER, folder});
-    entries.push_back({"<Select Folder...>", DT_FOLDER, ""});
-    entries.push_back({"<Select Multiple...>", DT_MULTIPLE, ""});
-    entries.push_back({"<MFT file>", DT_MFTFILE, ""});
-    entries.push_back({"<CSV file>", DT_CSVFILE, ""});
+    entries.push_back({TrNoop("<Select Folder...>"), DT_FOLDER, ""});
+    entries.push_back({TrNoop("<Select Multiple...>"), DT_MULTIPLE, ""});
+    entries.push_back({TrNoop("<MFT file>"), DT_MFTFILE, ""});
+    entries.push_back({TrNoop("<CSV file>"), DT_CSVFILE, ""});
     return entries;
 }
 
@@ -153,7 +159,8 @@ size_t DefaultTargetEntry(const std::vector<TTargetEntry>& entries) {
     return 0;
 }
 
-std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending) {
+std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending,
+                           const TTextTranslation& translate) {
     auto withSlash = [](std::string path) {
         if (path.empty() || path.back() != '/') path.push_back('/');
         return path;
@@ -166,8 +173,12 @@ std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offend
             const std::string pathB = withSlash(rows[b].entry.path);
             if (pathA.compare(0, pathB.size(), pathB) != 0) continue;
             offending = a;
-            return "\"" + rows[a].entry.text + "\"\nis included within\n\"" + rows[b].entry.text +
-                   "\"\n\nThey cannot both be selected.";
+            const char* sentence =
+                TrNoop("\"%1\"\nis included within\n\"%2\"\n\nThey cannot both be selected.");
+            std::string text = translate ? translate(sentence) : std::string(sentence);
+            ReplaceFirst(text, "%1", rows[a].entry.text);
+            ReplaceFirst(text, "%2", rows[b].entry.text);
+            return text;
         }
     }
     return {};

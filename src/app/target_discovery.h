@@ -8,6 +8,7 @@
 
 #include "engine/device/portable_device.h"
 #include "engine/disk_size_info.h"
+#include "engine/marked_text.h"
 #include "engine/mount_table.h"
 
 namespace plenova {
@@ -59,8 +60,10 @@ struct TMultipleRow {
 };
 // The warning for the first checked row that lies inside another checked
 // row ("\"A\"\nis included within\n\"B\"\n\nThey cannot both be
-// selected."), with that row's index; empty when no two overlap.
-std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending);
+// selected."), with that row's index; empty when no two overlap. The
+// sentence passes through translate when one is given.
+std::string OverlapWarning(const std::vector<TMultipleRow>& rows, size_t& offending,
+                           const TTextTranslation& translate = {});
 
 // The file system type of the mount holding path ("ntfs3", "ext4").
 std::string GetFileSystemName(const std::string& path);

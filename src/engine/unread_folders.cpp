@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/marked_text.h"
 #include "engine/ntfs_files.h"
 
 namespace plenova {
 
-std::string UnreadReason(int error) {
+std::string UnreadReason(int error, const TTextTranslation& translate) {
+    const auto text = [&](const char* english) {
+        return translate ? translate(english) : std::string(english);
+    };
     switch (error) {
         case kUnreadCancelled:
-            return "not read: scan cancelled";
+            return text(TrNoop("not read: scan cancelled"));
         case kUnreadImported:
-            return "could not be read by the scan the result file came from";
+            return text(TrNoop("could not be read by the scan the result file came from"));
         default:
-            return std::string("could not be read: ") + std::strerror(error);
+            return text(TrNoop("could not be read:")) + ' ' + std::strerror(error);
     }
 }
 

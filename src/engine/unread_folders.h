@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/marked_text.h"
 #include "engine/mft_record.h"
 
 namespace plenova {
@@ -19,8 +20,9 @@ struct TUnreadFolder {
     int Error = kUnreadCancelled;
 };
 
-// "not read: scan cancelled", "could not be read: Permission denied", ...
-std::string UnreadReason(int error);
+// "not read: scan cancelled", "could not be read: Permission denied", ...;
+// the words passed through translate when one is given.
+std::string UnreadReason(int error, const TTextTranslation& translate = {});
 
 // Marks each unread folder kFileFlagUnreadable and it and every folder above
 // it kFileFlagIncomplete. Cheap: a walk up stops at a folder already marked.

@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "gui/file_items_mime.h"
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
@@ -36,8 +37,9 @@ int TFileListModel::ModelColumnOf(TFileColumn column) {
 
 QString TFileListModel::ColumnCaption(TFileColumn column) {
     static const char* const captions[kFileColumnCount] = {
-        "File Name", "Percent of Drive", "Size",     "Modified",    "Attributes", "Allocated",
-        "Path",      "Dup Count",        "Dup Size", "Permissions", "Owner",      "Group"};
+        TrNoop("File Name"),  TrNoop("Percent of Drive"), TrNoop("Size"),  TrNoop("Modified"),
+        TrNoop("Attributes"), TrNoop("Allocated"),        TrNoop("Path"),  TrNoop("Dup Count"),
+        TrNoop("Dup Size"),   TrNoop("Permissions"),      TrNoop("Owner"), TrNoop("Group")};
     return column >= 0 && column < kFileColumnCount ? Tr(captions[column]) : QString();
 }
 

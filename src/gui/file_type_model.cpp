@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "engine/marked_text.h"
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
 
@@ -128,8 +129,10 @@ QVariant TFileTypeModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFileTypeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    static const char* const captions[kTypeColumnCount] = {
-        "File Type", "Size", "Files", "Percent", "Extension", "", "Allocated", "Category"};
+    static const char* const captions[kTypeColumnCount] = {TrNoop("File Type"), TrNoop("Size"),
+                                                           TrNoop("Files"),     TrNoop("Percent"),
+                                                           TrNoop("Extension"), "",
+                                                           TrNoop("Allocated"), TrNoop("Category")};
     const TFileTypeColumn column = ColumnAt(section);
     if (column == kTypeColumnCount) return {};
     if (role == Qt::DisplayRole) return column == kTypeSwatch ? QString() : Tr(captions[column]);

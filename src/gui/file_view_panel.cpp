@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/diagnostic_log.h"
+#include "engine/marked_text.h"
 #include "gui/file_list_delegate.h"
 #include "gui/file_list_model.h"
 #include "gui/file_list_view.h"
@@ -33,8 +34,9 @@ namespace {
 constexpr int kReloadDelay = 500;
 constexpr int kHeaderReloadDelay = 1;
 
-const char* const kDuplicateMethods[] = {"Don't locate duplicates", "Locate by Name, Size",
-                                         "Locate by Name, Size, Date"};
+const char* const kDuplicateMethods[] = {TrNoop("Don't locate duplicates"),
+                                         TrNoop("Locate by Name, Size"),
+                                         TrNoop("Locate by Name, Size, Date")};
 
 // Design widths by TFileColumn: name, percent, size, modified, attributes,
 // allocated, path, dup count, dup size.

@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "gui/file_items_mime.h"
 #include "gui/gui_text.h"
 #include "gui/item_icons.h"
@@ -110,9 +111,20 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QString TFolderTreeModel::ColumnCaption(TTreeColumn column) {
+    // "%" is no format mark in these texts.
     static const char* const captions[kTreeColumnCount] = {
-        "Folder",  "% of Parent", "Size",      "Files",       "Modified", "Attributes",
-        "Folders", "Items",       "Allocated", "Permissions", "Owner",    "Group"};
+        TrNoop("Folder"),
+        /* xgettext:no-c-format */ TrNoop("% of Parent"),
+        TrNoop("Size"),
+        TrNoop("Files"),
+        TrNoop("Modified"),
+        TrNoop("Attributes"),
+        TrNoop("Folders"),
+        TrNoop("Items"),
+        TrNoop("Allocated"),
+        TrNoop("Permissions"),
+        TrNoop("Owner"),
+        TrNoop("Group")};
     return column >= 0 && column < kTreeColumnCount ? Tr(captions[column]) : QString();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/failure_text.h"
+#include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 
 namespace plenova {
@@ -13,8 +14,7 @@ void ReportEscapedException(const std::exception& error, bool outOfMemory) {
     WriteLogLine("Exception Message: " + text);
     if (outOfMemory)
         MessageDlg(QApplication::activeWindow(),
-                   QStringLiteral("Exception: ") + QString::fromStdString(text),
-                   TMsgDlgType::Error);
+                   Tr("Exception:") + u' ' + QString::fromStdString(text), TMsgDlgType::Error);
 }
 
 }  // namespace plenova

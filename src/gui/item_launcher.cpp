@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/date_time.h"
+#include "engine/marked_text.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
@@ -171,7 +172,8 @@ void TItemLauncher::TerminalForSelected() {
     std::vector<bool> isFolder;
     std::vector<TSelectedItem> items = FSource(true);
     std::erase_if(items, [](const TSelectedItem& item) { return item.device; });
-    if (items.empty()) return Failed("A terminal cannot open in a folder of a portable device.");
+    if (items.empty())
+        return Failed(Tr("A terminal cannot open in a folder of a portable device.").toStdString());
     PathsOf(items, paths, isFolder);
     const std::vector<std::string> folders = FoldersOfItems(paths, isFolder);
     if (folders.empty() || !MayOpenMany(folders.size(), Tr("terminal windows - are you sure?")))
@@ -217,25 +219,28 @@ void TItemLauncher::ShowProperties() {
 
 void TItemLauncher::ShowDiskProperties(const std::string& path, bool device, uint64_t folderSize,
                                        size_t more) const {
-    if (device) return Failed(path + ": no file manager answered to show it");
+    if (device)
+        return Failed(path + ": " + Tr("no file manager answered to show it").toStdString());
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return Failed(path + ": " + std::strerror(errno));
     const auto line = [](const char* label, const QString& value) {
         return Tr(label) + QStringLiteral(": ") + value + u'\n';
     };
-    QString text = line("Path", QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    text += line("Size", S_ISDIR(info.st_mode) ? FormatSize(folderSize, FFormat)
-                                               : FormatSize(uint64_t(info.st_size), FFormat));
-    text += line("Allocated", FormatSize(uint64_t(info.st_blocks) * 512, FFormat));
+    QString text =
+        line(TrNoop("Path"), QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
     text +=
-        line("Modified", DateText(UnixTimeToDateTime(info.st_mtim.tv_sec,
-                                                     static_cast<uint32_t>(info.st_mtim.tv_nsec)),
-                                  FFormat.locale));
+        line(TrNoop("Size"), S_ISDIR(info.st_mode) ? FormatSize(folderSize, FFormat)
+                                                   : FormatSize(uint64_t(info.st_size), FFormat));
+    text += line(TrNoop("Allocated"), FormatSize(uint64_t(info.st_blocks) * 512, FFormat));
+    text += line(TrNoop("Modified"),
+                 DateText(UnixTimeToDateTime(info.st_mtim.tv_sec,
+                                             static_cast<uint32_t>(info.st_mtim.tv_nsec)),
+                          FFormat.locale));
     const std::string owner = UserNameOf(info.st_uid).value_or(std::to_string(info.st_uid));
     const std::string group = GroupNameOf(info.st_gid).value_or(std::to_string(info.st_gid));
-    text += line("Owner", QString::fromStdString(owner + ":" + group));
-    text += line("Permissions", PermissionsText(uint16_t(info.st_mode)));
-    text += line("Links", QString::number(info.st_nlink));
+    text += line(TrNoop("Owner"), QString::fromStdString(owner + ":" + group));
+    text += line(TrNoop("Permissions"), PermissionsText(uint16_t(info.st_mode)));
+    text += line(TrNoop("Links"), QString::number(info.st_nlink));
     if (more > 0) text += Tr("(and %1 more items)").arg(more);
     MessageDlg(&FWindow, text.trimmed(), TMsgDlgType::Information);
 }

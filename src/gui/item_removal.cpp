@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "engine/marked_text.h"
 #include "engine/saturating.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
@@ -18,9 +19,9 @@ namespace plenova {
 
 namespace {
 
-constexpr char kDeviceItemsStay[] =
+constexpr const char* kDeviceItemsStay = TrNoop(
     "Items of portable devices are not moved to the Trash or deleted from here: "
-    "use the file manager (Explore Folder).";
+    "use the file manager (Explore Folder).");
 
 }  // namespace
 
@@ -105,7 +106,7 @@ void TItemRemoval::MoveToTrash() {
     const std::vector<TItem> items = Selected();
     if (items.empty()) return;
     const QString count = QString::number(items.size());
-    if (!Confirmed(Tr("Move") + u' ' + count + u' ' + Tr("items to the Trash?"), items)) return;
+    if (!Confirmed(Tr("Move %1 items to the Trash?").arg(count), items)) return;
     // Run as root for a desktop user, the items go to that user's trash.
     const std::optional<TInvokingUser> invoking = InvokingUser();
     const TTrashUser user =
@@ -139,9 +140,7 @@ void TItemRemoval::DeletePermanently() {
     std::vector<TItem> items = Selected();
     if (items.empty()) return;
     const QString count = QString::number(items.size());
-    if (!Confirmed(
-            Tr("Permanently delete") + u' ' + count + u' ' + Tr("items? This cannot be undone."),
-            items))
+    if (!Confirmed(Tr("Permanently delete %1 items? This cannot be undone.").arg(count), items))
         return;
     StartDeleting(std::move(items));
 }

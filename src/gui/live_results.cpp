@@ -112,9 +112,10 @@ void TLiveResults::Watch(TNTFS_FILES& store) {
         // Folders that could not be read are marked by the scan already.
         if (!coverage.limited) return;
         post([this, coverage] {
-            emit StatusText(Tr("Live updates cover") + u' ' + QString::number(coverage.watched) +
-                            u' ' + Tr("of") + u' ' + QString::number(coverage.folders) + u' ' +
-                            Tr("folders") + QStringLiteral(" (fs.inotify.max_user_watches = ") +
+            emit StatusText(Tr("Live updates cover %1 of %2 folders")
+                                .arg(coverage.watched)
+                                .arg(coverage.folders) +
+                            QStringLiteral(" (fs.inotify.max_user_watches = ") +
                             QString::number(coverage.limit) + u')');
         });
     };

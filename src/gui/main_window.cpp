@@ -21,6 +21,7 @@
 #include "app/elevation.h"
 #include "app/portable_devices.h"
 #include "engine/diagnostic_log.h"
+#include "engine/marked_text.h"
 #include "engine/ncdu_format.h"
 #include "gui/detached_process.h"
 #include "gui/drive_arrival.h"
@@ -236,9 +237,12 @@ void TfrmPlenovaMain::CreateActions() {
 
     a.displayUnits = new QActionGroup(this);
     const std::pair<const char*, const char*> units[] = {
-        {"actDisplayDynamic", "Display Dynamic values"}, {"actDisplayBytes", "Display Byte values"},
-        {"actDisplayKB", "Display KB values"},           {"actDisplayMB", "Display MB values"},
-        {"actDisplayGB", "Display GB values"},           {"actDisplayTB", "Display TB values"}};
+        {"actDisplayDynamic", TrNoop("Display Dynamic values")},
+        {"actDisplayBytes", TrNoop("Display Byte values")},
+        {"actDisplayKB", TrNoop("Display KB values")},
+        {"actDisplayMB", TrNoop("Display MB values")},
+        {"actDisplayGB", TrNoop("Display GB values")},
+        {"actDisplayTB", TrNoop("Display TB values")}};
     for (size_t i = 0; i < std::size(units); ++i) {
         QAction* unit = NewAction(units[i].first, units[i].second);
         unit->setCheckable(true);

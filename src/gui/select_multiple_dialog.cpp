@@ -150,7 +150,8 @@ void TfrmSelectMultiple::RemoveFolder(int row) {
 
 bool TfrmSelectMultiple::TryAccept() {
     size_t offending = 0;
-    const std::string warning = OverlapWarning(Rows(), offending);
+    const std::string warning = OverlapWarning(
+        Rows(), offending, [](const char* english) { return Tr(english).toStdString(); });
     if (!warning.empty()) {
         MessageDlg(this, QString::fromStdString(warning), TMsgDlgType::Warning);
         FList->setCurrentRow(static_cast<int>(offending));

@@ -5,6 +5,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "gui/guarded.h"
+#include "gui/gui_text.h"
 
 namespace plenova {
 
@@ -22,6 +23,13 @@ namespace {
 
 bool IsDriveEntry(const TTargetEntry& entry) {
     return entry.kind == DT_DRIVE || entry.kind == DT_NTFSDRIVE;
+}
+
+// "<Select Folder...>" and its kind: entries that run a command, whose text
+// is the program's own and shown translated.
+bool IsCommandEntry(const TTargetEntry& entry) {
+    return entry.path.empty() && (entry.kind == DT_FOLDER || entry.kind == DT_MULTIPLE ||
+                                  entry.kind == DT_MFTFILE || entry.kind == DT_CSVFILE);
 }
 
 }  // namespace
@@ -66,7 +74,8 @@ void TTargetList::Fill(int select) {
     const bool quiet = std::exchange(FQuiet, true);
     FCombo.clear();
     for (const TTargetEntry& entry : FEntries)
-        FCombo.addItem(QString::fromStdString(entry.text));
+        FCombo.addItem(IsCommandEntry(entry) ? Tr(entry.text.c_str())
+                                             : QString::fromStdString(entry.text));
     FCombo.setMaxVisibleItems(std::max<int>(26, static_cast<int>(FEntries.size())));
     FCombo.setCurrentIndex(select >= 0 && select < FCombo.count() ? select : 0);
     FQuiet = quiet;

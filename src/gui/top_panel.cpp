@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "engine/marked_text.h"
 #include "gui/gui_text.h"
 #include "gui/labels.h"
 
@@ -87,10 +88,10 @@ void TTopPanel::AddCapacityRow(QGridLayout* grid) {
         box->addStretch(1);
         grid->addLayout(box, 1, column++);
     };
-    pair("Total Space:", "lblTotalSpace", FTotalSpace);
-    pair("Space Used:", "lblSpaceUsed", FSpaceUsed, "lblSpaceUsedPerc", &FSpaceUsedPerc);
-    pair("Space Free:", "lblSpaceFree", FSpaceFree, "lblSpaceFreePerc", &FSpaceFreePerc);
-    pair("Reserved Space:", "lblReservedSpace", FReservedSpace);
+    pair(TrNoop("Total Space:"), "lblTotalSpace", FTotalSpace);
+    pair(TrNoop("Space Used:"), "lblSpaceUsed", FSpaceUsed, "lblSpaceUsedPerc", &FSpaceUsedPerc);
+    pair(TrNoop("Space Free:"), "lblSpaceFree", FSpaceFree, "lblSpaceFreePerc", &FSpaceFreePerc);
+    pair(TrNoop("Reserved Space:"), "lblReservedSpace", FReservedSpace);
 }
 
 void TTopPanel::ShowUnread(const QString& text) {

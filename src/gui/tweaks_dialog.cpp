@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "engine/marked_text.h"
 #include "gui/dialog_buttons.h"
 #include "gui/gui_text.h"
 
@@ -18,16 +19,17 @@ TfrmTweaks::TfrmTweaks(const TTweaks& t, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTweaks"));
     setWindowTitle(Tr("Tweaks"));
     auto* layout = new QVBoxLayout(this);
-    FDragDrop = Check("cbEnableDragDrop", "Enable drag/drop", t.enableDragDrop);
-    FDoubleClick = Check("cbDoubleClickOpen", "Open file on double click", t.enableDoubleClickOpen);
-    FMonitor = Check("cbMonitor", "Monitor file system for changes", t.monitorFileSystem);
+    FDragDrop = Check("cbEnableDragDrop", TrNoop("Enable drag/drop"), t.enableDragDrop);
+    FDoubleClick =
+        Check("cbDoubleClickOpen", TrNoop("Open file on double click"), t.enableDoubleClickOpen);
+    FMonitor = Check("cbMonitor", TrNoop("Monitor file system for changes"), t.monitorFileSystem);
     FMaxDate = Check("cbShowMaxModifiedDate",
-                     "Show max modified date of all sub folders/files as folder's last modified "
-                     "date",
+                     TrNoop("Show max modified date of all sub folders/files as folder's last "
+                            "modified date"),
                      t.showMaxModifiedDate);
-    FFullScan =
-        Check("cbFullScanNTFS", "Scan MFT (if possible) when a folder is selected for analysis",
-              t.fullScanNTFS);
+    FFullScan = Check("cbFullScanNTFS",
+                      TrNoop("Scan MFT (if possible) when a folder is selected for analysis"),
+                      t.fullScanNTFS);
     for (QCheckBox* box : {FDragDrop, FDoubleClick, FMonitor, FMaxDate, FFullScan})
         layout->addWidget(box);
     auto* note = new QLabel(Tr("Normally the MFT is only scanned when an entire drive is "
@@ -39,10 +41,11 @@ TfrmTweaks::TfrmTweaks(const TTweaks& t, QWidget* parent) : QDialog(parent) {
     note->setWordWrap(true);
     note->setIndent(20);
     layout->addWidget(note);
-    FClassic = Check("cbClassicTheme", "Use Plenova classic theme", t.classicTheme);
-    FLines = Check("cbHorizontalLines", "Show horizontal lines in grids", t.horizontalLines);
-    FAltRows = Check("cbAltRowColors", "Alternate row colors", t.altRowColors);
-    FGradient = Check("cbGradient", "Enable gradient colors in treemap", t.gradient);
+    FClassic = Check("cbClassicTheme", TrNoop("Use Plenova classic theme"), t.classicTheme);
+    FLines =
+        Check("cbHorizontalLines", TrNoop("Show horizontal lines in grids"), t.horizontalLines);
+    FAltRows = Check("cbAltRowColors", TrNoop("Alternate row colors"), t.altRowColors);
+    FGradient = Check("cbGradient", TrNoop("Enable gradient colors in treemap"), t.gradient);
     for (QCheckBox* box : {FClassic, FLines, FAltRows, FGradient})
         layout->addWidget(box);
     auto* numbers = new QFormLayout;

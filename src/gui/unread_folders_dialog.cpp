@@ -20,8 +20,11 @@ std::vector<TUnreadEntry> UnreadEntries(const TScanResult& result) {
     if (!result.Session) return entries;
     for (const auto& store : result.Session->Stores())
         for (const TUnreadFolder& unread : store->FUnreadFolders)
-            entries.push_back({ToQString(store->GetRecordPath(unread.Folder)),
-                               TrText(QString::fromStdString(UnreadReason(unread.Error)))});
+            entries.push_back(
+                {ToQString(store->GetRecordPath(unread.Folder)),
+                 QString::fromStdString(UnreadReason(unread.Error, [](const char* english) {
+                     return Tr(english).toStdString();
+                 }))});
     return entries;
 }
 

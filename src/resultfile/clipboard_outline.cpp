@@ -1,5 +1,6 @@
 #include "resultfile/clipboard_outline.h"
 
+#include "engine/marked_text.h"
 #include "views/selection.h"
 
 namespace plenova {
@@ -41,9 +42,8 @@ class TOutline {
         if (n.IsGroup()) {
             FText += QStringLiteral("[%1 %2 %3]")
                          .arg(CountText(r.ThisFolderNumFiles(), FFormat.locale),
-                              FFormat.translate(r.ThisFolderNumFiles() == 1
-                                                    ? QStringLiteral("File in")
-                                                    : QStringLiteral("Files in")),
+                              FFormat.Tr(r.ThisFolderNumFiles() == 1 ? TrNoop("File in")
+                                                                     : TrNoop("Files in")),
                               Path(n));
         } else if (r.IsFolder() || !FTree) {
             FText += Path(n);

@@ -9,6 +9,7 @@
 
 #include "engine/file_name_encoding.h"
 #include "engine/local_time.h"
+#include "engine/marked_text.h"
 #include "engine/result_file_format.h"
 #include "filter/filter_match.h"
 #include "resultfile/export_file_name.h"
@@ -57,11 +58,12 @@ class TCsvExporter {
         FSeparator = separator;
         std::string& out = writer.Buffer();
         out.append(kByteOrderMark);
-        const char* fixed[] = {"File Name",  "Size",  "Allocated", "Modified",
-                               "Attributes", "Files", "Folders"};
+        const char* fixed[] = {TrNoop("File Name"), TrNoop("Size"),       TrNoop("Allocated"),
+                               TrNoop("Modified"),  TrNoop("Attributes"), TrNoop("Files"),
+                               TrNoop("Folders")};
         for (size_t i = 0; i < std::size(fixed); ++i) {
             if (i > 0) out.push_back(separator);
-            out.append(Utf8(FContext.translate(QString::fromLatin1(fixed[i]))));
+            out.append(Utf8(FContext.Tr(fixed[i])));
         }
         auto titles = [&](bool on, std::initializer_list<const char*> names) {
             if (!on) return;

@@ -51,6 +51,7 @@ struct TExportContext {
     QString dateSeparator = QStringLiteral("/");
     QString timeSeparator = QStringLiteral(":");
     std::function<QString(const QString&)> translate = [](const QString& text) { return text; };
+    QString Tr(const char* english) const { return translate(QString::fromUtf8(english)); }
     // Capacity of a source, written on its root row; default SourceCapacity.
     std::function<TDiskSizeInfo(const TViewSource&)> capacity;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "engine/result_file_format.h"
 #include "resultfile/result_writer.h"
 
@@ -30,10 +31,11 @@ void ExportFileTypes(const std::u16string& fileName, const TFileTypeView& view,
     TResultWriter writer(path);
     std::string& out = writer.Buffer();
     out.append("\xEF\xBB\xBF");
-    const char* titles[] = {"Extension", "File Type", "Percent", "Size", "Allocated", "Files"};
+    const char* titles[] = {TrNoop("Extension"), TrNoop("File Type"), TrNoop("Percent"),
+                            TrNoop("Size"),      TrNoop("Allocated"), TrNoop("Files")};
     for (size_t i = 0; i < std::size(titles); ++i) {
         if (i > 0) out.push_back(',');
-        out.append(translate(QString::fromLatin1(titles[i])).toStdString());
+        out.append(translate(QString::fromUtf8(titles[i])).toStdString());
     }
     out.append("\r\n");
 
@@ -43,7 +45,7 @@ void ExportFileTypes(const std::u16string& fileName, const TFileTypeView& view,
     if (fass.Extensions().size() != known) fass.GetFileIconsAndDescriptions();
 
     const bool byAllocated = view.SortColumn() == kTypeAllocated;
-    const QString noExtension = translate(QStringLiteral("(No Extension)"));
+    const QString noExtension = translate(QString::fromUtf8(TrNoop("(No Extension)")));
     for (const TFileTypeRow& row : view.Rows()) {
         Quoted(out, row.Extension.left(30));
         out.push_back(',');

@@ -2,15 +2,16 @@
 
 #include <unistd.h>
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QFontMetrics>
 #include <QPainter>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "resultfile/export_file_name.h"
 #include "resultfile/result_writer.h"
 #include "treemap/treemap_labels.h"
@@ -391,8 +392,7 @@ QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat
     const int64_t files = zoom.Record->ThisFolderNumFiles();
     return QStringLiteral("[%1 %2 %3]")
         .arg(CountText(files, format.locale),
-             format.translate(files == 1 ? QStringLiteral("File in") : QStringLiteral("Files in")),
-             path);
+             format.Tr(files == 1 ? TrNoop("File in") : TrNoop("Files in")), path);
 }
 
 // The sources side by side, each as wide as its share of all (with its free
@@ -437,8 +437,8 @@ void DrawSources(TTreemapPainter& painter, const TFolderTree& tree, const TTreem
             r.y1 = area.top;
             r.y2 = area.bottom;
             const QString label =
-                options.Format.translate(QStringLiteral("Space Free:")) + u' ' + u'[' +
-                ToQString(s.Store->FSource) + QStringLiteral("] ") +
+                options.Format.Tr("Space Free:") + u' ' + u'[' + ToQString(s.Store->FSource) +
+                QStringLiteral("] ") +
                 FormatSize(capacity[i].freespace, options.Format).replace(u' ', u'*');
             painter.DrawFreeSpace(r, label);
             result.FreeSpaceRect.push_back(r);

@@ -54,8 +54,7 @@ QString TileAnnouncement(const TFolderTree& tree, TNodeId id, const TSizeFormat&
     const QString name = tree.CellText(id, kTreeFolder, format);
     const QString size = FormatSize(DisplayedSize(tree.Record(id)), format);
     return QStringLiteral("%1, %2, %3 %4")
-        .arg(name, size, PercentText(tree.PercentOfParent(id), format),
-             format.translate(QStringLiteral("of parent")));
+        .arg(name, size, PercentText(tree.PercentOfParent(id), format), format.Tr("of parent"));
 }
 
 }  // namespace plenova

@@ -1,4 +1,5 @@
 #include "views/drive_labels.h"
+#include "engine/marked_text.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace plenova {
 
 TDriveLabels ComputeDriveLabels(const TDriveLabelInput& input, const TSizeFormat& format) {
     TDriveLabels l;
-    const QString na = format.translate(QStringLiteral("n/a"));
+    const QString na = format.Tr("n/a");
     l.lblTotalSpace = l.lblSpaceUsed = l.lblSpaceFree = na;
     l.lblSpaceUsedPerc = l.lblSpaceFreePerc = l.lblReservedSpace = l.lblDrive = l.lblDriveSerial =
         na;
@@ -52,26 +53,26 @@ TDriveLabels ComputeDriveLabels(const TDriveLabelInput& input, const TSizeFormat
         l.lblSpaceUsedPerc.clear();
         l.lblSpaceFreePerc.clear();
         l.lblSpaceUsed = FormatSize(input.rootAllocated, format);
-        l.lblDrive = u'<' + format.translate(QString::fromLatin1(kind)) + u'>';
+        l.lblDrive = u'<' + format.Tr(kind) + u'>';
     };
     switch (input.target) {
         case TLabelTarget::MftFile:
-            withoutCapacity("MFT file");
+            withoutCapacity(TrNoop("MFT file"));
             break;
         case TLabelTarget::CsvFile: {
-            const char* kind = input.jsonExport ? "JSON export" : "CSV file";
+            const char* kind = input.jsonExport ? TrNoop("JSON export") : TrNoop("CSV file");
             if (!input.csvHasCapacity)
                 withoutCapacity(kind);
             else
-                l.lblDrive = u'<' + format.translate(QString::fromLatin1(kind)) + u'>';
+                l.lblDrive = u'<' + format.Tr(kind) + u'>';
             break;
         }
         case TLabelTarget::Folder:
-            l.lblDrive = QStringLiteral("<Folder>");
+            l.lblDrive = u'<' + format.Tr("Folder") + u'>';
             l.lblDriveSerial = input.scannedPath;
             break;
         case TLabelTarget::Multiple:
-            l.lblDrive = u'<' + format.translate(QStringLiteral("Multiple")) + u'>';
+            l.lblDrive = u'<' + format.Tr("Multiple") + u'>';
             break;
         default:
             l.lblDrive.clear();

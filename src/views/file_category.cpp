@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include "engine/marked_text.h"
+
 namespace plenova {
 
 namespace {
@@ -145,8 +147,9 @@ TFileCategory CategoryOfMediaType(const QString& name, const QStringList& ancest
 
 QString CategoryName(TFileCategory category) {
     static const char* const names[kFileCategoryCount] = {
-        "Images",    "Videos",      "Audio",       "Documents", "Archives",
-        "Libraries", "Source code", "Disk images", "Packages",  "Other"};
+        TrNoop("Images"),   TrNoop("Videos"),    TrNoop("Audio"),       TrNoop("Documents"),
+        TrNoop("Archives"), TrNoop("Libraries"), TrNoop("Source code"), TrNoop("Disk images"),
+        TrNoop("Packages"), TrNoop("Other")};
     const auto index = static_cast<int>(category);
     return index >= 0 && index < kFileCategoryCount ? QString::fromLatin1(names[index]) : QString();
 }

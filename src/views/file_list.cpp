@@ -270,10 +270,9 @@ QString TFileList::CellText(TNodeId id, TFileColumn column, const TSizeFormat& f
 QString TFileList::ListTotalsText(const TSizeFormat& format) const {
     if (TotFilesNum == 0) return {};
     return QStringLiteral("(%1 %2  %3: %4  %5: %6)")
-        .arg(CountText(static_cast<double>(TotFilesNum), format.locale),
-             format.translate(QStringLiteral("files")),
-             format.translate(QStringLiteral("Total Size")), FormatSize(TotFilesSize, format),
-             format.translate(QStringLiteral("Allocated")), FormatSize(TotFilesAlloc, format));
+        .arg(CountText(static_cast<double>(TotFilesNum), format.locale), format.Tr("files"),
+             format.Tr("Total Size"), FormatSize(TotFilesSize, format), format.Tr("Allocated"),
+             FormatSize(TotFilesAlloc, format));
 }
 
 QString TFileList::SelectionTotalsText(const TSizeFormat& format) const {

@@ -142,7 +142,7 @@ QString TFileTypeView::CellText(const TFileTypeRow& row, TFileTypeColumn column,
     switch (column) {
         case kTypeDescription:
             if (row.IsCategory) return format.translate(CategoryName(row.Category));
-            if (row.Extension.isEmpty()) return format.translate(QStringLiteral("(No Extension)"));
+            if (row.Extension.isEmpty()) return format.Tr("(No Extension)");
             return fass.Description(row.Extension);
         case kTypeCategory:
             if (row.IsCategory) return format.translate(CategoryName(row.Category));

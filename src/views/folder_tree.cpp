@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/file_name_encoding.h"
+#include "engine/marked_text.h"
 #include "engine/name_fold.h"
 #include "engine/saturating.h"
 #include "views/extension_summary.h"
@@ -82,7 +84,7 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     for (const auto& store : stores) {
         PMFT_RECORD root = FindViewRoot(*store);
         if (!root) {
-            error = u"No MFT root found!";
+            error = BytesToUtf16(TrNoop("No MFT root found!"));
             break;
         }
         FSources.push_back({store.get(), root});

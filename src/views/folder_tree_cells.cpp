@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/marked_text.h"
 #include "views/folder_tree.h"
 #include "views/hls_colour.h"
 #include "views/posix_details.h"
@@ -94,8 +95,7 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
                 const int64_t files = r.ThisFolderNumFiles();
                 return QStringLiteral("[%1 %2 %3]")
                     .arg(CountText(files, format.locale),
-                         format.translate(files == 1 ? QStringLiteral("File in")
-                                                     : QStringLiteral("Files in")),
+                         format.Tr(files == 1 ? TrNoop("File in") : TrNoop("Files in")),
                          ToQString(FullPath(id)));
             }
             return ToQString(r.Name());

@@ -1,4 +1,5 @@
 #include "views/size_format.h"
+#include "engine/marked_text.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -14,8 +15,7 @@ constexpr uint64_t kTB = kGB << 10;
 
 QString Scaled(uint64_t bytes, uint64_t unitBytes, const char* unit, const TSizeFormat& format) {
     const double value = static_cast<double>(bytes) / static_cast<double>(unitBytes);
-    return format.locale.toString(value, 'f', format.TreeDecimals) + u' ' +
-           format.translate(QString::fromLatin1(unit));
+    return format.locale.toString(value, 'f', format.TreeDecimals) + u' ' + format.Tr(unit);
 }
 
 QString FixedPoint(double value, const TSizeFormat& format) {
@@ -33,18 +33,18 @@ int ClampTreeDecimals(int stored) {
 QString FormatSize(uint64_t bytes, const TSizeFormat& format) {
     const bool dynamic = format.unit == TSizeUnit::Dynamic;
     if ((dynamic && bytes >= kTB) || format.unit == TSizeUnit::TB)
-        return Scaled(bytes, kTB, "TB", format);
+        return Scaled(bytes, kTB, TrNoop("TB"), format);
     if ((dynamic && bytes >= kGB) || format.unit == TSizeUnit::GB)
-        return Scaled(bytes, kGB, "GB", format);
+        return Scaled(bytes, kGB, TrNoop("GB"), format);
     if ((dynamic && bytes >= kMB) || format.unit == TSizeUnit::MB)
-        return Scaled(bytes, kMB, "MB", format);
+        return Scaled(bytes, kMB, TrNoop("MB"), format);
     if ((dynamic && bytes >= kKB) || format.unit == TSizeUnit::KB)
-        return Scaled(bytes, kKB, "KB", format);
+        return Scaled(bytes, kKB, TrNoop("KB"), format);
     if (bytes == 0) return QStringLiteral("0");
     QLocale grouped = format.locale;
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     const QString number = grouped.toString(static_cast<qulonglong>(bytes));
-    return dynamic ? number + u' ' + format.translate(QStringLiteral("Bytes")) : number;
+    return dynamic ? number + u' ' + format.Tr("Bytes") : number;
 }
 
 QString PercentText(double percent, const TSizeFormat& format) {
@@ -103,10 +103,9 @@ QString AttributeLetters(uint32_t attributes) {
 QString SelectedFilesText(int64_t files, uint64_t size, uint64_t allocated,
                           const TSizeFormat& format) {
     return QStringLiteral("%1: %2  %3: %4  %5: %6")
-        .arg(format.translate(QStringLiteral("Selected Files")),
-             CountText(static_cast<double>(files), format.locale),
-             format.translate(QStringLiteral("Total Size")), FormatSize(size, format),
-             format.translate(QStringLiteral("Allocated")), FormatSize(allocated, format));
+        .arg(format.Tr("Selected Files"), CountText(static_cast<double>(files), format.locale),
+             format.Tr("Total Size"), FormatSize(size, format), format.Tr("Allocated"),
+             FormatSize(allocated, format));
 }
 
 QString AllocatedText(uint64_t bytes, bool notCounted, const TSizeFormat& format) {

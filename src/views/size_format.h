@@ -21,6 +21,9 @@ struct TSizeFormat {
     // Looks up a user-visible word ("KB", "Bytes", "n/a") in the translation
     // catalogue; identity until catalogues are loaded.
     std::function<QString(const QString&)> translate = [](const QString& text) { return text; };
+
+    // A marked English text of the program, translated.
+    QString Tr(const char* english) const { return translate(QString::fromUtf8(english)); }
 };
 
 // A record's UTF-16 text as a display string.

@@ -13,16 +13,15 @@ QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format)
     const std::u16string path = tree.FullPath(id);
     QString allocated = FormatSize(DisplayedAllocated(r), format);
     if (r.DoNotCountFlag) allocated = u'(' + allocated + u')';
-    QString hint = ToQString(path) + u'\n' + format.translate(QStringLiteral("Size")) +
-                   QStringLiteral(": ") + FormatSize(DisplayedSize(r), format) + u'\n' +
-                   format.translate(QStringLiteral("Allocated")) + QStringLiteral(": ") + allocated;
+    QString hint = ToQString(path) + u'\n' + format.Tr("Size") + QStringLiteral(": ") +
+                   FormatSize(DisplayedSize(r), format) + u'\n' + format.Tr("Allocated") +
+                   QStringLiteral(": ") + allocated;
     if (const QString sparse = SparseFileText(r, format); !sparse.isEmpty()) hint += u'\n' + sparse;
     if (!(r.DOSAttrib & kAttrSymlink) || !HasLocalPaths(tree.StoreOf(id))) return hint;
     if (const auto link = ReadLinkTarget(Utf16ToBytes(path))) {
-        hint += u'\n' + format.translate(QStringLiteral("Link to")) + QStringLiteral(": ") +
+        hint += u'\n' + format.Tr("Link to") + QStringLiteral(": ") +
                 ToQString(BytesToUtf16(link->target));
-        if (link->broken)
-            hint += QStringLiteral(" (") + format.translate(QStringLiteral("broken link")) + u')';
+        if (link->broken) hint += QStringLiteral(" (") + format.Tr("broken link") + u')';
     }
     return hint;
 }
