@@ -6,7 +6,7 @@
 set -eu
 out=${1:?usage: extract-texts.sh OUTPUT.pot}
 cd "$(dirname "$0")/.."
-git ls-files 'src/*.cpp' 'src/*.h' | LC_ALL=C sort |
+find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
     xgettext --from-code=UTF-8 --language=C++ --files-from=- \
         --keyword=Tr --keyword=TrNoop --keyword=NewAction:2 --keyword=NewListAction:3 \
         --add-location=file --sort-output --no-wrap \

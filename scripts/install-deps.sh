@@ -14,8 +14,9 @@ run_packages=(
   libmtp-dev libgphoto2-dev zlib1g-dev
   # the icon's PNG sizes, the manual page and completions made from --help
   librsvg2-bin python3
-  # message catalogues of the interface's languages (msgfmt, xgettext)
-  gettext
+  # message catalogues of the interface's languages (msgfmt, xgettext), and
+  # Qt's own texts (its dialogs' buttons) in those languages
+  gettext qt6-translations-l10n
 )
 packages=(
   "${run_packages[@]}"

@@ -22,6 +22,12 @@ class TMessageCatalogue {
     // The translation of english, or nullptr when the catalogue has none.
     const std::string* Find(std::string_view english) const;
     size_t Size() const { return FMessages.size(); }
+    // Every English text with its translation (the header entry left out).
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const auto& [english, translated] : FMessages)
+            visit(english, translated);
+    }
 
   private:
     struct THash {

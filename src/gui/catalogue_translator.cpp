@@ -1,6 +1,7 @@
 #include "gui/catalogue_translator.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,14 +10,96 @@
 
 namespace plenova {
 
+namespace {
+
+std::string gCurrentLanguage = "en";
+bool gLanguageChosen = false;
+
+const char kQtTranslatorName[] = "qtTranslator";
+
+TCatalogueTranslator* InstalledCatalogue() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? app->findChild<TCatalogueTranslator*>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
+void RemoveInstalledTranslators() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Deleting a translator takes it out of the application's list.
+    delete InstalledCatalogue();
+    delete app->findChild<QTranslator*>(QString::fromLatin1(kQtTranslatorName),
+                                        Qt::FindDirectChildrenOnly);
+}
+
+// Qt's own dialog texts ("&Yes", "Cancel", the file dialog) in the same
+// language, when Qt's catalogues are installed.
+void InstallQtCatalogue(const std::string& code) {
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    qt->setObjectName(QString::fromLatin1(kQtTranslatorName));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qt->load(QStringLiteral("qtbase_") + QString::fromStdString(code), folder)) {
+        WriteLogLine("Qt's texts stay English: no qtbase_" + code + " in " + folder.toStdString());
+        delete qt;
+        return;
+    }
+    QCoreApplication::installTranslator(qt);
+}
+
+// Installs the catalogue of code from folder; false (logged) when it is
+// missing or damaged.
+bool InstallCatalogue(const std::string& folder, const std::string& code) {
+    std::string failure;
+    auto catalogue = TMessageCatalogue::Load(CataloguePath(folder, code), failure);
+    if (!catalogue) {
+        WriteLogLine("Catalogue of " + code + " left out: " + failure);
+        return false;
+    }
+    WriteLogLine("Language " + code + ": " + std::to_string(catalogue->Size()) + " texts");
+    QCoreApplication::installTranslator(
+        new TCatalogueTranslator(std::move(*catalogue), QCoreApplication::instance()));
+    InstallQtCatalogue(code);
+    return true;
+}
+
+std::string InstallLanguage(const std::string& code, const std::string& executable) {
+    RemoveInstalledTranslators();
+    gCurrentLanguage = "en";
+    if (code == "en" || !IsLanguageCode(code)) return gCurrentLanguage;
+    if (InstallCatalogue(LocaleFolder(executable), code)) gCurrentLanguage = code;
+    return gCurrentLanguage;
+}
+
+bool HasCatalogue(const std::vector<std::string>& codes, const std::string& code) {
+    return IsLanguageCode(code) && std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+}  // namespace
+
 TCatalogueTranslator::TCatalogueTranslator(TMessageCatalogue catalogue, QObject* parent)
-    : QTranslator(parent), FCatalogue(std::move(catalogue)) {}
+    : QTranslator(parent), FCatalogue(std::move(catalogue)) {
+    FCatalogue.ForEach([this](const std::string& english, const std::string& translated) {
+        const QString key = QString::fromStdString(translated);
+        const QString value = QString::fromStdString(english);
+        // Two texts with one translation: the shorter English wins, the same
+        // one every time whatever order the table has.
+        auto at = FEnglish.find(key);
+        if (at == FEnglish.end())
+            FEnglish.insert(key, value);
+        else if (value.size() < at->size() || (value.size() == at->size() && value < *at))
+            *at = value;
+    });
+}
 
 QString TCatalogueTranslator::translate(const char*, const char* sourceText, const char*,
                                         int) const {
     if (!sourceText) return {};
     const std::string* text = FCatalogue.Find(sourceText);
     return text ? QString::fromStdString(*text) : QString();
+}
+
+QString TCatalogueTranslator::EnglishOf(const QString& translated) const {
+    return FEnglish.value(translated);
 }
 
 std::string InstallInterfaceLanguage(const std::string& storedCode, const std::string& executable) {
@@ -26,22 +109,30 @@ std::string InstallInterfaceLanguage(const std::string& storedCode, const std::s
         DefaultLanguageCode(codes, [](const char* name) { return std::getenv(name); });
     WriteLogLine("DefaultLanguageCode=" + fallback);
     std::string code = fallback;
-    if (storedCode == "en" || (IsLanguageCode(storedCode) &&
-                               std::find(codes.begin(), codes.end(), storedCode) != codes.end()))
+    if (storedCode == "en" || HasCatalogue(codes, storedCode))
         code = storedCode;
     else if (!storedCode.empty())
         WriteLogLine("Language " + storedCode + " has no catalogue: " + fallback + " instead");
-    if (code == "en") return code;
-    std::string failure;
-    auto catalogue = TMessageCatalogue::Load(CataloguePath(folder, code), failure);
-    if (!catalogue) {
-        WriteLogLine("Catalogue of " + code + " left out: " + failure);
-        return "en";
-    }
-    WriteLogLine("Language " + code + ": " + std::to_string(catalogue->Size()) + " texts");
-    QCoreApplication::installTranslator(
-        new TCatalogueTranslator(std::move(*catalogue), QCoreApplication::instance()));
-    return code;
+    return InstallLanguage(code, executable);
+}
+
+std::string SwitchInterfaceLanguage(const std::string& code, const std::string& executable) {
+    gLanguageChosen = true;
+    return InstallLanguage(code, executable);
+}
+
+std::string CurrentInterfaceLanguage() {
+    return gCurrentLanguage;
+}
+
+bool InterfaceLanguageChosen() {
+    return gLanguageChosen;
+}
+
+QString EnglishOfShown(const QString& shown) {
+    const TCatalogueTranslator* catalogue = InstalledCatalogue();
+    const QString english = catalogue ? catalogue->EnglishOf(shown) : QString();
+    return english.isNull() ? shown : english;
 }
 
 }  // namespace plenova

@@ -149,7 +149,7 @@ QWidget* TfrmColors::CreateExtensions() {
     for (size_t i = 0; i < kPaletteSize; ++i) {
         auto* field = new QLineEdit(QString::fromStdU16String(FColours.tm_fileextensions[i]), box);
         field->setObjectName(QStringLiteral("edExt%1").arg(i + 1));
-        field->setAccessibleName(Tr("File Extension(s):").chopped(1) +
+        field->setAccessibleName(WithoutColon(Tr("File Extension(s):")) +
                                  QStringLiteral(" %1").arg(i + 1));
         field->installEventFilter(this);
         field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);

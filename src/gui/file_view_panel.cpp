@@ -75,7 +75,7 @@ void TFileViewPanel::Build() {
     auto* maxLabel = new QLabel(Tr("Max files to display:"), this);
     FMaxFiles = new QComboBox(this);
     FMaxFiles->setObjectName(QStringLiteral("cbMaxFiles"));
-    FMaxFiles->setAccessibleName(Tr("Max files to display:").chopped(1));
+    FMaxFiles->setAccessibleName(WithoutColon(Tr("Max files to display:")));
     FMaxFiles->setToolTip(Tr("(Selecting ALL can be very slow!)"));
     FMaxFiles->addItem(Tr("ALL"), 0);
     for (const int count : {100, 1000, 10000, 100000})
@@ -86,7 +86,7 @@ void TFileViewPanel::Build() {
     auto* dupLabel = new QLabel(Tr("Duplicate Files:"), this);
     FDups = new QComboBox(this);
     FDups->setObjectName(QStringLiteral("cbDups"));
-    FDups->setAccessibleName(Tr("Duplicate Files:").chopped(1));
+    FDups->setAccessibleName(WithoutColon(Tr("Duplicate Files:")));
     for (const char* method : kDuplicateMethods)
         FDups->addItem(Tr(method));
     dupLabel->setBuddy(FDups);
@@ -281,6 +281,15 @@ void TFileViewPanel::StartLoad() {
     FJob.Start([this, &stores, sources, options] { FList.LoadFileList(stores, sources, options); });
     emit LoadingChanged(true);
     emit Loading();
+}
+
+void TFileViewPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    FMaxFiles->setAccessibleName(WithoutColon(Tr("Max files to display:")));
+    FDups->setAccessibleName(WithoutColon(Tr("Duplicate Files:")));
+    UpdateSelectionTotals();
+    if (ShownList()) FStatus->SetPanelText(2, FList.ListTotalsText(FFormat));
 }
 
 void TFileViewPanel::OnJobFinished(const QString& error) {

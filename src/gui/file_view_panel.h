@@ -82,6 +82,10 @@ class TFileViewPanel : public QWidget {
     void ContextMenuRequested(QPoint pos);
     void FontHeightRequested(int height);
 
+  protected:
+    // A language switch: the names and totals composed of parts again.
+    void changeEvent(QEvent* event) override;
+
   private:
     void Build();
     void Connect();

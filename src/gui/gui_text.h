@@ -16,6 +16,12 @@ inline QString TrText(const QString& english) {
     return QCoreApplication::translate("Plenova", english.toUtf8().constData());
 }
 
+// A caption's text without its closing ":" (the accessible name of the
+// field it labels); a translation may lack the colon.
+inline QString WithoutColon(const QString& caption) {
+    return caption.endsWith(u':') ? caption.chopped(1) : caption;
+}
+
 // The application's name in captions and message boxes.
 inline QString AppTitle() {
     return QStringLiteral("Plenova");

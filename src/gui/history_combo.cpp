@@ -7,6 +7,7 @@
 #include "engine/file_name_encoding.h"
 #include "filter/filter_parse.h"
 #include "gui/gui_text.h"
+#include "gui/interface_retranslation.h"
 
 namespace plenova {
 
@@ -25,6 +26,15 @@ THistoryCombo::THistoryCombo(const QString& objectName, const QString& accessibl
     connect(this, qOverload<int>(&QComboBox::activated), this, &THistoryCombo::OnChosen);
     // Enter keeps what was typed, as leaving the box does.
     connect(lineEdit(), &QLineEdit::returnPressed, this, &THistoryCombo::CommitText);
+    // The items are the user's, filled again here after a language switch.
+    MarkUserText(*this);
+    ShowItems();
+}
+
+void THistoryCombo::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    FHistory.SetClearWord(Tr("Clear"));
     ShowItems();
 }
 

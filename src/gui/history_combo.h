@@ -31,6 +31,7 @@ class THistoryCombo : public QComboBox {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void ShowItems();

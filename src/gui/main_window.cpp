@@ -38,8 +38,10 @@
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
 #include "gui/history_combo.h"
+#include "gui/interface_retranslation.h"
 #include "gui/item_commands.h"
 #include "gui/labels.h"
+#include "gui/language_command.h"
 #include "gui/live_results.h"
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
@@ -111,8 +113,10 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     connect(FUpdate, &TUpdatePanel::OptionToggled, this, [this] { SaveSettings(); });
     auto* tweaks = new TTweaksCommand(FConfig, *this);
     addAction(tweaks->Action());
+    auto* language = new TLanguageCommand(*this, SelfExecutable());
+    addAction(language->Action());
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
-        options->addAction(tweaks->Action());
+        options->addActions({tweaks->Action(), language->Action()});
     FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
     connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,
@@ -175,7 +179,7 @@ void TfrmPlenovaMain::ReadSettings() {
 
 QAction* TfrmPlenovaMain::NewAction(const char* name, const char* caption,
                                     const QKeySequence& key) {
-    auto* action = new QAction(Tr(caption), this);
+    auto* action = new QAction(TranslatedCaption(QString::fromUtf8(caption)), this);
     action->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) action->setShortcut(key);
     // Shortcuts work anywhere in the window, menus or not.

@@ -89,6 +89,8 @@ class TfrmPlenovaMain : public QMainWindow {
     void RefreshViews();
     // Reads the settings the views use (after the settings dialog).
     void ReadSettings();
+    // Writes the window's state and flushes the settings file.
+    void SaveSettings();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -129,7 +131,6 @@ class TfrmPlenovaMain : public QMainWindow {
     void ApplyRestoredState();
     TWindowState CurrentWindowState();
     void SaveHistories();
-    void SaveSettings();
     // Writes the settings file; a failure is logged and said (status line,
     // or a message while closing).
     void FlushConfiguration();

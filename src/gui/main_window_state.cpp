@@ -8,6 +8,7 @@
 
 #include "app/elevation.h"
 #include "engine/diagnostic_log.h"
+#include "gui/catalogue_translator.h"
 #include "gui/detached_process.h"
 #include "gui/file_list_view.h"
 #include "gui/file_manager_menus_option.h"
@@ -76,6 +77,7 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     state.formHeight = height() * 96 / std::max(1, logicalDpiY());
     state.fontheight = FFontHeight;
     state.windowsContextMenu = FMenusOption->Checked();
+    if (InterfaceLanguageChosen()) state.language = CurrentInterfaceLanguage();
     return state;
 }
 

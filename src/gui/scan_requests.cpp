@@ -290,7 +290,8 @@ void TScanRequests::OnFinished() {
                             QString::fromStdString(failure.source));
     if (!result->LoadError.empty())
         MessageDlg(&FParts.window, TrText(ToQString(result->LoadError)), TMsgDlgType::Error);
-    FParts.top.SetStatus(StatusText(*result));
+    FShownStatus = StatusText(*result);
+    FParts.top.SetStatus(FShownStatus);
     FParts.top.ShowUnread(UnreadText(*result));
     // Every source failed: the errors are what there is to show.
     if (session.Stores().empty()) result.reset();
@@ -354,6 +355,16 @@ void TScanRequests::ShowUnreadFolders() {
     if (!result) return;
     auto* dialog = new TUnreadFoldersDialog(UnreadEntries(*result), &FParts.window);
     dialog->show();
+}
+
+void TScanRequests::RetranslateStatus() {
+    const TScanResult* result = FParts.document.Result();
+    if (!result || !result->Session) return;
+    if (FParts.top.Status() == FShownStatus) {
+        FShownStatus = StatusText(*result);
+        FParts.top.SetStatus(FShownStatus);
+    }
+    FParts.top.ShowUnread(UnreadText(*result));
 }
 
 void TScanRequests::UpdateDriveLabels() {

@@ -74,6 +74,9 @@ class TScanRequests : public QObject {
     const TScanController& Controller() const { return FScan; }
     const TDriveLabels& DriveLabels() const { return FDriveLabels; }
     void UpdateDriveLabels();
+    // The scan's status (while the status line still shows it) and the
+    // unread folders' link, composed again in the language now in use.
+    void RetranslateStatus();
 
   signals:
     void CaptionChanged(const QString& caption);
@@ -110,7 +113,8 @@ class TScanRequests : public QObject {
     TProgressThrottle FThrottle;
     std::string FCurrentDrive;
     std::string FDroppedFile;
-    QString FErrors;  // failures named in the status line
+    QString FErrors;       // failures named in the status line
+    QString FShownStatus;  // the status a finished scan put on the status line
     TDriveLabels FDriveLabels;
     bool FStartupScanned = false;
     bool FStopped = false;

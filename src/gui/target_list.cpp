@@ -6,11 +6,14 @@
 #include "engine/diagnostic_log.h"
 #include "gui/guarded.h"
 #include "gui/gui_text.h"
+#include "gui/interface_retranslation.h"
 
 namespace plenova {
 
 TTargetList::TTargetList(QComboBox& combo, const TConfiguration& config, QObject* parent)
     : QObject(parent), FCombo(combo), FConfig(config) {
+    // Filled again after a language switch rather than translated item by item.
+    MarkUserText(FCombo);
     connect(&FCombo, qOverload<int>(&QComboBox::activated), this, Guarded([this](int index) {
         if (!FQuiet && index >= 0 && size_t(index) < FEntries.size()) {
             FChosen = true;
@@ -45,6 +48,10 @@ void TTargetList::Refresh() {
     FEntries = RefreshTargetList(DiscoveryInputs());
     WriteLogLine("DoDrives Complete");
     Fill(static_cast<int>(DefaultTargetEntry(FEntries)));
+}
+
+void TTargetList::Retranslate() {
+    Fill(FCombo.currentIndex());
 }
 
 void TTargetList::RefreshKeepSelection() {

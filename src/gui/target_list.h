@@ -24,6 +24,9 @@ class TTargetList : public QObject {
     // entry of the same text as before.
     void Refresh();
     void RefreshKeepSelection();
+    // The same entries filled in again, the selection kept: the command
+    // entries in the language now in use.
+    void Retranslate();
     // The inputs a discovery of the targets reads (the user's folders).
     TDiscoveryInputs DiscoveryInputs() const;
     // Entries discovered anew (on a worker) take the place of the list's,

@@ -76,7 +76,7 @@ void TTopPanel::AddCapacityRow(QGridLayout* grid) {
     int column = 0;
     auto pair = [&](const char* caption, const char* name, QLabel*& value,
                     const char* extraName = nullptr, QLabel** extra = nullptr) {
-        const QString meaning = Tr(caption).chopped(1);
+        const QString meaning = WithoutColon(Tr(caption));
         grid->addWidget(NewLabel(this, "", Tr(caption)), 1, column++);
         value = NewLabel(this, name, na, meaning);
         auto* box = new QHBoxLayout;

@@ -68,6 +68,11 @@ TSearchHistory::TSearchHistory(QString clearWord) : FClearEntry(u'<' + clearWord
     ResetSearchHistory();
 }
 
+void TSearchHistory::SetClearWord(const QString& clearWord) {
+    FClearEntry = u'<' + clearWord + u'>';
+    FItems.back() = FClearEntry;
+}
+
 void TSearchHistory::ResetSearchHistory() {
     FItems = {FClearEntry};
 }

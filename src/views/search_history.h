@@ -15,6 +15,8 @@ class TSearchHistory {
   public:
     static constexpr int kMaxItems = 20;
     explicit TSearchHistory(QString clearWord = QStringLiteral("Clear"));
+    // The clear entry in another word (another language); the items stay.
+    void SetClearWord(const QString& clearWord);
 
     // Empties the list down to the clear entry.
     void ResetSearchHistory();

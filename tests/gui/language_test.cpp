@@ -1,14 +1,29 @@
 // The window in the language of a catalogue beside the program, and English
 // whenever the catalogue is missing or damaged.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <fstream>
+#include <map>
+#include <set>
 
 #include "app/language.h"
 #include "gui/catalogue_translator.h"
+#include "gui/language_command.h"
+#include "gui/language_dialog.h"
 #include "window_fixture.h"
 
 namespace plenova {
 namespace {
 
+using testing::DataTreeFixture;
 using testing::WindowFixture;
 using testing::WriteBytes;
 
@@ -55,6 +70,190 @@ TEST(Language, TheWindowSpeaksTheCataloguesLanguage) {
         f.Close();
         RemoveTranslators();
     }
+}
+
+// Every text the window shows, by where it is: captions, hints, items,
+// accessible names, column headers and the cells of the first rows.
+std::map<std::string, QString> ShownTexts(QWidget& window) {
+    std::map<std::string, QString> texts;
+    auto put = [&](const QObject* object, const char* what, int index, const QString& text) {
+        if (text.trimmed().isEmpty()) return;
+        texts[std::to_string(quintptr(object)) + what + std::to_string(index)] = text;
+    };
+    for (QAction* action : window.findChildren<QAction*>()) {
+        put(action, "text", 0, action->text());
+        put(action, "tip", 0, action->toolTip());
+    }
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        put(widget, "name", 0, widget->accessibleName());
+        put(widget, "tip", 0, widget->toolTip());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            put(button, "text", 0, button->text());
+        if (auto* label = qobject_cast<QLabel*>(widget)) put(label, "text", 0, label->text());
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) put(group, "text", 0, group->title());
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                put(tabs, "tab", i, tabs->tabText(i));
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                put(combo, "item", i, combo->itemText(i));
+        if (auto* header = qobject_cast<QHeaderView*>(widget); header && header->model())
+            for (int i = 0; i < header->count(); ++i)
+                put(header, "header", i,
+                    header->model()->headerData(i, header->orientation()).toString());
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+            const QAbstractItemModel& model = *view->model();
+            int cell = 0;
+            for (int row = 0; row < std::min(model.rowCount(), 20); ++row) {
+                const QModelIndex parent = model.index(row, 0);
+                for (int column = 0; column < model.columnCount(); ++column)
+                    put(view, "cell", cell++, model.index(row, column).data().toString());
+                for (int child = 0; child < std::min(model.rowCount(parent), 20); ++child)
+                    for (int column = 0; column < model.columnCount(parent); ++column)
+                        put(view, "cell", cell++,
+                            model.index(child, column, parent).data().toString());
+            }
+        }
+    }
+    return texts;
+}
+
+// The English texts of the catalogue template (every marked text).
+std::vector<QString> TemplateTexts() {
+    std::ifstream in(PLENOVA_SOURCE_DIR "/po/plenova.pot");
+    std::vector<QString> texts;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("msgid \"", 0) == 0 && line.size() > 8)
+            texts.push_back(QString::fromStdString(line.substr(7, line.size() - 8)));
+    return texts;
+}
+
+// A pseudo catalogue "zz" with every text of the template as «text»: what
+// shows no « » after a switch to it was never marked, or is composed of
+// parts nobody composed again.
+void WritePseudoCatalogue(const std::string& locale, const std::string& po) {
+    std::filesystem::create_directories(locale + "/zz/LC_MESSAGES");
+    const std::string command = "msgen '" PLENOVA_SOURCE_DIR
+                                "/po/plenova.pot' | sed 's/charset=CHARSET/charset=UTF-8/' | "
+                                "msgfilter --keep-header -o '" +
+                                po + "' sed -e '1s/^/«/' -e '$s/$/»/' && msgfmt -o '" +
+                                CataloguePath(locale, "zz") + "' '" + po + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Where a template text stands in text outside « »: the texts left in
+// English. Short and brand words are left out: they stand in names.
+std::vector<QString> EnglishLeftIn(const QString& text, const std::vector<QString>& english) {
+    QString rest = text;
+    rest.remove(QRegularExpression(QStringLiteral("«[^»]*»")));
+    std::vector<QString> found;
+    for (const QString& e : english) {
+        if (e.size() < 3 || e == QLatin1String("Plenova")) continue;
+        for (qsizetype at = rest.indexOf(e); at >= 0; at = rest.indexOf(e, at + 1)) {
+            const bool before = at == 0 || !rest[at - 1].isLetterOrNumber();
+            const qsizetype end = at + e.size();
+            const bool after = end == rest.size() || !rest[end].isLetterOrNumber();
+            if (before && after) {
+                found.push_back(e);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The window switched while open: every text into the other language and
+// back to exactly what it was; the choice saved.
+TEST(Language, TheOpenWindowSwitchesAndSwitchesBack) {
+    DataTreeFixture f;
+    const std::string program = f.dir.File("prog/plenova");
+    const std::string locale = f.dir.File("prog/locale");
+    WritePseudoCatalogue(locale, f.dir.File("zz.po"));
+    std::filesystem::create_directories(locale + "/de/LC_MESSAGES");
+    std::filesystem::copy_file(PLENOVA_LOCALE_DIR "/de/LC_MESSAGES/default.mo",
+                               CataloguePath(locale, "de"));
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    auto* command = new TLanguageCommand(w, program);
+    const std::map<std::string, QString> english = ShownTexts(w);
+    ASSERT_GT(english.size(), 100u);
+
+    command->Choose("zz");
+    const std::vector<QString> marked = TemplateTexts();
+    for (const auto& [where, text] : ShownTexts(w))
+        for (const QString& left : EnglishLeftIn(text, marked))
+            ADD_FAILURE() << "\"" << left.toStdString() << "\" left in English in \""
+                          << text.toStdString() << "\"";
+    EXPECT_EQ(command->Action()->text(), QStringLiteral("«Language»... (zz)"));
+
+    command->Choose("en");
+    const std::map<std::string, QString> back = ShownTexts(w);
+    for (const auto& [where, text] : english) {
+        const auto now = back.find(where);
+        EXPECT_TRUE(now != back.end() && now->second == text)
+            << "was \"" << text.toStdString() << "\", now \""
+            << (now == back.end() ? std::string("(gone)") : now->second.toStdString()) << "\"";
+    }
+
+    command->Choose("de");
+    EXPECT_EQ(FirstMenu(w), QStringLiteral("&Datei"));
+    EXPECT_EQ(command->Action()->text(), QStringLiteral("Sprache... (de German)"));
+    EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan abgeschlossen in")))
+        << w.StatusText().toStdString();
+    EXPECT_EQ(w.TargetList().itemText(w.TargetList().count() - 1), QStringLiteral("<CSV-Datei>"));
+    // Qt's own buttons speak it too.
+    QMessageBox box(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+    std::ifstream ini(f.ConfigPath());
+    const std::string stored((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_NE(stored.find("language=de"), std::string::npos) << stored;
+    f.Close();
+    SwitchInterfaceLanguage("en", program);
+}
+
+// A catalogue that names the GB command but not the TB one gives the TB
+// command the GB wording; "Colors..." is the translation of "Colors" with
+// the dots.
+TEST(Language, CommandCaptionsFollowTheirRules) {
+    WindowFixture f;
+    const std::string program = f.dir.File("prog/plenova");
+    const std::string locale = f.dir.File("prog/locale");
+    std::filesystem::create_directories(locale + "/yy/LC_MESSAGES");
+    WriteBytes(f.dir.File("yy.po"),
+               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+               "msgid \"Display GB values\"\nmsgstr \"Werte in GB anzeigen\"\n\n"
+               "msgid \"Colors\"\nmsgstr \"Farben\"\n");
+    ASSERT_EQ(std::system(
+                  ("msgfmt -o '" + CataloguePath(locale, "yy") + "' '" + f.dir.File("yy.po") + "'")
+                      .c_str()),
+              0);
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "switched while open" : "opened in it");
+        if (!live) SwitchInterfaceLanguage("yy", program);
+        TfrmPlenovaMain& w = f.Open();
+        if (live) TLanguageCommand(w, program).Choose("yy");
+        EXPECT_EQ(w.Action("actDisplayTB")->text(), QStringLiteral("Werte in TB anzeigen"));
+        EXPECT_EQ(w.Action("actColors")->text(), QStringLiteral("Farben..."));
+        f.Close();
+        SwitchInterfaceLanguage("en", program);
+    }
+}
+
+// The list: English first, built in; then each catalogue by its name, or
+// its code alone; the current one selected.
+TEST(Language, TheDialogListsEnglishAndEveryCatalogue) {
+    TfrmSelectLanguage dialog(nullptr);
+    dialog.SetupLanguages("xx", {"xx", "de", "pt_BR"});
+    auto& list = *dialog.findChild<QComboBox*>(QStringLiteral("cbLanguage"));
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("English (en)"), QStringLiteral("(xx)"),
+                                  QStringLiteral("Brazilian Portuguese (pt_BR)"),
+                                  QStringLiteral("German (de)")}));
+    EXPECT_EQ(dialog.SelectedLanguageCode(), "xx");
+    list.setCurrentIndex(3);
+    EXPECT_EQ(dialog.SelectedLanguageCode(), "de");
 }
 
 }  // namespace
