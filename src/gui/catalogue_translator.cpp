@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <algorithm>
 #include <cstdlib>
 
@@ -118,7 +119,11 @@ std::string InstallInterfaceLanguage(const std::string& storedCode, const std::s
 
 std::string SwitchInterfaceLanguage(const std::string& code, const std::string& executable) {
     gLanguageChosen = true;
-    return InstallLanguage(code, executable);
+    const std::string now = InstallLanguage(code, executable);
+    // The desktop's own texts (the names of file types) follow the default
+    // locale's language; numbers and dates keep the system's formats.
+    QLocale::setDefault(QLocale(QString::fromStdString(now)));
+    return now;
 }
 
 std::string CurrentInterfaceLanguage() {

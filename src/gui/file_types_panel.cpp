@@ -93,6 +93,11 @@ void TFileTypesPanel::ShowSort() {
                                view.SortDescending());
 }
 
+void TFileTypesPanel::Retranslate() {
+    FIcons.Associations().Redescribe();
+    Load();
+}
+
 void TFileTypesPanel::Load() {
     const TScanResult* result = FDocument.Result();
     if (!result || !FDocument.Tree()) {

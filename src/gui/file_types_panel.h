@@ -38,6 +38,9 @@ class TFileTypesPanel : public QObject {
 
     void ApplyState(const TWindowState& state, const TCommandLine& commandLine);
     void SaveState(TWindowState& state) const;
+    // The type names in the interface's language now in use, and the list
+    // loaded again with them.
+    void Retranslate();
 
   signals:
     void SelectExtensionsRequested(const QStringList& extensions);

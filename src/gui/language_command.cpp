@@ -10,6 +10,7 @@
 #include "app/language_names.h"
 #include "engine/diagnostic_log.h"
 #include "gui/catalogue_translator.h"
+#include "gui/file_types_panel.h"
 #include "gui/file_view_panel.h"
 #include "gui/folder_tree_panel.h"
 #include "gui/gui_text.h"
@@ -18,6 +19,7 @@
 #include "gui/main_window.h"
 #include "gui/scan_requests.h"
 #include "gui/target_list.h"
+#include "gui/tree_page.h"
 #include "gui/treemap_panel.h"
 
 namespace plenova {
@@ -40,6 +42,7 @@ void RefreshHeaders(QWidget& window) {
 void TranslateMainWindow(TfrmPlenovaMain& window, const std::function<void()>& switchLanguage) {
     RetranslateWidgetTexts(window, switchLanguage);
     RefreshHeaders(window);
+    window.TreeViewPage().Types().Retranslate();
     window.RefreshViews();
     window.Targets().Retranslate();
     window.Requests().UpdateDriveLabels();

@@ -30,6 +30,13 @@ void TFileAssociationDetails::GetFileIconsAndDescriptions() {
     }
 }
 
+void TFileAssociationDetails::Redescribe() {
+    FDescriptions.clear();
+    FIconNames.clear();
+    FCategories.clear();
+    GetFileIconsAndDescriptions();
+}
+
 void TFileAssociationDetails::Clear() {
     FExtensions.clear();
     FDescriptions.clear();

@@ -21,6 +21,8 @@ class TFileAssociationDetails {
     void AddFile(const QString& fileName);
     // Resolves every extension added since the last call, in order.
     void GetFileIconsAndDescriptions();
+    // Every description looked up again (the interface's language changed).
+    void Redescribe();
     // Forgets every extension with its description and icon.
     void Clear();
 

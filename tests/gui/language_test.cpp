@@ -16,8 +16,12 @@
 
 #include "app/language.h"
 #include "gui/catalogue_translator.h"
+#include "gui/file_type_list.h"
+#include "gui/file_type_model.h"
+#include "gui/file_types_panel.h"
 #include "gui/language_command.h"
 #include "gui/language_dialog.h"
+#include "gui/tree_page.h"
 #include "window_fixture.h"
 
 namespace plenova {
