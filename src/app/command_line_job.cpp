@@ -17,6 +17,8 @@
 #include "app/configuration.h"
 #include "app/elevation.h"
 #include "app/filter_settings.h"
+#include "app/language.h"
+#include "app/message_catalogue.h"
 #include "app/scan_session.h"
 #include "app/ui_module.h"
 #include "engine/diagnostic_log.h"
@@ -77,6 +79,15 @@ class TJob {
     void WriteFileTypes();
     void WriteTreemap();
     void PrintSummary();
+    // The interface's language for what an export writes (English without a
+    // catalogue).
+    std::function<QString(const QString&)> Translation() const {
+        return [catalogue = FCatalogue](const QString& english) {
+            const std::string* text = catalogue ? catalogue->Find(english.toStdString()) : nullptr;
+            return text ? QString::fromStdString(*text) : english;
+        };
+    }
+
     std::u16string OutputName(const std::string& option) const {
         return ExpandFileNameTemplate(BytesToUtf16(FCl.Text(option)), FLocalStart);
     }
@@ -92,6 +103,8 @@ class TJob {
     TScanSession FSession;
     TFolderTree FTree;
     TSizeFormat FFormat;
+    // The interface's language, for the texts an export writes (its titles).
+    std::shared_ptr<const TMessageCatalogue> FCatalogue;
     int FStatus = kExitSuccess;
     bool FProgressShown = false;
 };
@@ -112,6 +125,8 @@ int TJob::Run() {
     FFormat.unit = TSizeUnit::Dynamic;
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
     FFormat.locale = QLocale::c();
+    FCatalogue =
+        StartCatalogue(FConfig.Ini().ReadString(kMainSection, "Language", ""), SelfExecutable());
     FFilterSettings = CommandLineFilters(FCl, true);
     FFilters.fullpath = FFilterSettings.matchPath;
     ParseFilter(FFilterSettings.include, FFilters.include, FFilters.fullpath);
@@ -277,6 +292,7 @@ void TJob::WriteExport() {
     context.TreeDecimals = FConfig.DecimalPlaces();
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
     context.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
+    context.translate = Translation();
     const std::u16string name = OutputName("export");
     try {
         const TFileList none;
@@ -296,7 +312,7 @@ void TJob::WriteFileTypes() {
     view.Load(summary, fass);
     view.SetSortByOption(FCl.Integer("sortbyfiletypes"), fass);
     try {
-        ExportFileTypes(OutputName("exportfiletypes"), view, fass);
+        ExportFileTypes(OutputName("exportfiletypes"), view, fass, Translation());
     } catch (const std::exception& e) {
         Error("cannot write the file types: " + FailureText(e, "write the file types"));
         FStatus = kExitFailure;

@@ -1,7 +1,11 @@
 #include "app/language.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+
+#include "app/message_catalogue.h"
+#include "engine/diagnostic_log.h"
 
 namespace plenova {
 
@@ -71,6 +75,33 @@ std::string DefaultLanguageCode(const std::vector<std::string>& available,
     for (const std::string& code : available)
         if (code.rfind(two + "_", 0) == 0) return code;
     return "en";
+}
+
+std::shared_ptr<const TMessageCatalogue> StartCatalogue(const std::string& storedCode,
+                                                        const std::string& executable) {
+    const std::string folder = LocaleFolder(executable);
+    const std::string code = StartLanguageCode(storedCode, CatalogueCodes(folder));
+    if (code == "en") return nullptr;
+    std::string failure;
+    auto catalogue = TMessageCatalogue::Load(CataloguePath(folder, code), failure);
+    if (!catalogue) {
+        WriteLogLine("Catalogue of " + code + " left out: " + failure);
+        return nullptr;
+    }
+    return std::make_shared<const TMessageCatalogue>(std::move(*catalogue));
+}
+
+std::string StartLanguageCode(const std::string& storedCode,
+                              const std::vector<std::string>& available) {
+    const std::string fallback =
+        DefaultLanguageCode(available, [](const char* name) { return std::getenv(name); });
+    WriteLogLine("DefaultLanguageCode=" + fallback);
+    const bool known = IsLanguageCode(storedCode) &&
+                       std::find(available.begin(), available.end(), storedCode) != available.end();
+    if (storedCode == "en" || known) return storedCode;
+    if (!storedCode.empty())
+        WriteLogLine("Language " + storedCode + " has no catalogue: " + fallback + " instead");
+    return fallback;
 }
 
 }  // namespace plenova

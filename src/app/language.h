@@ -3,11 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plenova {
+
+class TMessageCatalogue;
 
 // Letters and digits with at most one "_" part ("de", "pt_BR", "zh_CHS");
 // anything else (a path, "../x", "de-DE") is no code and means English.
@@ -27,5 +30,15 @@ std::vector<std::string> CatalogueCodes(const std::string& localeFolder);
 // code, else one starting with it + "_"; else "en".
 std::string DefaultLanguageCode(const std::vector<std::string>& available,
                                 const std::function<const char*(const char*)>& environment);
+
+// The language a start speaks: the stored code when it has a catalogue (or
+// is "en"), else the environment's default. Each step goes to the log.
+std::string StartLanguageCode(const std::string& storedCode,
+                              const std::vector<std::string>& available);
+
+// The catalogue of the start's language beside executable; none for English
+// or when it is missing or damaged (logged: the texts stay English).
+std::shared_ptr<const TMessageCatalogue> StartCatalogue(const std::string& storedCode,
+                                                        const std::string& executable);
 
 }  // namespace plenova

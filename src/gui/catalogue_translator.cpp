@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <algorithm>
-#include <cstdlib>
 
 #include "app/language.h"
 #include "engine/diagnostic_log.h"
@@ -71,10 +69,6 @@ std::string InstallLanguage(const std::string& code, const std::string& executab
     return gCurrentLanguage;
 }
 
-bool HasCatalogue(const std::vector<std::string>& codes, const std::string& code) {
-    return IsLanguageCode(code) && std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 }  // namespace
 
 TCatalogueTranslator::TCatalogueTranslator(TMessageCatalogue catalogue, QObject* parent)
@@ -104,16 +98,8 @@ QString TCatalogueTranslator::EnglishOf(const QString& translated) const {
 }
 
 std::string InstallInterfaceLanguage(const std::string& storedCode, const std::string& executable) {
-    const std::string folder = LocaleFolder(executable);
-    const std::vector<std::string> codes = CatalogueCodes(folder);
-    const std::string fallback =
-        DefaultLanguageCode(codes, [](const char* name) { return std::getenv(name); });
-    WriteLogLine("DefaultLanguageCode=" + fallback);
-    std::string code = fallback;
-    if (storedCode == "en" || HasCatalogue(codes, storedCode))
-        code = storedCode;
-    else if (!storedCode.empty())
-        WriteLogLine("Language " + storedCode + " has no catalogue: " + fallback + " instead");
+    const std::string code =
+        StartLanguageCode(storedCode, CatalogueCodes(LocaleFolder(executable)));
     return InstallLanguage(code, executable);
 }
 

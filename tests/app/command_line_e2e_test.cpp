@@ -136,6 +136,53 @@ TEST(CommandLineJob, ExportsReadBackAndOptions) {
     EXPECT_FALSE(none.out.empty());  // the totals, as without a job
 }
 
+// An export's titles speak the stored language, else the environment's;
+// the result file reads back the same whatever its titles say.
+TEST(CommandLineJob, TitlesInTheInterfacesLanguage) {
+    TempFolder dir;
+    MakeTree(dir.path / "tree");
+    struct Case {
+        const char* stored;  // the Language key, nullptr: none
+        const char* environment;
+        const char* titles;
+    };
+    const Case cases[] = {
+        {"de", "LANGUAGE=",
+         "\xEF\xBB\xBF"
+         "Dateiname,Größe,Belegt,Geändert,Attribute,Dateien,Ordner"},
+        {nullptr, "LANGUAGE=de_AT:de",
+         "\xEF\xBB\xBF"
+         "Dateiname,Größe,Belegt"},
+        {"en", "LANGUAGE=de",
+         "\xEF\xBB\xBF"
+         "File Name,Size,Allocated,Modified,Attributes"},
+        {"xx", "LANGUAGE=",
+         "\xEF\xBB\xBF"
+         "File Name,Size,Allocated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        fs::create_directories(dir.path / ".config");
+        WriteBytes(dir.File(".config/Plenova3.ini"),
+                   c.stored ? std::string("[frmPlenovaMain]\nLanguage=") + c.stored + "\n" : "");
+        const TRun run =
+            RunPlenova({dir.File("tree"), "--summary=bytes", "--export=" + dir.File("t.csv"),
+                        "--exportfiletypes=" + dir.File("types.csv")},
+                       dir, {{c.environment}});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string csv = ReadBytes(dir.File("t.csv"));
+        EXPECT_EQ(csv.rfind(c.titles, 0), 0u) << csv.substr(0, csv.find('\n'));
+        const TRun again = RunPlenova({dir.File("t.csv"), "--summary=bytes"}, dir);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(Summary(again.out).begin()->second.size, Summary(run.out).begin()->second.size);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("types.csv"))
+                  .rfind("\xEF\xBB\xBF"
+                         "Extension,File Type",
+                         0),
+              0u);
+}
+
 TEST(CommandLineJob, TreemapImageGrayOnlyForOne) {
     TempFolder dir;
     MakeTree(dir.path / "tree");
