@@ -7,7 +7,8 @@
 # Filter in path mode); a folder of 100,000 files whose group node is opened;
 # a result file of 1,000,000 records with 10,000 extensions whose file types
 # are filled, sorted by type name, and whose 300,000 ".log" files are
-# selected; the treemap panel (hover, click, zoom, redraws, outlines, image
+# selected; the languages and the look (catalogue load, a live language
+# switch, a theme switch, the update check's GUI stalls); the treemap panel (hover, click, zoom, redraws, outlines, image
 # export); and a dump of 2,000,000 records drawn without stalling the window. The window's
 # memory for a result is set beside the job's for the same target (the job
 # holds the same stores without a window). Last, on a virtual display, the
@@ -47,6 +48,10 @@ run "$wide" --wide
 types="$data/types-1M.csv"
 [ -f "$types" ] || python3 "$(dirname "$0")/window/make_types_csv.py" "$types"
 run "$types" --types
+# The languages and the look on the 1,000,000-record window: a 2,000-text
+# catalogue, the open window put into German and back, the theme switched,
+# and the GUI's longest stall during an update check against a local server.
+"$build/bench/window-bench" "$dump" --settings 2>/dev/null | sed -n '/^Settings/,$p'
 # A dump of 2,000,000 records (made by the benchmark when missing): the scan,
 # the load and the treemap drawn on a worker.
 "$build/bench/window-bench" "$data/synthetic-2M.mft" --large 2000000 2>/dev/null

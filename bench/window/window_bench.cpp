@@ -6,6 +6,7 @@
 // --wide: TARGET holds one folder of many files; its group node is expanded.
 // --types: TARGET holds many extensions, ".log" among them; the file types
 // are filled, sorted and selected.
+// --settings: catalogue, language switch, theme switch and update check.
 // --live: TARGET is a folder; files are written into it and removed while
 // the window follows (the benchmark runs in a mount namespace of its own
 // when root, and then also mounts to time a rebuild of the target list).
@@ -39,6 +40,7 @@
 #include "window/bench_support.h"
 #include "window/file_view_figures.h"
 #include "window/live_figures.h"
+#include "window/settings_figures.h"
 #include "window/shell_figures.h"
 #include "window/treemap_figures.h"
 
@@ -85,9 +87,9 @@ double Timed(TfrmPlenovaMain& window, Action action) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: window-bench TARGET [--wide|--types|--shell|--live|--large [RECORDS]]\n");
+        std::fprintf(stderr,
+                     "usage: window-bench TARGET [--wide|--types|--shell|--live|--settings|--large "
+                     "[RECORDS]]\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -154,6 +156,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "--live") {
         MeasureLiveResults(window, stalls, target, privateMounts);
+        return 0;
+    }
+    if (mode == "--settings") {
+        const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+        MeasureSettings(window, configuration,
+                        (self.parent_path().parent_path() / "src" / "plenova").string(),
+                        PLENOVA_SOURCE_DIR "/tests/app/update_server.py");
         return 0;
     }
     if (mode == "--types") {

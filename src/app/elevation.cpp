@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/elevated_start.h"
+
 namespace plenova {
 
 namespace {
@@ -52,6 +54,8 @@ std::vector<std::string> WindowRelaunchCommand(const std::string& self,
                              "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"})
         if (const char* value = std::getenv(name))
             command.push_back(std::string(name) + "=" + value);
+    // The new window says when it is up (the asking one closes only then).
+    command.push_back(std::string(kAnnounceVariable) + "=1");
     const auto program = ElevatedArguments(self, arguments);
     command.insert(command.end(), program.begin(), program.end());
     return command;

@@ -21,8 +21,9 @@ std::vector<std::string> ElevatedArguments(const std::string& self,
 bool CanRelaunchElevated();
 
 // The window's relaunch: pkexec starts "env" with the display variables of
-// this session (pkexec clears the environment), then the program. Without
-// them the relaunched window could not open.
+// this session (pkexec clears the environment) and the request to say when
+// the window is up, then the program. Without them the relaunched window
+// could not open.
 std::vector<std::string> WindowRelaunchCommand(const std::string& self,
                                                const std::vector<std::string>& arguments);
 

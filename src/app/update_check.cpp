@@ -12,10 +12,13 @@
 namespace plenova {
 
 TUpdateCheck::TUpdateCheck(QObject* parent, TUpdateCheckLimits limits)
-    : QObject(parent), FLimits(limits), FManager(new QNetworkAccessManager(this)) {
+    : QObject(parent),
+      FLimits(limits),
+      FManager(new QNetworkAccessManager(this)),
+      FDeadline(new QTimer(this)) {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    FDeadline.setSingleShot(true);
-    connect(&FDeadline, &QTimer::timeout, this, [this] {
+    FDeadline->setSingleShot(true);
+    connect(FDeadline, &QTimer::timeout, this, [this] {
         Fail("no answer within " +
              std::to_string(
                  std::chrono::duration_cast<std::chrono::seconds>(FLimits.whole).count()) +
@@ -47,7 +50,7 @@ void TUpdateCheck::Start(const std::string& address, bool interactive) {
     FReply = FManager->get(request);
     connect(FReply, &QNetworkReply::readyRead, this, &TUpdateCheck::Read);
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::Done);
-    FDeadline.start(FLimits.whole);
+    FDeadline->start(FLimits.whole);
 }
 
 std::string TUpdateCheck::TooLarge() const {
@@ -70,7 +73,7 @@ void TUpdateCheck::Fail(const std::string& error) {
 void TUpdateCheck::Done() {
     QNetworkReply* reply = FReply;
     if (!reply) return;
-    FDeadline.stop();
+    FDeadline->stop();
     FReply = nullptr;
     reply->deleteLater();
     TUpdateCheckResult result;

@@ -1,5 +1,5 @@
-// One request to the update server, asynchronous on the thread that made it
-// (the window's): the system proxy, at most five redirects and never to a
+// One request to the update server, asynchronous on the thread the check
+// lives in (the window keeps it on a thread of its own): the system proxy, at most five redirects and never to a
 // less safe scheme (nor to any but http and https), only a 2xx answer, at most 64 KiB in at most 30
 // s. Nothing it receives is run or downloaded beyond that answer.
 #pragma once
@@ -52,9 +52,11 @@ class TUpdateCheck : public QObject {
     QNetworkAccessManager* FManager;
     QPointer<QNetworkReply> FReply;
     QByteArray FBody;
-    QTimer FDeadline;
+    QTimer* FDeadline;  // a child: it moves with the check to another thread
     bool FInteractive = false;
     std::string FError;
 };
 
 }  // namespace plenova
+
+Q_DECLARE_METATYPE(plenova::TUpdateCheckResult)

@@ -52,7 +52,7 @@ void TranslateMainWindow(TfrmPlenovaMain& window, const std::function<void()>& s
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (TLanguageCommand* command : window.findChildren<TLanguageCommand*>())
         command->UpdateCaption();
-    window.TreemapPanel().Redraw(false, true);
+    window.TreemapPanel().RedrawLabels();
 }
 
 TLanguageCommand::TLanguageCommand(TfrmPlenovaMain& window, std::string executable)

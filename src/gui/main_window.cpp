@@ -26,6 +26,7 @@
 #include "gui/detached_process.h"
 #include "gui/drive_arrival.h"
 #include "gui/dump_command.h"
+#include "gui/elevation_panel.h"
 #include "gui/export_commands.h"
 #include "gui/file_items_mime.h"
 #include "gui/file_manager_menus_option.h"
@@ -108,6 +109,11 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     connect(FMenusOption, &TFileManagerMenusOption::Toggled, this, [this] { SaveSettings(); });
     FUpdate = new TUpdatePanel(this, FConfig);
     layout->insertWidget(0, FUpdate->Widget());
+    FElevation = new TElevationPanel(this, FStart.commandLine.Arguments());
+    layout->insertWidget(0, FElevation->Widget());
+    addActions({FElevation->RestartAction(), FElevation->AlwaysAction()});
+    if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile")))
+        file->insertAction(FActions.resetConfig, FElevation->RestartAction());
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
         options->addActions({FUpdate->CheckOption(), FUpdate->CheckNow()});
     connect(FUpdate, &TUpdatePanel::OptionToggled, this, [this] { SaveSettings(); });
@@ -116,7 +122,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     auto* language = new TLanguageCommand(*this, SelfExecutable());
     addAction(language->Action());
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
-        options->addActions({tweaks->Action(), language->Action()});
+        options->addActions({tweaks->Action(), language->Action(), FElevation->AlwaysAction()});
     FLive = new TLiveResults(*FDocument, FConfig.MonitorFileSystemForChanges(), this);
     connect(FLive, &TLiveResults::StatusText, FTop, &TTopPanel::SetStatus);
     FRequests = new TScanRequests({*FDocument, *FTargets, *FTop, *FFilter, *FSelectMultiple,

@@ -45,6 +45,7 @@ class TTopPanel;
 class TTreePage;
 class TTreemapPanel;
 class TTreemapWidget;
+class TElevationPanel;
 class TUpdatePanel;
 class TfrmSelectMultiple;
 
@@ -161,6 +162,7 @@ class TfrmPlenovaMain : public QMainWindow {
     TScanRequests* FRequests = nullptr;
     TItemCommands* FItems = nullptr;
     TFileManagerMenusOption* FMenusOption = nullptr;
+    TElevationPanel* FElevation = nullptr;
     TUpdatePanel* FUpdate = nullptr;
     TLiveResults* FLive = nullptr;
     TExportCommands* FExports = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/diagnostic_log.h"
 #include "gui/catalogue_translator.h"
 #include "gui/detached_process.h"
+#include "gui/elevation_panel.h"
 #include "gui/file_list_view.h"
 #include "gui/file_manager_menus_option.h"
 #include "gui/file_type_list.h"
@@ -50,6 +51,7 @@ void TfrmPlenovaMain::ApplyRestoredState() {
     FFileView->ApplyState(FState, cl);
     FFilter->ApplyState(FState);
     FUpdate->ApplyState(FState);
+    FElevation->ApplyState(FState);
     FFontHeight = FState.fontheight;
     TreePanel().View().SetFontHeight(FFontHeight);
     FFileView->View().SetFontHeight(FFontHeight);
@@ -71,6 +73,7 @@ TWindowState TfrmPlenovaMain::CurrentWindowState() {
     FFileView->SaveState(state);
     FFilter->SaveState(state);
     FUpdate->SaveState(state);
+    FElevation->SaveState(state);
     state.pageindex = FPages->currentIndex();
     state.geometry = saveGeometry().toHex().toStdString();
     state.formWidth = width() * 96 / std::max(1, logicalDpiX());

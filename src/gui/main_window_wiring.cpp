@@ -11,6 +11,7 @@
 #include "engine/diagnostic_log.h"
 #include "gui/detached_process.h"
 #include "gui/dump_command.h"
+#include "gui/elevation_panel.h"
 #include "gui/export_commands.h"
 #include "gui/file_list_view.h"
 #include "gui/file_type_list.h"
@@ -99,7 +100,11 @@ void TfrmPlenovaMain::ConnectPanels() {
     connect(FFileView, &TFileViewPanel::HistoryChanged, this, Guarded([this] { SaveHistories(); }));
     connect(FFilter, &TFilterPanel::HistoryChanged, this, Guarded([this] { SaveHistories(); }));
     connect(FRequests, &TScanRequests::CaptionChanged, this, &QWidget::setWindowTitle);
-    connect(FRequests, &TScanRequests::Relaunched, this, &QWidget::close);
+    connect(FRequests, &TScanRequests::RelaunchRequested, FElevation, &TElevationPanel::Restart);
+    connect(FElevation, &TElevationPanel::Relaunched, this, &QWidget::close);
+    connect(FElevation, &TElevationPanel::OptionToggled, this, [this] { SaveSettings(); });
+    connect(FTargets, &TTargetList::DrivesChanged, FElevation,
+            [this] { FElevation->TargetsChanged(FTargets->Entries()); });
     connect(FRequests, &TScanRequests::SettingsChanged, this,
             Guarded([this] { FlushConfiguration(); }));
     connect(FRequests, &TScanRequests::ResultShown, this, [this] {

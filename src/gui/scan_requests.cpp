@@ -185,14 +185,7 @@ void TScanRequests::OfferRelaunch(const std::string& device) {
                    TMsgDlgType::Confirmation,
                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    std::vector<std::string> arguments = {device};
-    for (const std::string& a : FParts.commandLine.Arguments())
-        if (a.rfind("--", 0) == 0 || a.rfind('/', 0) == 0) arguments.push_back(a);
-    const auto command = WindowRelaunchCommand(SelfExecutable(), arguments);
-    QStringList args;
-    for (size_t i = 1; i < command.size(); ++i)
-        args << QString::fromStdString(command[i]);
-    if (StartDetached(QString::fromStdString(command[0]), args)) emit Relaunched();
+    emit RelaunchRequested(device);
 }
 
 std::optional<TScanRequests::TRequest> TScanRequests::ResolveMultiple(TInitiator initiator) {

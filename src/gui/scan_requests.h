@@ -80,8 +80,9 @@ class TScanRequests : public QObject {
 
   signals:
     void CaptionChanged(const QString& caption);
-    // The user agreed to start again with access to a device: the window ends.
-    void Relaunched();
+    // The user agreed to start again with access to device (the window
+    // closes once the new one is up).
+    void RelaunchRequested(const std::string& device);
     // A scan's result has been shown.
     void ResultShown();
     // The user's folders changed in the multiple-targets dialog.

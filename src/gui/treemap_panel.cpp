@@ -276,6 +276,14 @@ bool TTreemapPanel::CanDraw() const {
 }
 
 void TTreemapPanel::Redraw(bool recalc, bool force) {
+    Draw(recalc, force, false);
+}
+
+void TTreemapPanel::RedrawLabels() {
+    Draw(false, true, true);
+}
+
+void TTreemapPanel::Draw(bool recalc, bool force, bool offThread) {
     if (FDocument.Mode() == TWindowMode::Drawing) {
         // Asked again while a drawing is made: once it is shown.
         FPending.emplace(FPending ? FPending->first || recalc : recalc,
@@ -297,7 +305,7 @@ void TTreemapPanel::Redraw(bool recalc, bool force) {
     options.Height = static_cast<int>(std::lround(size.height() * ratio));
     options.Dpi = static_cast<int>(std::lround(options.Dpi * ratio));
     options.LabelFontPixels = static_cast<int>(std::lround(options.LabelFontPixels * ratio));
-    if (LargestStore() > FWorkerRecords) {
+    if (offThread || LargestStore() > FWorkerRecords) {
         StartWorker(options, Shading());
         return;
     }

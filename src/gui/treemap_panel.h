@@ -44,6 +44,10 @@ class TTreemapPanel : public QWidget {
     // Draws the treemap when it is out of date: recalc after a new result,
     // force after a change of what it shows; otherwise only for a new size.
     void Redraw(bool recalc, bool force);
+    // The labels in the language now in use: drawn again on the worker
+    // whatever the tree's size (a switch of language does not wait for it),
+    // the shown drawing staying until then.
+    void RedrawLabels();
     TTreemapWidget& Widget() const { return *FWidget; }
     TNodeId Root() const { return FRoot; }
     const TTreemapColours& Colours() const { return FColours; }
@@ -92,6 +96,7 @@ class TTreemapPanel : public QWidget {
     size_t LargestStore() const;
     void Show(TTreemapResult drawing);
     void ShowSelection();
+    void Draw(bool recalc, bool force, bool offThread);
     void StartWorker(TTreemapOptions options, const TShading& shading);
     void OnWorkerDone(const QString& error);
     void Drop();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 
 #include "engine/diagnostic_log.h"
 #include "engine/local_time.h"
@@ -36,7 +37,8 @@ TUpdatePanel::TUpdatePanel(QWidget* window, TConfiguration& config, TUpdateCheck
     : QObject(window),
       FWindow(window),
       FConfig(config),
-      FCheck(new TUpdateCheck(this, limits)),
+      FNetwork(new QThread(this)),
+      FCheck(new TUpdateCheck(nullptr, limits)),
       FPanel(new QFrame(window)),
       FText(new QLabel(FPanel)),
       FCheckOption(new QAction(Tr("Check for updates"), this)),
@@ -66,7 +68,21 @@ TUpdatePanel::TUpdatePanel(QWidget* window, TConfiguration& config, TUpdateCheck
     // Toggling saves; it sends nothing.
     connect(FCheckOption, &QAction::triggered, this, &TUpdatePanel::OptionToggled);
     connect(FCheckNow, &QAction::triggered, this, [this] { CheckForUpdates(true, true); });
+    qRegisterMetaType<TUpdateCheckResult>();
+    FNetwork->setObjectName(QStringLiteral("updateCheck"));
+    FCheck->moveToThread(FNetwork);
+    connect(FNetwork, &QThread::finished, FCheck, &QObject::deleteLater);
+    // Queued: the answer is read on the window's thread.
     connect(FCheck, &TUpdateCheck::Finished, this, &TUpdatePanel::Answered);
+}
+
+TUpdatePanel::~TUpdatePanel() {
+    if (!FNetwork->isRunning()) {
+        delete FCheck;
+        return;
+    }
+    FNetwork->quit();  // the check goes with the thread's end
+    FNetwork->wait();
 }
 
 QWidget* TUpdatePanel::Widget() const {
@@ -103,7 +119,10 @@ void TUpdatePanel::CheckForUpdates(bool force, bool interactive) {
     }
     SaveDay(today);
     WriteLogLine("Update check: " + address);
-    FCheck->Start(address, interactive);
+    if (!FNetwork->isRunning()) FNetwork->start();
+    QMetaObject::invokeMethod(
+        FCheck, [check = FCheck, address, interactive] { check->Start(address, interactive); },
+        Qt::QueuedConnection);
 }
 
 void TUpdatePanel::SaveDay(int day) {

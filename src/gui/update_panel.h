@@ -1,7 +1,9 @@
 // The update check in the window: the two Options actions, the daily and the
 // asked-for check, and the strip at the top of the window that announces a
 // newer version. The server comes from the `UpdateServer` setting (empty,
-// the default: no check is ever sent).
+// the default: no check is ever sent). The request runs on a thread of its
+// own, started with the first check: setting up the network (its TLS and
+// proxy libraries) does not hold up the window.
 #pragma once
 
 #include <QObject>
@@ -14,6 +16,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QThread;
 class QWidget;
 
 namespace plenova {
@@ -22,6 +25,8 @@ class TUpdatePanel : public QObject {
     Q_OBJECT
   public:
     TUpdatePanel(QWidget* window, TConfiguration& config, TUpdateCheckLimits limits = {});
+    // A request still running is given up; its thread ends.
+    ~TUpdatePanel() override;
 
     // panUpdate: hidden until a newer version is announced.
     QWidget* Widget() const;
@@ -50,7 +55,8 @@ class TUpdatePanel : public QObject {
 
     QWidget* FWindow;
     TConfiguration& FConfig;
-    TUpdateCheck* FCheck;
+    QThread* FNetwork;     // the check's thread, started with the first check
+    TUpdateCheck* FCheck;  // lives in FNetwork
     QFrame* FPanel;
     QLabel* FText;
     QAction* FCheckOption;

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "app/configuration.h"
+#include "app/elevated_start.h"
 #include "app/elevation.h"
 #include "app/run_mode.h"
 #include "engine/diagnostic_log.h"
@@ -41,17 +43,25 @@ class TPlenovaApplication : public QApplication {
     }
 };
 
-// --admin: a process that cannot read devices starts again through pkexec
-// and ends; without pkexec the window opens as it is.
-bool RelaunchedElevated(const TCommandLine& cl) {
-    if (!cl.Flag("admin") || cl.Flag("runningas") || ::geteuid() == 0 || !CanRelaunchElevated())
+// --admin, or "Always Run as Administrator": a process that cannot read
+// devices starts again through pkexec and ends once the new window is up.
+// Without pkexec, or when the password prompt is declined, the window opens
+// as it is.
+bool RelaunchedElevated(const TCommandLine& cl, bool runAsAdmin) {
+    if (!(cl.Flag("admin") || runAsAdmin) || cl.Flag("runningas") || ::geteuid() == 0 ||
+        !CanRelaunchElevated())
         return false;
-    const auto command = WindowRelaunchCommand(SelfExecutable(), cl.Arguments());
-    QStringList arguments;
-    for (size_t i = 1; i < command.size(); ++i)
-        arguments << QString::fromStdString(command[i]);
     WriteLogLine("Relaunching through pkexec");
-    return StartDetached(QString::fromStdString(command[0]), arguments);
+    std::string failure;
+    const int output =
+        StartWithOutputPipe(WindowRelaunchCommand(SelfExecutable(), cl.Arguments()), failure);
+    if (output < 0) {
+        WriteLogLine("The relaunch could not start: " + failure);
+        return false;
+    }
+    if (WaitForWindowUp(output)) return true;
+    WriteLogLine("The relaunched window did not come up (the password prompt declined?)");
+    return false;
 }
 
 }  // namespace
@@ -63,8 +73,14 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     // A screenshot needs no screen: it is drawn offscreen when there is none.
     if (!cl.Text("screenshot").empty() && !WindowPlatformAvailable({}))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TConfigLocation location =
+        GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
+    for (const std::string& line : location.log)
+        WriteLogLine(line);
+    WriteLogLine("Config File: " + location.path);
+    TConfiguration config = TConfiguration::Load(location);
     // Before the toolkit opens a display the relaunched process will open.
-    if (RelaunchedElevated(cl)) return 0;
+    if (RelaunchedElevated(cl, config.RunAsAdmin())) return 0;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
         WriteLogLine("Qt: " + message.toStdString());
     });
@@ -76,12 +92,6 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     QGuiApplication::setDesktopFileName(QStringLiteral("plenova"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("plenova"), QIcon(QStringLiteral(":/icons/plenova.png"))));
-    const TConfigLocation location =
-        GetConfigFilePath(ProcessConfigInputs(cl.Text("configfolder")));
-    for (const std::string& line : location.log)
-        WriteLogLine(line);
-    WriteLogLine("Config File: " + location.path);
-    TConfiguration config = TConfiguration::Load(location);
     InstallInterfaceLanguage(config.Ini().ReadString(kMainSection, "Language", ""),
                              SelfExecutable());
     SetupPlenovaTheme(config.UiTheme(), config.ClassicTheme());
@@ -95,6 +105,8 @@ int RunWindow(int& argc, char** argv, const TCommandLine& cl) {
     {
         TfrmPlenovaMain window({cl, location.path, cl.Text("screenshot")}, config);
         window.show();
+        // A window started through pkexec tells the one that asked for it.
+        QTimer::singleShot(0, [] { AnnounceWindowUp(); });
         app.exec();
         status = window.ExitCode();
     }

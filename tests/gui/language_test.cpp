@@ -179,10 +179,16 @@ TEST(Language, TheOpenWindowSwitchesAndSwitchesBack) {
                                CataloguePath(locale, "de"));
     TfrmPlenovaMain& w = f.OpenScanned({f.data});
     auto* command = new TLanguageCommand(w, program);
+    // The treemap's labels are drawn again on a worker; its status passes.
+    auto choose = [&](const char* code) {
+        command->Choose(code);
+        ASSERT_TRUE(
+            testing::WaitUntil([&] { return w.Document().Mode() != TWindowMode::Drawing; }));
+    };
     const std::map<std::string, QString> english = ShownTexts(w);
     ASSERT_GT(english.size(), 100u);
 
-    command->Choose("zz");
+    choose("zz");
     const std::vector<QString> marked = TemplateTexts();
     for (const auto& [where, text] : ShownTexts(w))
         for (const QString& left : EnglishLeftIn(text, marked))
@@ -190,7 +196,7 @@ TEST(Language, TheOpenWindowSwitchesAndSwitchesBack) {
                           << text.toStdString() << "\"";
     EXPECT_EQ(command->Action()->text(), QStringLiteral("«Language»... (zz)"));
 
-    command->Choose("en");
+    choose("en");
     const std::map<std::string, QString> back = ShownTexts(w);
     for (const auto& [where, text] : english) {
         const auto now = back.find(where);
@@ -199,7 +205,7 @@ TEST(Language, TheOpenWindowSwitchesAndSwitchesBack) {
             << (now == back.end() ? std::string("(gone)") : now->second.toStdString()) << "\"";
     }
 
-    command->Choose("de");
+    choose("de");
     EXPECT_EQ(FirstMenu(w), QStringLiteral("&Datei"));
     EXPECT_EQ(command->Action()->text(), QStringLiteral("Sprache... (de German)"));
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan abgeschlossen in")))

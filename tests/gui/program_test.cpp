@@ -77,36 +77,46 @@ TEST(Program, NoDisplayPrintsTheTotals) {
 }
 
 // --admin in a process that cannot read devices starts the program again
-// through pkexec, with the display variables (pkexec clears the environment)
-// and the relaunch marker, and ends without a window.
+// through pkexec, with the display variables (pkexec clears the environment),
+// the request to say when its window is up and the relaunch marker, and ends
+// once the new window says so; a declined password prompt (pkexec's 126,
+// nothing said) opens the window here instead.
 TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs the program as another user";
     testing::TempFolder dir;
     std::filesystem::permissions(dir.path, std::filesystem::perms::all);
     std::filesystem::create_directories(dir.path / "bin");
-    const std::string recorded = dir.File("pkexec-args");
-    testing::WriteBytes(dir.File("bin/pkexec"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + recorded +
-                                                    ".part && mv " + recorded + ".part " +
-                                                    recorded + "\n");
-    std::filesystem::permissions(dir.File("bin/pkexec"), std::filesystem::perms::all);
+    const std::string recorded = dir.File("pkexec-args"), shot = dir.File("shot.png");
     const std::string self = std::filesystem::canonical(PLENOVA_BINARY).string();
     const std::string config = "--configfolder=" + dir.File("config");
-    const std::string command = "cd '" + dir.path.string() +
-                                "' && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
-                                "PATH='" +
-                                dir.File("bin") +
-                                ":/usr/bin:/bin' DISPLAY=:97 "
-                                "QT_QPA_PLATFORM=offscreen '" +
-                                self + "' /tmp --admin '" + config + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (int i = 0; i < 100 && !std::filesystem::exists(recorded); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::vector<std::string> lines;
-    std::istringstream in(testing::ReadBytes(recorded));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"env", "DISPLAY=:97", "QT_QPA_PLATFORM=offscreen",
-                                               self, "/tmp", "--admin", config, "--runningas"}));
+    for (const bool declined : {false, true}) {
+        SCOPED_TRACE(declined ? "declined" : "accepted");
+        std::filesystem::remove(recorded);
+        std::filesystem::remove(shot);
+        testing::WriteBytes(dir.File("bin/pkexec"),
+                            "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + recorded + "\n" +
+                                (declined ? "exit 126\n" : "echo 'plenova: window up'\n"));
+        std::filesystem::permissions(dir.File("bin/pkexec"), std::filesystem::perms::all);
+        const std::string command =
+            "cd '" + dir.path.string() +
+            "' && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
+            "PATH='" +
+            dir.File("bin") +
+            ":/usr/bin:/bin' DISPLAY=:97 "
+            "QT_QPA_PLATFORM=offscreen '" +
+            self + "' /tmp --admin '--screenshot=" + shot + "' '" + config + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::vector<std::string> lines;
+        std::istringstream in(testing::ReadBytes(recorded));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"env", "DISPLAY=:97", "QT_QPA_PLATFORM=offscreen",
+                                            "PLENOVA_ANNOUNCE_WINDOW=1", self, "/tmp", "--admin",
+                                            "--screenshot=" + shot, config, "--runningas"}));
+        // Only the window of the declined relaunch was shown (and saved).
+        EXPECT_EQ(std::filesystem::exists(shot), declined);
+    }
 }
 
 }  // namespace
