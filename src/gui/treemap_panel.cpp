@@ -1,5 +1,7 @@
 #include "gui/treemap_panel.h"
 
+#include <QWindow>
+
 #include <cmath>
 
 #include <QAccessible>
@@ -291,6 +293,7 @@ void TTreemapPanel::Draw(bool recalc, bool force, bool offThread) {
         return;
     }
     UpdateZoomButtons();
+    WatchScreen();
     if (!CanDraw()) return;
     const QSize size = FWidget->size();
     if (size.width() < 1 || size.height() < 1) return;
@@ -312,6 +315,19 @@ void TTreemapPanel::Draw(bool recalc, bool force, bool offThread) {
     QImage reuse = FWidget->TakeImage();
     options.Reuse = &reuse;
     Show(DrawTreemap(*FDocument.Tree(), FColours, Shading(), options));
+}
+
+// The drawing is made in the screen's pixels: on a screen of another scale
+// it is made again (the tiles, borders and labels at that scale).
+void TTreemapPanel::WatchScreen() {
+    if (FWatchingScreen) return;
+    QWindow* window = FWidget->window()->windowHandle();
+    if (!window) return;  // not shown yet: the first drawing comes with the show
+    FWatchingScreen = true;
+    connect(window, &QWindow::screenChanged, this, [this] {
+        if (FWidget->HasDrawing() && FWidget->devicePixelRatioF() != FWidget->Scale())
+            Redraw(false, true);
+    });
 }
 
 size_t TTreemapPanel::LargestStore() const {

@@ -97,6 +97,7 @@ class TTreemapPanel : public QWidget {
     void Show(TTreemapResult drawing);
     void ShowSelection();
     void Draw(bool recalc, bool force, bool offThread);
+    void WatchScreen();
     void StartWorker(TTreemapOptions options, const TShading& shading);
     void OnWorkerDone(const QString& error);
     void Drop();
@@ -137,6 +138,7 @@ class TTreemapPanel : public QWidget {
     TNodeId FKeyNode = kNoNode;  // the tile the keyboard is on
     TNodeAddress FZoomAddress;   // the zoom node while a scan replaces the tree
     QSize FLastSize;
+    bool FWatchingScreen = false;  // a move to a screen of another scale redraws
     bool FActive = false;  // drawn since the last change of the result
     int FDrawings = 0;
 

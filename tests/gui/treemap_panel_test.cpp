@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gui/folder_tree_delegate.h"
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/item_commands.h"
@@ -287,6 +288,12 @@ TEST(TreemapPanel, DrawsInTheScreensPixels) {
     EXPECT_EQ(map.devicePixelRatioF(), ratio);
     EXPECT_EQ(map.Scale(), ratio);
     EXPECT_EQ(map.Image().size(), map.size() * ratio);
+    // The lists' font: fontheight4 (12) in device-independent pixels, so as
+    // many more of the screen's as it is scaled; rows its text's height + 7.
+    const QWidget& view = w.TreePanel().View();
+    EXPECT_EQ(view.font().pixelSize(), 12);
+    EXPECT_EQ(view.font().pixelSize() * view.devicePixelRatioF(), 12 * ratio);
+    EXPECT_EQ(w.TreePanel().Delegate().RowHeight(), QFontMetrics(view.font()).height() + 7);
     // Sent to the widget itself: the offscreen screen is smaller than the
     // window, and the toolkit's own scaling of positions beyond its edge
     // is not what is tested here.
