@@ -15,13 +15,20 @@
 #include <set>
 
 #include "app/language.h"
+#include "app/tweaks.h"
 #include "gui/catalogue_translator.h"
+#include "gui/colours_dialog.h"
+#include "gui/export_dialog.h"
 #include "gui/file_type_list.h"
 #include "gui/file_type_model.h"
 #include "gui/file_types_panel.h"
+#include "gui/gui_text.h"
 #include "gui/language_command.h"
 #include "gui/language_dialog.h"
 #include "gui/tree_page.h"
+#include "gui/treemap_export_dialog.h"
+#include "gui/tweaks_dialog.h"
+#include "gui/unread_folders_dialog.h"
 #include "window_fixture.h"
 
 namespace plenova {
@@ -195,6 +202,25 @@ TEST(Language, TheOpenWindowSwitchesAndSwitchesBack) {
             ADD_FAILURE() << "\"" << left.toStdString() << "\" left in English in \""
                           << text.toStdString() << "\"";
     EXPECT_EQ(command->Action()->text(), QStringLiteral("«Language»... (zz)"));
+    // The dialogs made on demand speak it from the start.
+    TfrmTweaks tweaks(LoadTweaks(*f.config), nullptr);
+    TfrmSelectLanguage language(nullptr);
+    language.SetupLanguages("zz", {"zz"});
+    TfrmColors colours(TTreemapColours{}, 0, false, nullptr);
+    const TCommandLine noArguments(std::vector<std::string>{});
+    TfrmExportOptions exportOptions(*f.config, noArguments, nullptr);
+    TfrmExportTreemap treemapImage(*f.config, TrText(QStringLiteral("Show Free Space on Treemap")),
+                                   false, nullptr);
+    TUnreadFoldersDialog unread({{QStringLiteral("/data/x"), QStringLiteral("r")}}, nullptr);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             &tweaks, &language, &colours, &exportOptions, &treemapImage, &unread}) {
+        const std::map<std::string, QString> texts = ShownTexts(*dialog);
+        EXPECT_GE(texts.size(), 3u) << dialog->objectName().toStdString();
+        for (const auto& [where, text] : texts)
+            for (const QString& left : EnglishLeftIn(text, marked))
+                ADD_FAILURE() << dialog->objectName().toStdString() << ": \"" << left.toStdString()
+                              << "\" left in English in \"" << text.toStdString() << "\"";
+    }
 
     choose("en");
     const std::map<std::string, QString> back = ShownTexts(w);
