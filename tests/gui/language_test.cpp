@@ -43,6 +43,19 @@ QString FirstMenu(TfrmPlenovaMain& w) {
     return w.menuBar()->actions().value(0) ? w.menuBar()->actions()[0]->text() : QString();
 }
 
+// locale/<code>/LC_MESSAGES/default.mo of these texts, by msgfmt from po.
+bool WriteCatalogue(const std::string& locale, const std::string& code,
+                    const std::vector<std::pair<std::string, std::string>>& texts,
+                    const std::string& po) {
+    std::filesystem::create_directories(locale + "/" + code + "/LC_MESSAGES");
+    std::string source = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    for (const auto& [english, translated] : texts)
+        source += "\nmsgid \"" + english + "\"\nmsgstr \"" + translated + "\"\n";
+    WriteBytes(po, source);
+    const std::string command = "msgfmt -o '" + CataloguePath(locale, code) + "' '" + po + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 void RemoveTranslators() {
     for (auto* translator : QCoreApplication::instance()->findChildren<TCatalogueTranslator*>())
         delete translator;  // leaves the application's list as it goes
@@ -52,16 +65,9 @@ TEST(Language, TheWindowSpeaksTheCataloguesLanguage) {
     WindowFixture f;
     const std::string program = f.dir.File("prog/plenova");
     const std::string locale = f.dir.File("prog/locale");
-    std::filesystem::create_directories(locale + "/de/LC_MESSAGES");
     std::filesystem::create_directories(locale + "/xx/LC_MESSAGES");
-    WriteBytes(f.dir.File("de.po"),
-               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-               "msgid \"&File\"\nmsgstr \"&Datei\"\n\n"
-               "msgid \"Tree View\"\nmsgstr \"Baumansicht\"\n");
-    ASSERT_EQ(std::system(
-                  ("msgfmt -o '" + CataloguePath(locale, "de") + "' '" + f.dir.File("de.po") + "'")
-                      .c_str()),
-              0);
+    ASSERT_TRUE(WriteCatalogue(locale, "de", {{"&File", "&Datei"}, {"Tree View", "Baumansicht"}},
+                               f.dir.File("de.po")));
     WriteBytes(CataloguePath(locale, "xx"), "not a catalogue");
 
     EXPECT_EQ(InstallInterfaceLanguage("de", program), "de");
@@ -254,15 +260,9 @@ TEST(Language, CommandCaptionsFollowTheirRules) {
     WindowFixture f;
     const std::string program = f.dir.File("prog/plenova");
     const std::string locale = f.dir.File("prog/locale");
-    std::filesystem::create_directories(locale + "/yy/LC_MESSAGES");
-    WriteBytes(f.dir.File("yy.po"),
-               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-               "msgid \"Display GB values\"\nmsgstr \"Werte in GB anzeigen\"\n\n"
-               "msgid \"Colors\"\nmsgstr \"Farben\"\n");
-    ASSERT_EQ(std::system(
-                  ("msgfmt -o '" + CataloguePath(locale, "yy") + "' '" + f.dir.File("yy.po") + "'")
-                      .c_str()),
-              0);
+    ASSERT_TRUE(WriteCatalogue(
+        locale, "yy", {{"Display GB values", "Werte in GB anzeigen"}, {"Colors", "Farben"}},
+        f.dir.File("yy.po")));
     for (const bool live : {false, true}) {
         SCOPED_TRACE(live ? "switched while open" : "opened in it");
         if (!live) SwitchInterfaceLanguage("yy", program);
