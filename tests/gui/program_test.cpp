@@ -89,6 +89,11 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
     const std::string recorded = dir.File("pkexec-args"), shot = dir.File("shot.png");
     const std::string self = std::filesystem::canonical(PLENOVA_BINARY).string();
     const std::string config = "--configfolder=" + dir.File("config");
+    // A sanitizer build's settings reach the program (env -i clears the rest).
+    std::string sanitizer;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            sanitizer += std::string(name) + "='" + value + "' ";
     for (const bool declined : {false, true}) {
         SCOPED_TRACE(declined ? "declined" : "accepted");
         std::filesystem::remove(recorded);
@@ -101,10 +106,9 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
             "cd '" + dir.path.string() +
             "' && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
             "PATH='" +
-            dir.File("bin") +
-            ":/usr/bin:/bin' DISPLAY=:97 "
-            "QT_QPA_PLATFORM=offscreen '" +
-            self + "' /tmp --admin '--screenshot=" + shot + "' '" + config + "' >/dev/null 2>&1";
+            dir.File("bin") + ":/usr/bin:/bin' DISPLAY=:97 " + sanitizer +
+            "QT_QPA_PLATFORM=offscreen '" + self + "' /tmp --admin '--screenshot=" + shot + "' '" +
+            config + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::vector<std::string> lines;
         std::istringstream in(testing::ReadBytes(recorded));
