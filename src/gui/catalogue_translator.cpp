@@ -100,7 +100,11 @@ QString TCatalogueTranslator::EnglishOf(const QString& translated) const {
 std::string InstallInterfaceLanguage(const std::string& storedCode, const std::string& executable) {
     const std::string code =
         StartLanguageCode(storedCode, CatalogueCodes(LocaleFolder(executable)));
-    return InstallLanguage(code, executable);
+    const std::string now = InstallLanguage(code, executable);
+    // The desktop's names of file types in that language too (English
+    // leaves them to the environment, as it leaves the rest).
+    if (now != "en") QLocale::setDefault(QLocale(QString::fromStdString(now)));
+    return now;
 }
 
 std::string SwitchInterfaceLanguage(const std::string& code, const std::string& executable) {
