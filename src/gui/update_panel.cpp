@@ -10,6 +10,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/local_time.h"
+#include "gui/gradient_strip.h"
 #include "gui/gui_text.h"
 #include "gui/message_dialog.h"
 #include "shell/item_launch.h"
@@ -39,15 +40,13 @@ TUpdatePanel::TUpdatePanel(QWidget* window, TConfiguration& config, TUpdateCheck
       FConfig(config),
       FNetwork(new QThread(this)),
       FCheck(new TUpdateCheck(nullptr, limits)),
-      FPanel(new QFrame(window)),
+      FPanel(new TGradientStrip(window)),
       FText(new QLabel(FPanel)),
       FCheckOption(new QAction(Tr("Check for updates"), this)),
       FCheckNow(new QAction(Tr("Check for updates now"), this)) {
     FPanel->setObjectName(QStringLiteral("panUpdate"));
-    // Set apart from the window's own controls, in the theme's colours.
+    // Set apart from the window's own controls by its gradient.
     FPanel->setFrameShape(QFrame::StyledPanel);
-    FPanel->setAutoFillBackground(true);
-    FPanel->setBackgroundRole(QPalette::AlternateBase);
     FText->setObjectName(QStringLiteral("lblUpdate"));
     // The version comes from a server: never read as markup.
     FText->setTextFormat(Qt::PlainText);

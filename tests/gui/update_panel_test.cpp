@@ -3,12 +3,14 @@
 // version, and the boxes of an asked-for check.
 #include <cstdlib>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/update_answer.h"
 #include "app/update_server.h"
 #include "engine/local_time.h"
+#include "gui/theme.h"
 #include "gui/update_panel.h"
 #include "window_fixture.h"
 
@@ -53,6 +55,26 @@ TEST_F(UpdatePanelTest, ANewerVersionIsAnnouncedOnceADay) {
     EXPECT_EQ(Child<QLabel>("lblUpdate").text(),
               "An update is available (v9.0). Click on the \"View Update\" button to learn more.");
     EXPECT_EQ(Child<QLabel>("lblUpdate").textFormat(), Qt::PlainText);
+    // Yellow to white in the light look; the selection colour, darker to
+    // the left, in the dark look.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ApplyPlenovaTheme(dark, false);
+        QApplication::processEvents();  // the new palette reaches the widgets
+        const QImage strip = Strip().grab().toImage();
+        const QColor left = strip.pixelColor(3, strip.height() / 2);
+        const QColor right = strip.pixelColor(strip.width() - 4, strip.height() / 2);
+        if (!dark) {
+            EXPECT_GT(left.red(), 200);
+            EXPECT_GT(left.green(), 200);
+            EXPECT_LT(left.blue(), 80);
+            EXPECT_GT(right.blue(), 200);
+        } else {
+            EXPECT_LT(left.lightness(), right.lightness());
+            EXPECT_GT(right.blue(), right.red());
+        }
+    }
+    ApplyPlenovaTheme(false, false);
     // The first check of an installation says so; the day is written.
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "/newer/files/plenovaversion.php?ver=" +
