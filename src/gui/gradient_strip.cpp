@@ -8,17 +8,9 @@
 
 namespace plenova {
 
-namespace {
-
-uint32_t ToBgr(const QColor& colour) {
-    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-}
-
-}  // namespace
-
 std::pair<QColor, QColor> UpdateStripColours(const QPalette& palette) {
     if (!IsDarkPalette(palette)) return {QColor(Qt::yellow), QColor(Qt::white)};
-    const QColor selection = palette.color(QPalette::Highlight);
+    const QColor selection = ListSelectionColour(palette);
     return {FromBgr(ScaleLuminance(ToBgr(selection), 0.8)), selection};
 }
 

@@ -1,6 +1,6 @@
 // The strip that announces an update: its background runs from yellow to
-// white in the light look, and in the dark look from the selection colour
-// at 0.8 of its luminance to the selection colour. Drawn from the palette
+// white in the light look, and in the dark look from the lists' selection
+// colour at 0.8 of its luminance to that colour. Drawn from the palette
 // at every paint, so a switch of the look shows at once.
 #pragma once
 

@@ -53,9 +53,7 @@ void TListDelegate::PaintBackground(QPainter* painter, const QStyleOptionViewIte
                                     const QModelIndex& index) const {
     const bool dark = IsDarkPalette(option.palette);
     if (option.state & QStyle::State_Selected) {
-        const QPalette::ColorGroup group =
-            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(option.rect, ListSelectionColour(option.palette));
         return;
     }
     QColor base = option.palette.color(QPalette::Base);
@@ -70,7 +68,8 @@ QColor TListDelegate::TextColour(const QStyleOptionViewItem& option,
     const bool dark = IsDarkPalette(option.palette);
     if (r && r->Deleted) return Qt::red;
     if (option.state & QStyle::State_Selected)
-        return option.palette.color(QPalette::HighlightedText);
+        return dark ? option.palette.color(QPalette::HighlightedText)
+                    : option.palette.color(QPalette::Text);
     if (IsDimmed(index)) return option.palette.color(QPalette::Disabled, QPalette::Text);
     // A folder whose figures are lower bounds (see the cells' ">").
     if (r && r->IsFolder() && (r->FileFlags & kFileFlagIncomplete))

@@ -34,6 +34,7 @@
 #include "gui/message_dialog.h"
 #include "gui/select_multiple_dialog.h"
 #include "gui/target_list.h"
+#include "gui/theme.h"
 #include "gui/treemap_panel.h"
 #include "gui/treemap_widget.h"
 #include "gui/unread_folders_dialog.h"
@@ -91,6 +92,34 @@ TEST(MainWindow, StartUpScanShowsTheTreeAndItsLabels) {
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("btnScan"))->isEnabled());
     for (const char* action : {"actSelectParent", "actExpandAll", "actResetTreeExpansion"})
         EXPECT_TRUE(w.Action(action)->isEnabled()) << action;
+}
+
+// Selected rows of the lists: grey 200 with dark text in the light look;
+// in the dark look the highlight at 0.8 of its luminance.
+TEST(MainWindow, SelectedRowsInTheLooksColours) {
+    testing::DataTreeFixture f;
+    TfrmPlenovaMain& w = f.OpenScanned({f.data});
+    TFolderTreeView& view = w.TreePanel().View();
+    const QModelIndex few = f.IndexOfPath(U16(f.data + "/few"));
+    ASSERT_TRUE(few.isValid());
+    view.selectionModel()->setCurrentIndex(
+        few, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // A cell of figures, right-aligned: its left edge is background.
+    const QModelIndex cell = few.siblingAtColumn(2);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ApplyPlenovaTheme(dark, false);
+        QApplication::processEvents();
+        const QImage shown = view.viewport()->grab().toImage();
+        const QRect rect = view.visualRect(cell);
+        const QColor background = shown.pixelColor(rect.left() + 3, rect.center().y());
+        const QColor expected = dark ? QColor(0x26, 0x51, 0xA2) : QColor(200, 200, 200);
+        EXPECT_LE(std::abs(background.red() - expected.red()), 6)
+            << background.name().toStdString();
+        EXPECT_LE(std::abs(background.green() - expected.green()), 6);
+        EXPECT_LE(std::abs(background.blue() - expected.blue()), 6);
+    }
+    ApplyPlenovaTheme(false, false);
 }
 
 TEST(MainWindow, SelectionTotalsAndParentNavigation) {
