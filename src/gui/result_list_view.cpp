@@ -52,6 +52,17 @@ void TResultListView::SetNodeModel(TNodeItemModel* model, TListDelegate* delegat
     setItemDelegate(delegate);
 }
 
+void TResultListView::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    QWindow* window = this->window()->windowHandle();
+    if (!window || window == FWatchedWindow) return;
+    FWatchedWindow = window;
+    connect(window, &QWindow::screenChanged, this, [this] {
+        const QFont now = font();
+        if (now.pixelSize() != ScaledPixels(this, FFontHeight)) SetFontHeight(FFontHeight);
+    });
+}
+
 void TResultListView::SetFontHeight(int height) {
     FFontHeight = std::clamp(height, kMinFontHeight, kMaxFontHeight);
     QFont listFont = font();

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QTreeView>
+#include <QWindow>
 
 #include "views/node_tree.h"
 
@@ -50,6 +52,9 @@ class TResultListView : public QTreeView {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // Once shown: a move to a screen of other dots per inch sizes the font
+    // and the rows again.
+    void showEvent(QShowEvent* event) override;
     // Handles the shared keys; true when the key was taken.
     bool SharedKey(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +73,7 @@ class TResultListView : public QTreeView {
     TListDelegate* FDelegate = nullptr;
     int FFontHeight = 12;
     TNodeId FHovered = kNoNode;
+    QPointer<QWindow> FWatchedWindow;  // whose moves to other screens resize the font
 };
 
 // Pixels of a length given at 96 dots per inch on the widget's screen. Qt

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -294,6 +295,14 @@ TEST(TreemapPanel, DrawsInTheScreensPixels) {
     EXPECT_EQ(view.font().pixelSize(), 12);
     EXPECT_EQ(view.font().pixelSize() * view.devicePixelRatioF(), 12 * ratio);
     EXPECT_EQ(w.TreePanel().Delegate().RowHeight(), QFontMetrics(view.font()).height() + 7);
+    // Moved to another screen, the lists size their font from fontheight4
+    // for it again (here the same screen: back to what it gives).
+    QFont odd = w.TreePanel().View().font();
+    odd.setPixelSize(30);
+    w.TreePanel().View().setFont(odd);
+    ASSERT_NE(w.windowHandle(), nullptr);
+    emit w.windowHandle()->screenChanged(w.windowHandle()->screen());
+    EXPECT_EQ(view.font().pixelSize(), 12);
     // Sent to the widget itself: the offscreen screen is smaller than the
     // window, and the toolkit's own scaling of positions beyond its edge
     // is not what is tested here.
