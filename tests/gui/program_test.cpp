@@ -91,7 +91,7 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
     const std::string config = "--configfolder=" + dir.File("config");
     // A sanitizer build's settings reach the program (env -i clears the rest).
     std::string sanitizer;
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
             sanitizer += std::string(name) + "='" + value + "' ";
     for (const bool declined : {false, true}) {
