@@ -64,6 +64,9 @@ const std::vector<TOptionDefinition>& OptionTable() {
         {"runningas", K::Exact1, "", 0, "General", "set by the relaunch"},
         {"substlist", K::Text, "", 0, "General", "accepted and ignored (Windows drive letters)"},
         {"networklist", K::Text, "", 0, "General", "accepted and ignored (Windows drive letters)"},
+        {"compare", K::Text, "", 0, "Jobs",
+         "compare with an earlier scan of the target (a result file or dump): the change, new "
+         "and removed files, the folders that grew and shrank most"},
         {"summary", K::Text, "", 0, "Jobs",
          "print size, allocated, files, folders; =bytes for plain numbers"},
         {"screenshot", K::Text, "", 0, "Window",

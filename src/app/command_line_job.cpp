@@ -19,6 +19,7 @@
 #include "app/filter_settings.h"
 #include "app/language.h"
 #include "app/message_catalogue.h"
+#include "app/scan_comparison.h"
 #include "app/scan_session.h"
 #include "app/ui_module.h"
 #include "engine/diagnostic_log.h"
@@ -79,6 +80,8 @@ class TJob {
     void WriteFileTypes();
     void WriteTreemap();
     void PrintSummary();
+    int CompareWithBaseline();
+    void PrintComparison(const TScanComparison& comparison, const std::string& old);
     // The interface's language for what an export writes (English without a
     // catalogue).
     std::function<QString(const QString&)> Translation() const {
@@ -203,7 +206,59 @@ int TJob::Run() {
     if (!FCl.Text("exportfiletypes").empty()) WriteFileTypes();
     if (!FCl.Text("treemapimagefile").empty()) WriteTreemap();
     if (FCl.Given("summary") || !job) PrintSummary();
+    if (!FCl.Text("compare").empty()) return std::max(FStatus, CompareWithBaseline());
     return FStatus;
+}
+
+// The baseline scanned as a target of its own (with the same filters), then
+// matched with this scan's records.
+int TJob::CompareWithBaseline() {
+    const std::string old = FCl.Text("compare");
+    const TResolvedTargets resolved = ResolveTargets({{old}, false, false});
+    if (!resolved.failed.empty()) {
+        Error("cannot read the baseline: " + resolved.reason);
+        return kExitFailure;
+    }
+    TScanSession baseline;
+    baseline.SetNameOrder(false);
+    baseline.Start(resolved.targets,
+                   {FFilterSettings.include, FFilterSettings.exclude, FFilterSettings.matchPath,
+                    false, FConfig.ShowMaxModifiedDate()});
+    baseline.Wait([](const TOverallProgress&) {});
+    for (const TScanFailure& failure : baseline.Failures()) {
+        Error("cannot read the baseline: " + failure.message);
+        return kExitFailure;
+    }
+    if (FSession.Stores().size() != 1 || baseline.Stores().size() != 1) {
+        Error("--compare compares one target with one baseline");
+        return kExitUsage;
+    }
+    std::string failure;
+    const auto comparison = CompareScans(*FSession.Stores()[0], *baseline.Stores()[0], 10, failure);
+    if (!comparison) {
+        Error("cannot compare with " + old + ": " + failure);
+        return kExitFailure;
+    }
+    PrintComparison(*comparison, old);
+    return kExitSuccess;
+}
+
+void TJob::PrintComparison(const TScanComparison& c, const std::string& old) {
+    const bool bytes = SameText(FCl.Text("summary"), "bytes");
+    auto change = [&](int64_t value) {
+        const uint64_t size = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+        const char sign = value < 0 ? '-' : '+';
+        return sign + (bytes ? std::to_string(size) : FormatSize(size, FFormat).toStdString());
+    };
+    std::fprintf(FOut, "change\t%s\tsince %s\n", change(c.Change()).c_str(), old.c_str());
+    std::fprintf(FOut, "new files\t%lld\nremoved files\t%lld\n", static_cast<long long>(c.newFiles),
+                 static_cast<long long>(c.removedFiles));
+    for (const TFolderChange& folder : c.grown)
+        std::fprintf(FOut, "grown\t%s\t%s\n", change(folder.Change()).c_str(),
+                     Utf16ToBytes(folder.path).c_str());
+    for (const TFolderChange& folder : c.shrunk)
+        std::fprintf(FOut, "shrunk\t%s\t%s\n", change(folder.Change()).c_str(),
+                     Utf16ToBytes(folder.path).c_str());
 }
 
 void TJob::ShowProgress(const TOverallProgress& p, double seconds, bool last) {

@@ -36,9 +36,10 @@ bool IsCommandLineJob(const TCommandLine& cl) {
     const std::string first = cl.First();
     return !cl.Text("export").empty() || !cl.Text("exportfiletypes").empty() ||
            !cl.Text("dumpmftfile").empty() || !cl.Text("treemapimagefile").empty() ||
-           cl.Given("summary") || cl.Flag("help") || cl.Flag("version") ||
-           !cl.UnknownOptions().empty() || ::strcasecmp(first.c_str(), "-uninstall") == 0 ||
-           first == "-filemanagermenus" || ::strcasecmp(first.c_str(), "-setlanguage") == 0;
+           !cl.Text("compare").empty() || cl.Given("summary") || cl.Flag("help") ||
+           cl.Flag("version") || !cl.UnknownOptions().empty() ||
+           ::strcasecmp(first.c_str(), "-uninstall") == 0 || first == "-filemanagermenus" ||
+           ::strcasecmp(first.c_str(), "-setlanguage") == 0;
 }
 
 bool WindowPlatformAvailable(const std::vector<std::string>& arguments) {

@@ -183,6 +183,94 @@ TEST(CommandLineJob, TitlesInTheInterfacesLanguage) {
               0u);
 }
 
+// The folders' sizes as lstat counts them: every regular file's size in
+// each folder and all above it, by path.
+std::map<std::string, uint64_t> FolderSizes(const fs::path& root) {
+    std::map<std::string, uint64_t> sizes{{root.string(), 0}};
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_directory()) sizes.emplace(entry.path().string(), 0);
+        if (!entry.is_regular_file() || entry.is_symlink()) continue;
+        for (fs::path up = entry.path().parent_path();; up = up.parent_path()) {
+            sizes[up.string()] += entry.file_size();
+            if (up == root) break;
+        }
+    }
+    return sizes;
+}
+
+// A tree scanned into a result file, changed (grown, shrunk, created,
+// deleted, renamed, a folder moved, a name that is no UTF-8 kept), scanned
+// again with the result file as its baseline: the change, the new and the
+// removed files and every folder named are what lstat counts say.
+TEST(CommandLineJob, CompareSaysWhatChanged) {
+    TempFolder dir;
+    const fs::path root = dir.path / "tree";
+    const std::vector<std::pair<std::string, size_t>> files = {
+        {"a/big.bin", 1000}, {"a/small.txt", 10}, {"a/\xff\xfe.bin", 20}, {"b/keep", 5},
+        {"b/shrink", 400},   {"gone/g", 300},     {"moved/m", 50}};
+    for (const auto& [name, size] : files) {
+        fs::create_directories((root / name).parent_path());
+        WriteBytes((root / name).string(), std::string(size, 'x'));
+    }
+    const std::map<std::string, uint64_t> before = FolderSizes(root);
+    for (const char* old : {"old.csv", "old.json"}) {
+        const TRun run = RunPlenova({root.string(), "--export=" + dir.File(old)}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    WriteBytes((root / "a/big.bin").string(), std::string(5000, 'x'));
+    WriteBytes((root / "b/shrink").string(), std::string(100, 'x'));
+    WriteBytes((root / "b/new1").string(), std::string(7, 'x'));
+    fs::create_directories(root / "c");
+    WriteBytes((root / "c/new2").string(), std::string(9, 'x'));
+    fs::remove_all(root / "gone");
+    fs::rename(root / "a/small.txt", root / "a/renamed.txt");
+    fs::rename(root / "moved", root / "a/moved");
+    const std::map<std::string, uint64_t> after = FolderSizes(root);
+
+    auto sizeIn = [](const std::map<std::string, uint64_t>& sizes, const std::string& path) {
+        const auto found = sizes.find(path);
+        return found == sizes.end() ? int64_t(0) : int64_t(found->second);
+    };
+    for (const char* old : {"old.csv", "old.json"}) {
+        SCOPED_TRACE(old);
+        const TRun run =
+            RunPlenova({root.string(), "--compare=" + dir.File(old), "--summary=bytes"}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> said;
+        std::set<std::string> named;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string what, value, rest;
+            std::getline(fields, what, '\t');
+            std::getline(fields, value, '\t');
+            std::getline(fields, rest);
+            if (what == "grown" || what == "shrunk") {
+                named.insert(rest);
+                EXPECT_EQ(std::stoll(value), sizeIn(after, rest) - sizeIn(before, rest)) << line;
+                EXPECT_EQ(value[0] == '+', what == "grown") << line;
+            } else {
+                said[what] = value;
+            }
+        }
+        EXPECT_EQ(std::stoll(said["change"]),
+                  sizeIn(after, root.string()) - sizeIn(before, root.string()));
+        EXPECT_EQ(said["new files"], "4");      // b/new1, c/new2, a/renamed.txt, a/moved/m
+        EXPECT_EQ(said["removed files"], "3");  // gone/g, a/small.txt, moved/m
+        for (const char* folder : {"a", "b", "c", "gone", "moved", "a/moved"})
+            EXPECT_TRUE(named.count((root / folder).string())) << folder << "\n" << run.out;
+        EXPECT_FALSE(named.count((root / "few").string()));
+    }
+
+    // A baseline that is missing, or of another target, is said and fails.
+    const TRun missing = RunPlenova({root.string(), "--compare=" + dir.File("no.csv")}, dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read the baseline"), std::string::npos) << missing.err;
+    const TRun other = RunPlenova({(root / "a").string(), "--compare=" + dir.File("old.csv")}, dir);
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find("the baseline is of another target"), std::string::npos) << other.err;
+}
+
 TEST(CommandLineJob, TreemapImageGrayOnlyForOne) {
     TempFolder dir;
     MakeTree(dir.path / "tree");

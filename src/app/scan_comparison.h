@@ -1,0 +1,40 @@
+// What changed between two scans of one target: the records of the earlier
+// scan (the baseline: a result file, a dump, another scan) matched with the
+// current ones by full path, exact bytes. A folder's change is the
+// difference of its two totals, so removed files count in it; a file that
+// only one side has is new or removed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plenova {
+
+class TNTFS_FILES;
+
+struct TFolderChange {
+    std::u16string path;
+    uint64_t before = 0;  // 0 for a new folder
+    uint64_t now = 0;     // 0 for a removed one
+    int64_t Change() const { return static_cast<int64_t>(now) - static_cast<int64_t>(before); }
+};
+
+struct TScanComparison {
+    uint64_t sizeBefore = 0, sizeNow = 0;  // the roots' totals
+    int64_t newFiles = 0, removedFiles = 0;
+    std::vector<TFolderChange> grown;   // largest growth first
+    std::vector<TFolderChange> shrunk;  // largest shrink first
+    int64_t Change() const {
+        return static_cast<int64_t>(sizeNow) - static_cast<int64_t>(sizeBefore);
+    }
+};
+
+// Compares now with before (one source each, the same root path); keeps the
+// top folders of each direction. nullopt with the reason when the baseline
+// is of another target or has no root.
+std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_FILES& before,
+                                            size_t top, std::string& failure);
+
+}  // namespace plenova
