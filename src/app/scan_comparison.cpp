@@ -11,33 +11,90 @@ namespace plenova {
 
 namespace {
 
-struct TBefore {
-    uint64_t size = 0;
-    bool folder = false;
-    bool matched = false;
+// A folder of either side whose total changed; its path is made only for the
+// ones kept.
+struct TCandidate {
+    const TMFT_RECORD* folder;
+    bool inBaseline;  // the folder is the baseline's (it was removed)
+    uint64_t before, now;
+    int64_t Change() const { return static_cast<int64_t>(now) - static_cast<int64_t>(before); }
 };
 
-// Every counted record of the baseline by its full path.
-std::unordered_map<std::u16string, TBefore> BaselineRecords(const TNTFS_FILES& store) {
-    std::unordered_map<std::u16string, TBefore> records;
-    records.reserve(store.FFileList.size());
-    std::u16string path;
-    for (const TMFT_RECORD* r : store.FFileList) {
-        if (!r || r->Deleted) continue;
-        store.GetRecordPath(r, path, false, false);
-        records.emplace(path, TBefore{r->SubFoldersTotSize, r->IsFolder(), false});
-    }
-    return records;
-}
+// The two trees walked together from their roots, children matched by name
+// within each pair of folders: memory for one folder's names at a time.
+class TTreeMatch {
+  public:
+    TTreeMatch(TScanComparison& result) : FResult(result) {}
 
-void KeepTop(std::vector<TFolderChange>& changes, size_t top, bool growth) {
-    const auto larger = [growth](const TFolderChange& a, const TFolderChange& b) {
-        return growth ? a.Change() > b.Change() : a.Change() < b.Change();
-    };
-    const size_t kept = std::min(top, changes.size());
-    std::partial_sort(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(kept),
-                      changes.end(), larger);
-    changes.resize(kept);
+    void Run(const TMFT_RECORD* now, const TMFT_RECORD* before) {
+        FPairs.push_back({now, before});
+        while (!FPairs.empty()) {
+            const auto [folderNow, folderBefore] = FPairs.back();
+            FPairs.pop_back();
+            Note(folderNow, folderBefore);
+            MatchChildren(folderNow, folderBefore);
+        }
+    }
+
+    std::vector<TCandidate> FChanged;
+
+  private:
+    void Note(const TMFT_RECORD* now, const TMFT_RECORD* before) {
+        const uint64_t sizeNow = now ? now->SubFoldersTotSize : 0;
+        const uint64_t sizeBefore = before ? before->SubFoldersTotSize : 0;
+        if (sizeNow != sizeBefore)
+            FChanged.push_back({now ? now : before, now == nullptr, sizeBefore, sizeNow});
+    }
+
+    void MatchChildren(const TMFT_RECORD* now, const TMFT_RECORD* before) {
+        FNames.clear();
+        if (before)
+            for (const TMFT_RECORD* child : before->Children())
+                if (child && !child->Deleted) FNames.emplace(child->Name(), child);
+        if (now)
+            for (const TMFT_RECORD* child : now->Children()) {
+                if (!child || child->Deleted) continue;
+                const TMFT_RECORD* match = nullptr;
+                if (const auto found = FNames.find(child->Name()); found != FNames.end()) {
+                    if (found->second->IsFolder() == child->IsFolder()) match = found->second;
+                    if (match) FNames.erase(found);
+                }
+                if (child->IsFolder())
+                    FPairs.push_back({child, match});
+                else if (!match)
+                    ++FResult.newFiles;
+            }
+        // What the baseline has and this scan has not.
+        for (const auto& [name, child] : FNames) {
+            if (child->IsFolder())
+                FPairs.push_back({nullptr, child});
+            else
+                ++FResult.removedFiles;
+        }
+    }
+
+    TScanComparison& FResult;
+    std::vector<std::pair<const TMFT_RECORD*, const TMFT_RECORD*>> FPairs;
+    std::unordered_map<std::u16string_view, const TMFT_RECORD*> FNames;
+};
+
+std::vector<TFolderChange> Top(std::vector<TCandidate>& changed, size_t top, bool growth,
+                               const TNTFS_FILES& now, const TNTFS_FILES& before) {
+    const auto end = std::partition(changed.begin(), changed.end(), [growth](const TCandidate& c) {
+        return growth ? c.Change() > 0 : c.Change() < 0;
+    });
+    const size_t kept = std::min<size_t>(top, static_cast<size_t>(end - changed.begin()));
+    std::partial_sort(changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(kept), end,
+                      [growth](const TCandidate& a, const TCandidate& b) {
+                          return growth ? a.Change() > b.Change() : a.Change() < b.Change();
+                      });
+    std::vector<TFolderChange> folders;
+    for (size_t i = 0; i < kept; ++i) {
+        const TCandidate& c = changed[i];
+        const TNTFS_FILES& store = c.inBaseline ? before : now;
+        folders.push_back({store.GetRecordPath(c.folder), c.before, c.now});
+    }
+    return folders;
 }
 
 }  // namespace
@@ -60,31 +117,11 @@ std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_
     TScanComparison result;
     result.sizeNow = rootNow->SubFoldersTotSize;
     result.sizeBefore = rootBefore->SubFoldersTotSize;
-    auto baseline = BaselineRecords(before);
-    std::u16string path;
-    for (const TMFT_RECORD* r : now.FFileList) {
-        if (!r || r->Deleted) continue;
-        now.GetRecordPath(r, path, false, false);
-        const auto found = baseline.find(path);
-        const bool matched = found != baseline.end() && found->second.folder == r->IsFolder();
-        if (matched) found->second.matched = true;
-        if (!r->IsFolder()) {
-            if (!matched) ++result.newFiles;
-            continue;
-        }
-        TFolderChange change{path, matched ? found->second.size : 0, r->SubFoldersTotSize};
-        if (change.Change() > 0) result.grown.push_back(std::move(change));
-        if (change.Change() < 0) result.shrunk.push_back(std::move(change));
-    }
-    for (auto& [oldPath, record] : baseline) {
-        if (record.matched) continue;
-        if (!record.folder)
-            ++result.removedFiles;
-        else if (record.size > 0)
-            result.shrunk.push_back({oldPath, record.size, 0});
-    }
-    KeepTop(result.grown, top, true);
-    KeepTop(result.shrunk, top, false);
+    TTreeMatch match(result);
+    match.Run(rootNow, rootBefore);
+    // Each pick reorders the candidates but keeps them all.
+    result.grown = Top(match.FChanged, top, true, now, before);
+    result.shrunk = Top(match.FChanged, top, false, now, before);
     return result;
 }
 
