@@ -7,7 +7,6 @@
 #include "app/elevation.h"
 #include "app/target_discovery.h"
 #include "engine/diagnostic_log.h"
-#include "gui/detached_process.h"
 #include "gui/file_dialogs.h"
 #include "gui/filter_panel.h"
 #include "gui/guarded.h"

@@ -13,7 +13,6 @@
 #include "engine/diagnostic_log.h"
 #include "gui/catalogue_translator.h"
 #include "gui/combo_accessible.h"
-#include "gui/detached_process.h"
 #include "gui/guarded.h"
 #include "gui/main_window.h"
 #include "gui/theme.h"
