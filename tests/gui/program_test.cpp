@@ -89,6 +89,8 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
     const std::string recorded = dir.File("pkexec-args"), shot = dir.File("shot.png");
     const std::string self = std::filesystem::canonical(PLENOVA_BINARY).string();
     const std::string config = "--configfolder=" + dir.File("config");
+    // A small folder: the declined case scans it in the window it opens.
+    const std::string target = dir.File("bin");
     // A sanitizer build's settings reach the program (env -i clears the rest).
     std::string sanitizer;
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
@@ -107,8 +109,8 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
             "' && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
             "PATH='" +
             dir.File("bin") + ":/usr/bin:/bin' DISPLAY=:97 " + sanitizer +
-            "QT_QPA_PLATFORM=offscreen '" + self + "' /tmp --admin '--screenshot=" + shot + "' '" +
-            config + "' >/dev/null 2>&1";
+            "QT_QPA_PLATFORM=offscreen '" + self + "' '" + target +
+            "' --admin '--screenshot=" + shot + "' '" + config + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::vector<std::string> lines;
         std::istringstream in(testing::ReadBytes(recorded));
@@ -116,7 +118,7 @@ TEST(Program, AdminRelaunchesTheWindowThroughPkexec) {
             lines.push_back(line);
         EXPECT_EQ(lines,
                   (std::vector<std::string>{"env", "DISPLAY=:97", "QT_QPA_PLATFORM=offscreen",
-                                            "PLENOVA_ANNOUNCE_WINDOW=1", self, "/tmp", "--admin",
+                                            "PLENOVA_ANNOUNCE_WINDOW=1", self, target, "--admin",
                                             "--screenshot=" + shot, config, "--runningas"}));
         // Only the window of the declined relaunch was shown (and saved).
         EXPECT_EQ(std::filesystem::exists(shot), declined);
