@@ -108,6 +108,9 @@ class TJob {
     TSizeFormat FFormat;
     // The interface's language, for the texts an export writes (its titles).
     std::shared_ptr<const TMessageCatalogue> FCatalogue;
+    // --compare: what changed since the baseline, and its size of each record.
+    std::optional<TScanComparison> FComparison;
+    TSizesBefore FSizesBefore;
     int FStatus = kExitSuccess;
     bool FProgressShown = false;
 };
@@ -192,6 +195,10 @@ int TJob::Run() {
         FStatus = kExitFailure;
     }
 
+    // Before the tree is built: the comparison walks the stores' own child
+    // lists, which the tree takes over.
+    if (!FCl.Text("compare").empty())
+        if (const int status = CompareWithBaseline(); status != kExitSuccess) return status;
     if (job) {
         TTreeLoadOptions load;
         load.FileNodeMinGroupSize = FConfig.FileNodeMinGroupSize();
@@ -206,7 +213,7 @@ int TJob::Run() {
     if (!FCl.Text("exportfiletypes").empty()) WriteFileTypes();
     if (!FCl.Text("treemapimagefile").empty()) WriteTreemap();
     if (FCl.Given("summary") || !job) PrintSummary();
-    if (!FCl.Text("compare").empty()) return std::max(FStatus, CompareWithBaseline());
+    if (FComparison) PrintComparison(*FComparison, FCl.Text("compare"));
     return FStatus;
 }
 
@@ -234,12 +241,12 @@ int TJob::CompareWithBaseline() {
         return kExitUsage;
     }
     std::string failure;
-    const auto comparison = CompareScans(*FSession.Stores()[0], *baseline.Stores()[0], 10, failure);
-    if (!comparison) {
+    FComparison = CompareScans(*FSession.Stores()[0], *baseline.Stores()[0], 10, failure,
+                               FCl.Text("export").empty() ? nullptr : &FSizesBefore);
+    if (!FComparison) {
         Error("cannot compare with " + old + ": " + failure);
         return kExitFailure;
     }
-    PrintComparison(*comparison, old);
     return kExitSuccess;
 }
 
@@ -348,6 +355,11 @@ void TJob::WriteExport() {
     LocaleDateSeparators(QLocale::system(), context.dateSeparator, context.timeSeparator);
     context.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
     context.translate = Translation();
+    if (FComparison)
+        context.sizeBefore = [this](const TMFT_RECORD& r) -> const uint64_t* {
+            const auto found = FSizesBefore.find(&r);
+            return found == FSizesBefore.end() ? nullptr : &found->second;
+        };
     const std::u16string name = OutputName("export");
     try {
         const TFileList none;

@@ -24,7 +24,8 @@ struct TCandidate {
 // within each pair of folders: memory for one folder's names at a time.
 class TTreeMatch {
   public:
-    TTreeMatch(TScanComparison& result) : FResult(result) {}
+    TTreeMatch(TScanComparison& result, TSizesBefore* sizesBefore)
+        : FResult(result), FSizesBefore(sizesBefore) {}
 
     void Run(const TMFT_RECORD* now, const TMFT_RECORD* before) {
         FPairs.push_back({now, before});
@@ -40,6 +41,7 @@ class TTreeMatch {
 
   private:
     void Note(const TMFT_RECORD* now, const TMFT_RECORD* before) {
+        if (now && before && FSizesBefore) FSizesBefore->emplace(now, before->SubFoldersTotSize);
         const uint64_t sizeNow = now ? now->SubFoldersTotSize : 0;
         const uint64_t sizeBefore = before ? before->SubFoldersTotSize : 0;
         if (sizeNow != sizeBefore)
@@ -63,6 +65,8 @@ class TTreeMatch {
                     FPairs.push_back({child, match});
                 else if (!match)
                     ++FResult.newFiles;
+                else if (FSizesBefore)
+                    FSizesBefore->emplace(child, match->SubFoldersTotSize);
             }
         // What the baseline has and this scan has not.
         for (const auto& [name, child] : FNames) {
@@ -74,6 +78,7 @@ class TTreeMatch {
     }
 
     TScanComparison& FResult;
+    TSizesBefore* FSizesBefore;
     std::vector<std::pair<const TMFT_RECORD*, const TMFT_RECORD*>> FPairs;
     std::unordered_map<std::u16string_view, const TMFT_RECORD*> FNames;
 };
@@ -100,7 +105,8 @@ std::vector<TFolderChange> Top(std::vector<TCandidate>& changed, size_t top, boo
 }  // namespace
 
 std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_FILES& before,
-                                            size_t top, std::string& failure) {
+                                            size_t top, std::string& failure,
+                                            TSizesBefore* sizesBefore) {
     const TMFT_RECORD* rootNow = FindViewRoot(now);
     const TMFT_RECORD* rootBefore = FindViewRoot(before);
     if (!rootNow || !rootBefore) {
@@ -117,7 +123,8 @@ std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_
     TScanComparison result;
     result.sizeNow = rootNow->SubFoldersTotSize;
     result.sizeBefore = rootBefore->SubFoldersTotSize;
-    TTreeMatch match(result);
+    if (sizesBefore) sizesBefore->reserve(now.FFileList.size());
+    TTreeMatch match(result, sizesBefore);
     match.Run(rootNow, rootBefore);
     // Each pick reorders the candidates but keeps them all.
     result.grown = Top(match.FChanged, top, true, now, before);

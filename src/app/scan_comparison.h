@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plenova {
 
 class TNTFS_FILES;
+struct TMFT_RECORD;
 
 struct TFolderChange {
     std::u16string path;
@@ -31,10 +33,15 @@ struct TScanComparison {
     }
 };
 
+// The baseline's size of each record of the current scan that it has.
+using TSizesBefore = std::unordered_map<const TMFT_RECORD*, uint64_t>;
+
 // Compares now with before (one source each, the same root path); keeps the
-// top folders of each direction. nullopt with the reason when the baseline
-// is of another target or has no root.
+// top folders of each direction, and fills sizesBefore when given (for an
+// export's change columns). nullopt with the reason when the baseline is of
+// another target or has no root.
 std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_FILES& before,
-                                            size_t top, std::string& failure);
+                                            size_t top, std::string& failure,
+                                            TSizesBefore* sizesBefore = nullptr);
 
 }  // namespace plenova

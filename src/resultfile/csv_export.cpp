@@ -79,6 +79,7 @@ class TCsvExporter {
         titles(FSettings.exportpercentofparent, {"PERCENTOFPARENT"});
         titles(FSettings.exportdrivecapacity,
                {"DRIVECAPACITY", "FREESPACE", "USEDSPACE", "RESERVEDSPACE"});
+        titles(bool(FContext.sizeBefore), {"Before Size", "Change", "Change %", "State"});
         out.append(kLineEnd);
     }
 
@@ -195,7 +196,25 @@ class TCsvExporter {
                   info.totalspace - std::min(info.freespace + info.reservedspace, info.totalspace));
             Field(out, info.reservedspace);
         }
+        if (FContext.sizeBefore) ChangeFields(out, r);
         out.append(kLineEnd);
+    }
+
+    // What the comparison says of the record: before, the signed change,
+    // the change in percent of before (empty without one), the state.
+    void ChangeFields(std::string& out, const TMFT_RECORD& r) {
+        const uint64_t* before = FContext.sizeBefore(r);
+        const uint64_t now = r.SubFoldersTotSize;
+        out.push_back(FSeparator);
+        if (before) Number(out, *before);
+        out.push_back(FSeparator);
+        const int64_t change =
+            static_cast<int64_t>(now) - static_cast<int64_t>(before ? *before : 0);
+        Number(out, change);
+        out.push_back(FSeparator);
+        if (before && *before > 0) Percent(out, 100.0 * double(change) / double(*before));
+        out.push_back(FSeparator);
+        out.append(!before ? "new" : change > 0 ? "grown" : change < 0 ? "shrunk" : "unchanged");
     }
 
     // A quoted text: a double quote inside is written doubled, line breaks

@@ -233,8 +233,10 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
     };
     for (const char* old : {"old.csv", "old.json"}) {
         SCOPED_TRACE(old);
-        const TRun run =
-            RunPlenova({root.string(), "--compare=" + dir.File(old), "--summary=bytes"}, dir);
+        const std::string exported = dir.File(std::string("new-") + old + ".csv");
+        const TRun run = RunPlenova({root.string(), "--compare=" + dir.File(old), "--summary=bytes",
+                                     "--export=" + exported},
+                                    dir);
         ASSERT_EQ(run.status, 0) << run.err;
         std::map<std::string, std::string> said;
         std::set<std::string> named;
@@ -260,6 +262,25 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
         for (const char* folder : {"a", "b", "c", "gone", "moved", "a/moved"})
             EXPECT_TRUE(named.count((root / folder).string())) << folder << "\n" << run.out;
         EXPECT_FALSE(named.count((root / "few").string()));
+        // The export carries each row's size then, its change and its state,
+        // and reads back as any result file.
+        const std::string csv = ReadBytes(exported);
+        EXPECT_NE(csv.find(",Before Size,Change,Change %,State\r\n"), std::string::npos)
+            << csv.substr(0, 200);
+        for (const std::string row : {"\"" + (root / "a/big.bin").string() + "\",5000,",
+                                      "\"" + (root / "b/new1").string() + ".\",7,",
+                                      "\"" + (root / "a/\xff\xfe.bin").string() + "\",20,"}) {
+            const size_t at = csv.find(row);
+            ASSERT_NE(at, std::string::npos) << row;
+            const std::string line = csv.substr(at, csv.find('\n', at) - at);
+            const char* state = row.find("big") != std::string::npos    ? ",1000,4000,400.0,grown"
+                                : row.find("new1") != std::string::npos ? ",,7,,new"
+                                                                        : ",20,0,0.0,unchanged";
+            EXPECT_NE(line.find(state), std::string::npos) << line;
+        }
+        const TRun again = RunPlenova({exported, "--summary=bytes"}, dir);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(Summary(again.out).begin()->second.size, uint64_t(sizeIn(after, root.string())));
     }
 
     // A baseline that is missing, or of another target, is said and fails.
