@@ -53,8 +53,9 @@ struct TExportContext {
     std::function<QString(const QString&)> translate = [](const QString& text) { return text; };
     QString Tr(const char* english) const { return translate(QString::fromUtf8(english)); }
     // A comparison with an earlier scan: a record's size then, null for a
-    // record it did not have. Set, the rows get "Before Size", "Change",
-    // "Change %" and "State" (new, grown, shrunk, unchanged).
+    // record it did not have. Set, CSV rows get "Before Size", "Change",
+    // "Change %" and "State" (new, grown, shrunk, unchanged), ncdu JSON
+    // entries "plenova_before_size" and "plenova_state".
     std::function<const uint64_t*(const TMFT_RECORD&)> sizeBefore;
     // Capacity of a source, written on its root row; default SourceCapacity.
     std::function<TDiskSizeInfo(const TViewSource&)> capacity;

@@ -163,6 +163,20 @@ void TNcduWriter::Info(const TViewNode& n, bool root) {
         }
     }
     if (r.IsFolder() && (r.FileFlags & kFileFlagUnreadable)) out.append(",\"read_error\":true");
+    // A comparison with an earlier scan, in keys of ours that ncdu passes over.
+    if (FContext.sizeBefore) {
+        const uint64_t* before = FContext.sizeBefore(r);
+        if (before) {
+            out.append(",\"plenova_before_size\":");
+            AppendUnsigned(out, *before);
+        }
+        const uint64_t now = r.SubFoldersTotSize;
+        out.append(",\"plenova_state\":");
+        out.append(!before         ? "\"new\""
+                   : now > *before ? "\"grown\""
+                   : now < *before ? "\"shrunk\""
+                                   : "\"unchanged\"");
+    }
     if (!r.IsFolder() && ((r.DOSAttrib & kAttrSymlink) || (r.FileFlags & kFileFlagNotRegular)))
         out.append(",\"notreg\":true");
     if (r.Mode != 0) {

@@ -282,6 +282,26 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(Summary(again.out).begin()->second.size, uint64_t(sizeIn(after, root.string())));
     }
+    // The same in ncdu's format: keys of ours beside its own, read back.
+    const TRun json = RunPlenova(
+        {root.string(), "--compare=" + dir.File("old.csv"), "--export=" + dir.File("new.json")},
+        dir);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string entries = ReadBytes(dir.File("new.json"));
+    for (const char* entry :
+         {"{\"name\":\"big.bin\",\"asize\":5000,", "{\"name\":\"new1\",\"asize\":7,"}) {
+        const size_t at = entries.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        const std::string rest = entries.substr(at, entries.find('}', at) - at);
+        EXPECT_NE(rest.find(std::string(entry).find("big") != std::string::npos
+                                ? "\"plenova_before_size\":1000,\"plenova_state\":\"grown\""
+                                : "\"plenova_state\":\"new\""),
+                  std::string::npos)
+            << rest;
+    }
+    const TRun back = RunPlenova({dir.File("new.json"), "--summary=bytes"}, dir);
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(Summary(back.out).begin()->second.size, uint64_t(sizeIn(after, root.string())));
 
     // A baseline that is missing, or of another target, is said and fails.
     const TRun missing = RunPlenova({root.string(), "--compare=" + dir.File("no.csv")}, dir);
