@@ -38,6 +38,9 @@ class TTreeMatch {
     }
 
     std::vector<TCandidate> FChanged;
+    // A name the baseline lists twice in one folder (a hand-made or damaged
+    // result file): its totals hold both, so no comparison is sound.
+    const TMFT_RECORD* FTwice = nullptr;
 
   private:
     void Note(const TMFT_RECORD* now, const TMFT_RECORD* before) {
@@ -52,7 +55,9 @@ class TTreeMatch {
         FNames.clear();
         if (before)
             for (const TMFT_RECORD* child : before->Children())
-                if (child && !child->Deleted) FNames.emplace(child->Name(), child);
+                if (child && !child->Deleted && !FNames.emplace(child->Name(), child).second &&
+                    !FTwice)
+                    FTwice = child;
         if (now)
             for (const TMFT_RECORD* child : now->Children()) {
                 if (!child || child->Deleted) continue;
@@ -126,6 +131,11 @@ std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_
     if (sizesBefore) sizesBefore->reserve(now.FFileList.size());
     TTreeMatch match(result, sizesBefore);
     match.Run(rootNow, rootBefore);
+    if (match.FTwice) {
+        failure = "the baseline lists " + Utf16ToBytes(before.GetRecordPath(match.FTwice)) +
+                  " more than once";
+        return std::nullopt;
+    }
     // Each pick reorders the candidates but keeps them all.
     result.grown = Top(match.FChanged, top, true, now, before);
     result.shrunk = Top(match.FChanged, top, false, now, before);

@@ -303,7 +303,14 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(Summary(back.out).begin()->second.size, uint64_t(sizeIn(after, root.string())));
 
-    // A baseline that is missing, or of another target, is said and fails.
+    // A baseline that is missing, of another target, or that lists a path
+    // twice (its totals then hold both), is said and fails.
+    const std::string csv = ReadBytes(dir.File("old.csv"));
+    const size_t last = csv.rfind('\n', csv.size() - 2) + 1;
+    WriteBytes(dir.File("twice.csv"), csv + csv.substr(last));
+    const TRun twice = RunPlenova({root.string(), "--compare=" + dir.File("twice.csv")}, dir);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("more than once"), std::string::npos) << twice.err;
     const TRun missing = RunPlenova({root.string(), "--compare=" + dir.File("no.csv")}, dir);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot read the baseline"), std::string::npos) << missing.err;
