@@ -84,6 +84,7 @@ bench: deps
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-mft.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-window.sh $(BENCH_DIR)
 	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-shell.sh $(BENCH_DIR)
+	PLENOVA_BENCH_DATA=$(BENCH_DATA) bench/run-compare.sh $(BENCH_DIR)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # window's on the offscreen platform and on Xvfb (leaks inside system
