@@ -150,6 +150,13 @@ std::string TCommandLine::JoinOptionArguments() const {
     return joined;
 }
 
+std::vector<std::string> TCommandLine::OptionArguments() const {
+    std::vector<std::string> options;
+    for (const TOption& option : FOptions)
+        options.push_back(option.original);
+    return options;
+}
+
 std::string ConvertFilterQuotes(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -52,6 +52,8 @@ class TCommandLine {
     const std::vector<std::string>& Positional() const { return FPositional; }
     // Every option argument as given, each as blank + quoted text.
     std::string JoinOptionArguments() const;
+    // The option arguments as given, in order (the positional ones left out).
+    std::vector<std::string> OptionArguments() const;
     const std::vector<std::string>& Arguments() const { return FArguments; }
 
     // "--name" options that no table entry knows (a usage error).

@@ -40,10 +40,10 @@ std::vector<std::string> UnreadableVolumes(const std::vector<TTargetEntry>& entr
     return volumes;
 }
 
-TElevationPanel::TElevationPanel(QWidget* window, std::vector<std::string> arguments)
+TElevationPanel::TElevationPanel(QWidget* window, std::vector<std::string> options)
     : QObject(window),
       FWindow(window),
-      FArguments(std::move(arguments)),
+      FOptions(std::move(options)),
       FPanel(new QFrame(window)),
       FText(new QLabel(
           Tr("Plenova needs read access to disk devices to scan NTFS volumes at full speed."),
@@ -82,7 +82,7 @@ TElevationPanel::TElevationPanel(QWidget* window, std::vector<std::string> argum
     // On while this process cannot read devices: the restart at once.
     connect(FAlways, &QAction::triggered, this, [this](bool on) {
         emit OptionToggled();
-        if (on && !RunsWithDeviceAccess(FArguments)) Restart(FTarget);
+        if (on && !RunsWithDeviceAccess(FOptions)) Restart(FTarget);
     });
     FRestart->setEnabled(CanRelaunchElevated());
 }
@@ -120,7 +120,7 @@ void TElevationPanel::ShowWarningParts() {
 void TElevationPanel::TargetsChanged(const std::vector<TTargetEntry>& entries) {
     const std::vector<std::string> unreadable = UnreadableVolumes(entries);
     FTarget = unreadable.empty() ? std::string() : unreadable.front();
-    FPanel->setVisible(!unreadable.empty() && !RunsWithDeviceAccess(FArguments) &&
+    FPanel->setVisible(!unreadable.empty() && !RunsWithDeviceAccess(FOptions) &&
                        CanRelaunchElevated());
 }
 
@@ -128,9 +128,9 @@ void TElevationPanel::Restart(const std::string& target) {
     if (Waiting()) return;
     std::vector<std::string> arguments;
     if (!target.empty()) arguments.push_back(target);
-    for (const std::string& a : FArguments)
-        if ((a.rfind("--", 0) == 0 || a.rfind('/', 0) == 0) && a != "--runningas" && a != target)
-            arguments.push_back(a);
+    // The marker comes again with the relaunch; targets are not kept.
+    for (const std::string& option : FOptions)
+        if (option != "--runningas") arguments.push_back(option);
     WriteLogLine("Restarting through pkexec");
     std::string failure;
     FOutput = StartWithOutputPipe(WindowRelaunchCommand(SelfExecutable(), arguments), failure);

@@ -27,13 +27,14 @@ namespace plenova {
 class TElevationPanel : public QObject {
     Q_OBJECT
   public:
-    // arguments: the options the window was started with (kept on a restart).
-    TElevationPanel(QWidget* window, std::vector<std::string> arguments);
+    // options: the option arguments the window was started with (kept on a
+    // restart; its targets are not).
+    TElevationPanel(QWidget* window, std::vector<std::string> options);
     ~TElevationPanel() override;
 
-    QWidget* Widget() const;                                // panWarning
-    QAction* RestartAction() const { return FRestart; }     // actRestartAsAdmin
-    QAction* AlwaysAction() const { return FAlways; }       // actRunAsAdmin
+    QWidget* Widget() const;                             // panWarning
+    QAction* RestartAction() const { return FRestart; }  // actRestartAsAdmin
+    QAction* AlwaysAction() const { return FAlways; }    // actRunAsAdmin
 
     void ApplyState(const TWindowState& state);
     void SaveState(TWindowState& state) const;
@@ -58,7 +59,7 @@ class TElevationPanel : public QObject {
     void EndWaiting();
 
     QWidget* FWindow;
-    std::vector<std::string> FArguments;
+    std::vector<std::string> FOptions;
     QFrame* FPanel;
     QLabel* FText;
     QPushButton* FButton;

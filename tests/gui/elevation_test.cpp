@@ -56,7 +56,9 @@ TEST(Elevation, TheWindowClosesOnlyOnceTheNewOneIsUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StandInPkexec pkexec(f.dir.File("bin"), c.script);
-        TfrmPlenovaMain& w = f.Open();
+        // Started on a folder: the restart scans the volume, not that folder too.
+        const std::string folder = f.dir.File("bin");
+        TfrmPlenovaMain& w = f.Open({folder});
         auto* panel = w.findChild<TElevationPanel*>();
         ASSERT_NE(panel, nullptr);
         bool relaunched = false;
@@ -74,6 +76,8 @@ TEST(Elevation, TheWindowClosesOnlyOnceTheNewOneIsUp) {
             for (const char* part :
                  {"env\n", "PLENOVA_ANNOUNCE_WINDOW=1\n", "/dev/sdz1\n", "--runningas\n"})
                 EXPECT_NE(args.find(part), std::string::npos) << part << " in " << args;
+            EXPECT_EQ(args.find(folder + "\n"), std::string::npos) << args;
+            EXPECT_NE(args.find("--configfolder="), std::string::npos) << args;
         } else {
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_NE(messages.shown[0].find("was not restarted as Administrator"),
