@@ -104,6 +104,7 @@ void MeasureSettings(TfrmPlenovaMain& window, TConfiguration& config, const std:
             std::string failure;
             auto catalogue = TMessageCatalogue::Load(mo, failure);
             TCatalogueTranslator translator(std::move(*catalogue));
+            translator.EnglishOf(QStringLiteral("x"));  // its reverse index made
         });
         std::printf(
             "| a catalogue of 2,000 texts loaded (with its reverse index) | %.2f ms | ≤ 20 ms |\n",

@@ -83,8 +83,13 @@ class TJob {
     int CompareWithBaseline();
     void PrintComparison(const TScanComparison& comparison, const std::string& old);
     // The interface's language for what an export writes (English without a
-    // catalogue).
-    std::function<QString(const QString&)> Translation() const {
+    // catalogue); looked up only by a job that writes one.
+    std::function<QString(const QString&)> Translation() {
+        if (!FCatalogueLoaded) {
+            FCatalogue = StartCatalogue(FConfig.Ini().ReadString(kMainSection, "Language", ""),
+                                        SelfExecutable());
+            FCatalogueLoaded = true;
+        }
         return [catalogue = FCatalogue](const QString& english) {
             const std::string* text = catalogue ? catalogue->Find(english.toStdString()) : nullptr;
             return text ? QString::fromStdString(*text) : english;
@@ -108,6 +113,7 @@ class TJob {
     TSizeFormat FFormat;
     // The interface's language, for the texts an export writes (its titles).
     std::shared_ptr<const TMessageCatalogue> FCatalogue;
+    bool FCatalogueLoaded = false;
     // --compare: what changed since the baseline, and its size of each record.
     std::optional<TScanComparison> FComparison;
     TSizesBefore FSizesBefore;
@@ -131,8 +137,6 @@ int TJob::Run() {
     FFormat.unit = TSizeUnit::Dynamic;
     FFormat.TreeDecimals = FConfig.DecimalPlaces();
     FFormat.locale = QLocale::c();
-    FCatalogue =
-        StartCatalogue(FConfig.Ini().ReadString(kMainSection, "Language", ""), SelfExecutable());
     FFilterSettings = CommandLineFilters(FCl, true);
     FFilters.fullpath = FFilterSettings.matchPath;
     ParseFilter(FFilterSettings.include, FFilters.include, FFilters.fullpath);

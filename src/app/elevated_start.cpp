@@ -9,31 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/elevation.h"
 #include "engine/diagnostic_log.h"
 
 namespace plenova {
 
-namespace {
-
-// The file execvp would run, found before forking.
-std::string ProgramOnPath(const std::string& name) {
-    if (name.find('/') != std::string::npos) return name;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return name;
-}
-
-}  // namespace
-
 int StartWithOutputPipe(const std::vector<std::string>& command, std::string& failure) {
     if (command.empty()) {
         failure = "no program";
+        return -1;
+    }
+    // Everything the child needs is made before the fork: after it only
+    // calls that are safe in a copy of a process with threads.
+    const std::string program = ProgramOnPath(command.front());
+    if (program.empty()) {
+        failure = command.front() + " is not installed";
         return -1;
     }
     int ends[2];
@@ -41,9 +31,6 @@ int StartWithOutputPipe(const std::vector<std::string>& command, std::string& fa
         failure = std::strerror(errno);
         return -1;
     }
-    // Everything the child needs is made before the fork: after it only
-    // calls that are safe in a copy of a process with threads.
-    const std::string program = ProgramOnPath(command.front());
     std::vector<char*> argv;
     for (const std::string& part : command)
         argv.push_back(const_cast<char*>(part.c_str()));

@@ -12,23 +12,25 @@ namespace plenova {
 
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string folder(rest.substr(0, colon));
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return false;
-}
-
 bool SessionCanAnswer() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || ::isatty(STDIN_FILENO);
 }
 
 }  // namespace
+
+std::string ProgramOnPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        const std::string candidate = folder + "/" + name;
+        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return {};
+}
 
 std::string SelfExecutable() {
     std::error_code ignored;
@@ -44,7 +46,7 @@ std::vector<std::string> ElevatedArguments(const std::string& self,
 }
 
 bool CanRelaunchElevated() {
-    return OnPath("pkexec") && SessionCanAnswer();
+    return !ProgramOnPath("pkexec").empty() && SessionCanAnswer();
 }
 
 std::vector<std::string> WindowRelaunchCommand(const std::string& self,

@@ -8,6 +8,10 @@
 
 namespace plenova {
 
+// The executable file a program name runs: the name itself when it holds a
+// "/", else the first one on PATH; empty when there is none.
+std::string ProgramOnPath(const std::string& name);
+
 // The program being run (/proc/self/exe).
 std::string SelfExecutable();
 

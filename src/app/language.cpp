@@ -82,13 +82,19 @@ std::shared_ptr<const TMessageCatalogue> StartCatalogue(const std::string& store
     const std::string folder = LocaleFolder(executable);
     const std::string code = StartLanguageCode(storedCode, CatalogueCodes(folder));
     if (code == "en") return nullptr;
+    auto catalogue = LoadCatalogue(folder, code);
+    return catalogue ? std::make_shared<const TMessageCatalogue>(std::move(*catalogue)) : nullptr;
+}
+
+std::optional<TMessageCatalogue> LoadCatalogue(const std::string& localeFolder,
+                                               const std::string& code) {
     std::string failure;
-    auto catalogue = TMessageCatalogue::Load(CataloguePath(folder, code), failure);
-    if (!catalogue) {
+    auto catalogue = TMessageCatalogue::Load(CataloguePath(localeFolder, code), failure);
+    if (!catalogue)
         WriteLogLine("Catalogue of " + code + " left out: " + failure);
-        return nullptr;
-    }
-    return std::make_shared<const TMessageCatalogue>(std::move(*catalogue));
+    else
+        WriteLogLine("Language " + code + ": " + std::to_string(catalogue->Size()) + " texts");
+    return catalogue;
 }
 
 std::string StartLanguageCode(const std::string& storedCode,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,13 @@ std::string DefaultLanguageCode(const std::vector<std::string>& available,
 std::string StartLanguageCode(const std::string& storedCode,
                               const std::vector<std::string>& available);
 
+// The catalogue of code in localeFolder; none when it is missing or damaged
+// (logged, with its size when loaded: the texts stay English).
+std::optional<TMessageCatalogue> LoadCatalogue(const std::string& localeFolder,
+                                               const std::string& code);
+
 // The catalogue of the start's language beside executable; none for English
-// or when it is missing or damaged (logged: the texts stay English).
+// or when it is missing or damaged.
 std::shared_ptr<const TMessageCatalogue> StartCatalogue(const std::string& storedCode,
                                                         const std::string& executable);
 

@@ -48,13 +48,8 @@ void InstallQtCatalogue(const std::string& code) {
 // Installs the catalogue of code from folder; false (logged) when it is
 // missing or damaged.
 bool InstallCatalogue(const std::string& folder, const std::string& code) {
-    std::string failure;
-    auto catalogue = TMessageCatalogue::Load(CataloguePath(folder, code), failure);
-    if (!catalogue) {
-        WriteLogLine("Catalogue of " + code + " left out: " + failure);
-        return false;
-    }
-    WriteLogLine("Language " + code + ": " + std::to_string(catalogue->Size()) + " texts");
+    auto catalogue = LoadCatalogue(folder, code);
+    if (!catalogue) return false;
     QCoreApplication::installTranslator(
         new TCatalogueTranslator(std::move(*catalogue), QCoreApplication::instance()));
     InstallQtCatalogue(code);
@@ -72,7 +67,12 @@ std::string InstallLanguage(const std::string& code, const std::string& executab
 }  // namespace
 
 TCatalogueTranslator::TCatalogueTranslator(TMessageCatalogue catalogue, QObject* parent)
-    : QTranslator(parent), FCatalogue(std::move(catalogue)) {
+    : QTranslator(parent), FCatalogue(std::move(catalogue)) {}
+
+// Made at the first switch of language, not at every start.
+void TCatalogueTranslator::IndexEnglish() const {
+    if (FIndexed) return;
+    FIndexed = true;
     FCatalogue.ForEach([this](const std::string& english, const std::string& translated) {
         const QString key = QString::fromStdString(translated);
         const QString value = QString::fromStdString(english);
@@ -94,6 +94,7 @@ QString TCatalogueTranslator::translate(const char*, const char* sourceText, con
 }
 
 QString TCatalogueTranslator::EnglishOf(const QString& translated) const {
+    IndexEnglish();
     return FEnglish.value(translated);
 }
 

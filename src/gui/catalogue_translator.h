@@ -27,7 +27,11 @@ class TCatalogueTranslator : public QTranslator {
 
   private:
     TMessageCatalogue FCatalogue;
-    QHash<QString, QString> FEnglish;  // translation -> English (the first of equals)
+    void IndexEnglish() const;
+
+    // translation -> English (the shortest of those sharing one translation)
+    mutable QHash<QString, QString> FEnglish;
+    mutable bool FIndexed = false;
 };
 
 // The language the window starts in: the stored code when it has a

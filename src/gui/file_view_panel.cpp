@@ -75,7 +75,6 @@ void TFileViewPanel::Build() {
     auto* maxLabel = new QLabel(Tr("Max files to display:"), this);
     FMaxFiles = new QComboBox(this);
     FMaxFiles->setObjectName(QStringLiteral("cbMaxFiles"));
-    FMaxFiles->setAccessibleName(WithoutColon(Tr("Max files to display:")));
     FMaxFiles->setToolTip(Tr("(Selecting ALL can be very slow!)"));
     FMaxFiles->addItem(Tr("ALL"), 0);
     for (const int count : {100, 1000, 10000, 100000})
@@ -86,10 +85,10 @@ void TFileViewPanel::Build() {
     auto* dupLabel = new QLabel(Tr("Duplicate Files:"), this);
     FDups = new QComboBox(this);
     FDups->setObjectName(QStringLiteral("cbDups"));
-    FDups->setAccessibleName(WithoutColon(Tr("Duplicate Files:")));
     for (const char* method : kDuplicateMethods)
         FDups->addItem(Tr(method));
     dupLabel->setBuddy(FDups);
+    NameCombos();
     FDupsOnly = new QCheckBox(Tr("Duplicates only"), this);
     FDupsOnly->setObjectName(QStringLiteral("cbDupsOnly"));
     FDupsOnly->setEnabled(false);
@@ -283,11 +282,16 @@ void TFileViewPanel::StartLoad() {
     emit Loading();
 }
 
+// The two lists are announced by their labels' captions, without the colon.
+void TFileViewPanel::NameCombos() {
+    FMaxFiles->setAccessibleName(WithoutColon(Tr("Max files to display:")));
+    FDups->setAccessibleName(WithoutColon(Tr("Duplicate Files:")));
+}
+
 void TFileViewPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
-    FMaxFiles->setAccessibleName(WithoutColon(Tr("Max files to display:")));
-    FDups->setAccessibleName(WithoutColon(Tr("Duplicate Files:")));
+    NameCombos();
     UpdateSelectionTotals();
     if (ShownList()) FStatus->SetPanelText(2, FList.ListTotalsText(FFormat));
 }

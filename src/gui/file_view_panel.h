@@ -88,6 +88,7 @@ class TFileViewPanel : public QWidget {
 
   private:
     void Build();
+    void NameCombos();
     void Connect();
     int64_t Limit() const;
     TDuplicateMethod DuplicateMethod() const;

@@ -5,11 +5,17 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <string>
 
 namespace plenova {
 
 inline QString Tr(const char* english) {
     return QCoreApplication::translate("Plenova", english);
+}
+
+// The same as UTF-8, for the engine's texts composed of parts.
+inline std::string TrUtf8(const char* english) {
+    return Tr(english).toStdString();
 }
 
 inline QString TrText(const QString& english) {

@@ -150,8 +150,7 @@ void TfrmSelectMultiple::RemoveFolder(int row) {
 
 bool TfrmSelectMultiple::TryAccept() {
     size_t offending = 0;
-    const std::string warning = OverlapWarning(
-        Rows(), offending, [](const char* english) { return Tr(english).toStdString(); });
+    const std::string warning = OverlapWarning(Rows(), offending, TrUtf8);
     if (!warning.empty()) {
         MessageDlg(this, QString::fromStdString(warning), TMsgDlgType::Warning);
         FList->setCurrentRow(static_cast<int>(offending));

@@ -20,11 +20,8 @@ std::vector<TUnreadEntry> UnreadEntries(const TScanResult& result) {
     if (!result.Session) return entries;
     for (const auto& store : result.Session->Stores())
         for (const TUnreadFolder& unread : store->FUnreadFolders)
-            entries.push_back(
-                {ToQString(store->GetRecordPath(unread.Folder)),
-                 QString::fromStdString(UnreadReason(unread.Error, [](const char* english) {
-                     return Tr(english).toStdString();
-                 }))});
+            entries.push_back({ToQString(store->GetRecordPath(unread.Folder)),
+                               QString::fromStdString(UnreadReason(unread.Error, TrUtf8))});
     return entries;
 }
 
