@@ -21,16 +21,6 @@
 
 namespace plenova {
 
-namespace {
-
-// Root reads every device; so does a process given access to them.
-bool RunsWithDeviceAccess(const std::vector<std::string>& arguments) {
-    return ::geteuid() == 0 ||
-           std::find(arguments.begin(), arguments.end(), "--runningas") != arguments.end();
-}
-
-}  // namespace
-
 std::vector<std::string> UnreadableVolumes(const std::vector<TTargetEntry>& entries) {
     std::vector<std::string> volumes;
     for (const TTargetEntry& entry : entries)
@@ -40,10 +30,12 @@ std::vector<std::string> UnreadableVolumes(const std::vector<TTargetEntry>& entr
     return volumes;
 }
 
-TElevationPanel::TElevationPanel(QWidget* window, std::vector<std::string> options)
+TElevationPanel::TElevationPanel(QWidget* window, const TCommandLine& commandLine)
     : QObject(window),
       FWindow(window),
-      FOptions(std::move(options)),
+      FOptions(commandLine.OptionArguments()),
+      // Root reads every device; so does a process given access to them.
+      FDeviceAccess(::geteuid() == 0 || commandLine.Flag("runningas")),
       FPanel(new QFrame(window)),
       FText(new QLabel(
           Tr("Plenova needs read access to disk devices to scan NTFS volumes at full speed."),
@@ -82,7 +74,7 @@ TElevationPanel::TElevationPanel(QWidget* window, std::vector<std::string> optio
     // On while this process cannot read devices: the restart at once.
     connect(FAlways, &QAction::triggered, this, [this](bool on) {
         emit OptionToggled();
-        if (on && !RunsWithDeviceAccess(FOptions)) Restart(FTarget);
+        if (on && !FDeviceAccess) Restart(FTarget);
     });
     FRestart->setEnabled(CanRelaunchElevated());
 }
@@ -120,17 +112,15 @@ void TElevationPanel::ShowWarningParts() {
 void TElevationPanel::TargetsChanged(const std::vector<TTargetEntry>& entries) {
     const std::vector<std::string> unreadable = UnreadableVolumes(entries);
     FTarget = unreadable.empty() ? std::string() : unreadable.front();
-    FPanel->setVisible(!unreadable.empty() && !RunsWithDeviceAccess(FOptions) &&
-                       CanRelaunchElevated());
+    FPanel->setVisible(!unreadable.empty() && !FDeviceAccess && CanRelaunchElevated());
 }
 
 void TElevationPanel::Restart(const std::string& target) {
     if (Waiting()) return;
     std::vector<std::string> arguments;
     if (!target.empty()) arguments.push_back(target);
-    // The marker comes again with the relaunch; targets are not kept.
-    for (const std::string& option : FOptions)
-        if (option != "--runningas") arguments.push_back(option);
+    // Targets are not kept (the relaunch adds its marker itself).
+    arguments.insert(arguments.end(), FOptions.begin(), FOptions.end());
     WriteLogLine("Restarting through pkexec");
     std::string failure;
     FOutput = StartWithOutputPipe(WindowRelaunchCommand(SelfExecutable(), arguments), failure);

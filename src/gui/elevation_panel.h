@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/target_discovery.h"
 #include "app/window_state.h"
 
@@ -27,9 +28,9 @@ namespace plenova {
 class TElevationPanel : public QObject {
     Q_OBJECT
   public:
-    // options: the option arguments the window was started with (kept on a
-    // restart; its targets are not).
-    TElevationPanel(QWidget* window, std::vector<std::string> options);
+    // The options the window was started with are kept on a restart; its
+    // targets are not.
+    TElevationPanel(QWidget* window, const TCommandLine& commandLine);
     ~TElevationPanel() override;
 
     QWidget* Widget() const;                             // panWarning
@@ -59,7 +60,8 @@ class TElevationPanel : public QObject {
     void EndWaiting();
 
     QWidget* FWindow;
-    std::vector<std::string> FOptions;
+    const std::vector<std::string> FOptions;
+    const bool FDeviceAccess;  // this process reads devices already
     QFrame* FPanel;
     QLabel* FText;
     QPushButton* FButton;

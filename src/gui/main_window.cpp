@@ -109,7 +109,7 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     connect(FMenusOption, &TFileManagerMenusOption::Toggled, this, [this] { SaveSettings(); });
     FUpdate = new TUpdatePanel(this, FConfig);
     layout->insertWidget(0, FUpdate->Widget());
-    FElevation = new TElevationPanel(this, FStart.commandLine.OptionArguments());
+    FElevation = new TElevationPanel(this, FStart.commandLine);
     layout->insertWidget(0, FElevation->Widget());
     addActions({FElevation->RestartAction(), FElevation->AlwaysAction()});
     if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile")))
