@@ -46,7 +46,7 @@ class TDriveArrival : public QObject {
     TTargetList& FTargets;
     TResultDocument& FDocument;
     TComponentUSB* FDevices;
-    QTimer FNewDrive;  // timNewDrive
+    QTimer FNewDrive{this};  // timNewDrive (a child, so that it can be found by name)
     TBackgroundJob FDiscovery;
     std::vector<TTargetEntry> FFound;  // written by the worker, read when it ended
     bool FAgain = false;               // an event came while the discovery ran

@@ -4,11 +4,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -39,6 +41,7 @@
 #include "gui/treemap_widget.h"
 #include "gui/unread_folders_dialog.h"
 #include "gui/window_fixture.h"
+#include "live/device_arrival.h"
 #include "ntfs/fixture.h"
 #include "platform/account_names.h"
 #include "shell/item_launch.h"
@@ -543,22 +546,43 @@ TEST(MainWindow, AMountInsideAScannedFolderHidesWhatItCovers) {
 // Drives that come and go reach the target list: a burst of mounts is one
 // rebuild, 2 s after the first; the drive that arrived is selected while
 // nothing was chosen or scanned (and not scanned); once something was
-// scanned, the selection stays.
+// scanned, the selection stays. The machine's own device events (another
+// test's loop device, say) may add rebuilds of their own, so a rebuild
+// counts as surplus only when no event came since the last one began.
 TEST(MainWindow, NewDrivesReachTheTargetList) {
     if (!testing::gPrivateMounts) GTEST_SKIP() << "no mount namespace of its own";
     WindowFixture f;
     TfrmPlenovaMain& w = f.Open();
     auto* arrival = w.findChild<TDriveArrival*>();
     ASSERT_NE(arrival, nullptr);
-    // The machine's own device events (another test's loop device, say) are
-    // left out: only this namespace's mounts may rebuild the list here.
-    if (auto* devices = arrival->findChild<QSocketNotifier*>("udevNotifier"))
-        devices->setEnabled(false);
-    int rebuilds = 0;
-    QObject::connect(arrival, &TDriveArrival::TargetsRebuilt, [&] { ++rebuilds; });
+    auto* newDrive = arrival->findChild<QTimer*>(QStringLiteral("timNewDrive"));
+    ASSERT_NE(newDrive, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> events, discoveries, rebuilds;
+    auto record = [&](std::vector<qint64>& times) { times.push_back(clock.elapsed()); };
+    QObject::connect(&arrival->Devices(), &TComponentUSB::OnUSBArrival, [&] { record(events); });
+    QObject::connect(&arrival->Devices(), &TComponentUSB::OnUSBRemove, [&] { record(events); });
+    QObject::connect(newDrive, &QTimer::timeout, [&] { record(discoveries); });
+    QObject::connect(arrival, &TDriveArrival::TargetsRebuilt, [&] { record(rebuilds); });
+    // Every rebuild after the first follows an event that came after the
+    // previous discovery began (an event while the timer runs adds nothing).
+    auto surplusRebuilds = [&] {
+        int surplus = 0;
+        for (size_t i = 1; i < rebuilds.size(); ++i) {
+            const qint64 began = discoveries.at(i - 1);
+            if (std::none_of(events.begin(), events.end(), [&](qint64 t) { return t >= began; }))
+                ++surplus;
+        }
+        return surplus;
+    };
     auto& list = f.Child<QComboBox>("cbDrive");
     const QString before = list.currentText();
-    // A folder of this machine's own disk bound elsewhere is listed like a drive.
+    ASSERT_TRUE(WaitUntil([&] { return !newDrive->isActive(); }, 10000));
+    const qint64 burstStart = clock.elapsed();
+    // A spread burst: the mount table's notices come one by one while the
+    // timer runs. A folder of this machine's own disk bound elsewhere is
+    // listed like a drive (the tmpfs mounts are not).
     const std::string disk = f.dir.File("disk"), stick = f.dir.File("stick");
     fs::create_directories(disk);
     std::vector<std::string> points;
@@ -566,20 +590,37 @@ TEST(MainWindow, NewDrivesReachTheTargetList) {
         points.push_back(f.dir.File("m" + std::to_string(i)));
         fs::create_directories(points.back());
         ASSERT_EQ(::mount("tmpfs", points.back().c_str(), "tmpfs", 0, "size=64k"), 0);
+        QTest::qWait(50);
     }
     fs::create_directories(stick);
     ASSERT_EQ(::mount(disk.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr), 0);
-    ASSERT_TRUE(WaitUntil([&] { return rebuilds > 0; }, 10000));
-    QTest::qWait(2500);
-    EXPECT_EQ(rebuilds, 1);
+    QTest::qWait(20);
+    const qint64 burstEnd = clock.elapsed();
+    ASSERT_LT(burstEnd - burstStart, 1800) << "the burst itself took too long to test";
+    EXPECT_TRUE(rebuilds.empty());
+    const auto firstEvent =
+        std::find_if(events.begin(), events.end(), [&](qint64 t) { return t >= burstStart; });
+    ASSERT_NE(firstEvent, events.end());
+    ASSERT_TRUE(WaitUntil([&] { return !rebuilds.empty(); }, 10000));
+    // The timer's 2 s from the first event (a coarse timer may fire up to
+    // 5 % early), not from the last: the burst's later events left it be.
+    EXPECT_GE(discoveries.front() - burstStart, 1900);
+    EXPECT_GT(discoveries.front(), burstEnd);
+    EXPECT_LT(discoveries.front() - *firstEvent, 2000 + (burstEnd - *firstEvent) / 2);
     EXPECT_TRUE(list.currentText().startsWith(QString::fromStdString("[" + stick + "] ")))
         << list.currentText().toStdString() << " (was " << before.toStdString() << ")";
+    QTest::qWait(2500);
+    EXPECT_EQ(surplusRebuilds(), 0) << rebuilds.size() << " rebuilds";
     EXPECT_FALSE(w.Document().Scanning());
     EXPECT_FALSE(w.Document().Result());
     // Gone again: the list follows, and nothing is chosen in its place.
     ::umount2(stick.c_str(), MNT_DETACH);
-    ASSERT_TRUE(WaitUntil([&] { return rebuilds == 2; }, 10000));
-    EXPECT_EQ(list.findText(QString::fromStdString("[" + stick + "] "), Qt::MatchStartsWith), -1);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return list.findText(QString::fromStdString("[" + stick + "] "), Qt::MatchStartsWith) ==
+                   -1;
+        },
+        10000));
     for (const std::string& point : points)
         ::umount2(point.c_str(), MNT_DETACH);
 }

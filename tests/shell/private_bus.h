@@ -92,9 +92,15 @@ class TPrivateBus {
     // The last call the stand-in received (the method, then each URI on a
     // line), taken once; empty while none came.
     std::string TakeCall() {
+        // Taken by a rename, so that a call the stand-in writes between
+        // reading and removing is never removed unread.
+        const std::filesystem::path taken = FLog.string() + ".taken";
+        std::error_code absent;
+        std::filesystem::rename(FLog, taken, absent);
+        if (absent) return {};
         std::stringstream text;
-        text << std::ifstream(FLog).rdbuf();
-        std::filesystem::remove(FLog);
+        text << std::ifstream(taken).rdbuf();
+        std::filesystem::remove(taken);
         return text.str();
     }
 
