@@ -48,7 +48,8 @@ void BM_TreemapImageWithPng(benchmark::State& state) {
     TTreemapTimings timings;
     double encodeMs = 0;
     for (auto _ : state) {
-        const TTreemapResult r = DrawTreemap(data.tree, data.colours, shading, options);
+        const TTreemapResult r =
+            DrawTreemap(TreemapInputOf(data.tree), data.colours, shading, options);
         const auto start = std::chrono::steady_clock::now();
         const QByteArray png = EncodePng(r.Image);
         encodeMs =
@@ -70,7 +71,7 @@ void BM_TreemapScreenRedraw(benchmark::State& state) {
     QImage previous;
     for (auto _ : state) {
         options.Reuse = &previous;  // a redraw reuses the window's image
-        TTreemapResult r = DrawTreemap(data.tree, data.colours, shading, options);
+        TTreemapResult r = DrawTreemap(TreemapInputOf(data.tree), data.colours, shading, options);
         timings = r.Timings;
         previous = std::move(r.Image);
     }

@@ -33,12 +33,13 @@ void Rescan(TNTFS_FILES_ARRAY& stores) {
 }
 
 TFolderTree& SharedTree() {
-    static TFolderTree tree = [] {
-        TFolderTree t;
+    static TFolderTree tree;
+    static const bool loaded = [] {
         Rescan(SharedStores());
-        t.LoadTree(SharedStores());
-        return t;
+        tree.LoadTree(SharedStores());
+        return true;
     }();
+    (void)loaded;
     return tree;
 }
 
@@ -60,28 +61,6 @@ void BM_LoadTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * stores[0]->FFileList.size());
 }
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond);
-
-// What the window would stall for if it built a lazily loaded tree whole on
-// its own thread before a treemap worker could read it: the worker draws a
-// copy instead, built there.
-void BM_BuildWholeLazyTree(benchmark::State& state) {
-    TNTFS_FILES_ARRAY& stores = SharedStores();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Rescan(stores);
-        auto tree = std::make_unique<TFolderTree>();
-        TTreeLoadOptions load;
-        load.Lazy = true;
-        tree->LoadTree(stores, load);
-        state.ResumeTiming();
-        tree->BuildWhole();
-        state.PauseTiming();
-        tree.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * stores[0]->FFileList.size());
-}
-BENCHMARK(BM_BuildWholeLazyTree)->Unit(benchmark::kMillisecond);
 
 void BM_FileListFirstLoad(benchmark::State& state) {
     TFolderTree& tree = SharedTree();

@@ -15,6 +15,7 @@
 #include "gui/treemap_panel.h"
 #include "gui/treemap_widget.h"
 #include "treemap/draw_treemap.h"
+#include "views/node_lookup.h"
 #include "window/bench_support.h"
 
 namespace plenova::bench {
@@ -70,14 +71,14 @@ std::vector<QPoint> RandomPoints(const QRect& area, int count) {
 }  // namespace
 
 void MeasureHoverWithin(TfrmPlenovaMain& window, unsigned node, const char* what) {
-    const TTreemapTiles& tiles = window.TreemapPanel().Widget().Tiles();
-    if (!tiles.Has(node)) {
-        std::printf("| hover within %s | (no tile: node %u of %zu tiles, drawing %s) | < 5 ms |\n",
-                    what, node, tiles.Size(),
+    const std::optional<TTileRect> tile = window.TreemapPanel().TileOf(node);
+    if (!tile) {
+        std::printf("| hover within %s | (no tile: node %u, %zu tiles, drawing %s) | < 5 ms |\n",
+                    what, node, window.TreemapPanel().Widget().Tiles().Size(),
                     window.TreemapPanel().Widget().HasDrawing() ? "shown" : "none");
         return;
     }
-    const TTileRect& t = tiles.Tile(node);
+    const TTileRect& t = *tile;
     const QRect area(int(t.x), int(t.y), std::max(1, int(t.width)), std::max(1, int(t.height)));
     const auto [mean, longest] = HoverOver(window, RandomPoints(area, 300));
     std::printf(
@@ -153,20 +154,26 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
         Redraw(window, [&] { window.resize(window.size() - QSize(40, 0)); }), "ms", "—");
     Row("longest GUI stall while resizing and redrawing", stalls.LongestMs(), "ms", "< 100 ms");
 
-    // 100,000 selected files outlined.
+    // Up to 100,000 selected files outlined (their nodes found first).
     tree.Nodes().ClearSelection();
     size_t selected = 0;
     const TTreemapTiles& tiles = map.Tiles();
-    for (TNodeId id = 1; id < tree.Nodes().Size() && selected < 100000; ++id)
-        if (tiles.Has(id) && !tree.Record(id).IsFolder()) {
-            tree.Nodes().SetSelected(id, true);
-            ++selected;
-        }
-    const auto start = TClock::now();
-    map.repaint();
-    std::printf("| repaint with %zu selected tiles outlined | %.1f ms | < 30 ms |\n", selected,
+    for (TTileIndex i = 0; i < tiles.Size() && selected < 100000; ++i)
+        if (!tiles[i].Group && !tiles[i].Record->IsFolder())
+            if (const TNodeId node = FindNodeOfItem(tree, tiles[i].Item()); node != kNoNode) {
+                tree.Nodes().SetSelected(node, true);
+                ++selected;
+            }
+    auto start = TClock::now();
+    window.Document().NotifySelectionChanged();
+    std::printf("| %zu selected nodes found among the tiles | %.1f ms | < 30 ms |\n", selected,
                 MsSince(start));
+    start = TClock::now();
+    map.repaint();
+    std::printf("| repaint with %zu selected tiles outlined | %.1f ms | < 30 ms |\n",
+                map.Selected().size(), MsSince(start));
     tree.Nodes().ClearSelection();
+    window.Document().NotifySelectionChanged();
 
     // The image at 3840 × 2160, full quality, written.
     TTreemapColours colours = window.TreemapPanel().Colours();
@@ -176,8 +183,8 @@ void MeasureTreemap(TfrmPlenovaMain& window, TStallMonitor& stalls, const std::s
     options.ShowAllocated = true;
     options.Format = window.Format();
     const auto exportStart = TClock::now();
-    WriteTreemapImage(std::u16string(imageFile.begin(), imageFile.end()), tree, colours, TShading(),
-                      options);
+    WriteTreemapImage(std::u16string(imageFile.begin(), imageFile.end()), TreemapInputOf(tree),
+                      colours, TShading(), options);
     Row("image 3840 × 2160 drawn in full and written as PNG", MsSince(exportStart), "ms", "< 2 s");
 }
 

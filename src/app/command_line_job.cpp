@@ -407,8 +407,9 @@ void TJob::WriteTreemap() {
     request.showNames = FConfig.ShowTreemapFilenames();
     request.format = FFormat;
     request.capacity = [this](const TViewSource& source) { return FSession.CapacityOf(source); };
-    FTree.SetSort(kTreeAllocated, true);
-    request.tree = &FTree;
+    request.input = TreemapInputOf(FTree);
+    request.input.SortColumn = kTreeAllocated;
+    request.input.SortDescending = true;
     if (request.width <= 0 || request.height <= 0) {
         Error("the treemap image needs a width and a height above 0");
         FStatus = kExitFailure;

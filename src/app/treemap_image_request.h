@@ -1,4 +1,4 @@
-// What an unattended job asks of the treemap image: the tree to draw and
+// What an unattended job asks of the treemap image: what to draw and
 // every choice that shapes the picture, in plain types, so that the job
 // itself needs no drawing library. The window library draws it.
 #pragma once
@@ -9,6 +9,7 @@
 #include "engine/date_time.h"
 #include "engine/disk_size_info.h"
 #include "treemap/treemap_colours.h"
+#include "treemap/treemap_input.h"
 #include "views/folder_tree.h"
 #include "views/size_format.h"
 
@@ -17,8 +18,8 @@ namespace plenova {
 struct TTreemapImageRequest {
     std::u16string fileName;  // may hold "%d"/"%t"; its extension becomes ".png"
     TDateTime localStart = 0;
-    const TFolderTree* tree = nullptr;  // sorted by allocation, descending
-    TTreemapColours colours;            // with the twelve largest extensions set
+    TTreemapInput input;      // sorted by allocation, descending
+    TTreemapColours colours;  // with the twelve largest extensions set
     bool gradient = true;
     int width = 0, height = 0;
     bool gray = false, freeSpace = false, showAllocated = false, showNames = true;

@@ -339,7 +339,6 @@ void TFileViewPanel::StopJob() {
 }
 
 void TFileViewPanel::OnAboutToChange(TResultChange why) {
-    if (why == TResultChange::Rebuilt) return;
     // The rows selected before a rescan, a removal or the disk's changes
     // are selected again after it; the disk's changes leave the keyboard
     // where it is.

@@ -83,7 +83,7 @@ void TFolderTreePanel::Connect() {
     connect(&FDocument, &TResultDocument::AboutToChange, this,
             [this](TResultChange why) { OnAboutToChange(why); });
     connect(&FDocument, &TResultDocument::Changed, this,
-            Guarded([this](TResultChange why) { OnChanged(why); }));
+            Guarded([this](TResultChange) { OnChanged(); }));
     connect(&FDocument, &TResultDocument::SelectionChanged, this,
             Guarded([this] { UpdateSelectionTotals(); }));
 }
@@ -92,9 +92,8 @@ void TFolderTreePanel::Connect() {
 // comes (by the scan's finishing thread, by the filter's worker): the view
 // only shows what the flags say.
 void TFolderTreePanel::OnAboutToChange(TResultChange why) {
-    // The view keeps its place over a tree rebuilt with the same nodes, and
-    // at the same row over the tree the disk's changes or a removal load.
-    if (why == TResultChange::Rebuilt) FKeptScroll = FView->verticalScrollBar()->value();
+    // The view keeps its place at the same row over the tree the disk's
+    // changes or a removal load.
     FKeptTop = {};
     // The disk's changes are read quietly: the tree stays on screen meanwhile.
     if (FDocument.ApplyingDiskChanges()) FView->HoldPicture(true);
@@ -108,16 +107,10 @@ void TFolderTreePanel::OnAboutToChange(TResultChange why) {
     FStatus->SetPanelText(1, {});
 }
 
-void TFolderTreePanel::OnChanged(TResultChange why) {
+void TFolderTreePanel::OnChanged() {
     FView->HoldPicture(false);
     TFolderTree* tree = FDocument.Tree();
     if (!tree) return;
-    if (why == TResultChange::Rebuilt) {
-        FModel->SetTree(tree);
-        FSync->PushToView();
-        FView->verticalScrollBar()->setValue(FKeptScroll);
-        return;
-    }
     // Loaded in the view's order, unless the view's order changed meanwhile.
     if (tree->SortColumn() != FSortColumn || tree->SortDescending() != FSortDescending)
         tree->SetSort(FSortColumn, FSortDescending);

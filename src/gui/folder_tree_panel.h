@@ -75,7 +75,7 @@ class TFolderTreePanel : public QObject {
   private:
     void Connect();
     void OnAboutToChange(TResultChange why);
-    void OnChanged(TResultChange why);
+    void OnChanged();
     void OnViewSelectionChanged(TNodeId node);
     void OnSortRequested(int column);
     void SelectParent();
@@ -98,7 +98,6 @@ class TFolderTreePanel : public QObject {
     TStatusStrip* FStatus = nullptr;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
-    int FKeptScroll = 0;
     // The row at the top of the view while the disk's changes or a removal
     // load a new tree: the view keeps its place, found again by path.
     TNodeAddress FKeptTop;

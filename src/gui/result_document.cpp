@@ -101,11 +101,4 @@ void TResultDocument::StartTreeJob(std::function<void(TScanResult&)> change) {
     });
 }
 
-void TResultDocument::ReplaceTree(std::unique_ptr<TFolderTree> tree) {
-    if (!FResult || !tree) return;
-    emit AboutToChange(TResultChange::Rebuilt);
-    FResult->Tree = std::move(tree);
-    emit Changed(TResultChange::Rebuilt);
-}
-
 }  // namespace plenova

@@ -32,7 +32,6 @@ enum class TResultChange {
     Cleared,   // a scan begins: the shown result goes (views remember what they showed)
     Scanned,   // a scan's result is there (views restore what they remembered)
     Filtered,  // the same stores filtered again, or items removed: a new tree over them
-    Rebuilt,   // the same tree's nodes, built further on a worker
 };
 
 class TResultDocument : public QObject {
@@ -86,9 +85,6 @@ class TResultDocument : public QObject {
     bool ChangeRemovedOnly() const { return FResult && FResult->RemovedOnly; }
     // How RemoveItems loads the new tree (the settings' group size).
     void SetLoadOptions(const TTreeLoadOptions& load) { FLoad = load; }
-    // A copy of the tree built further on a worker takes its place: the same
-    // nodes, so views keep their place (AboutToChange, then Rebuilt).
-    void ReplaceTree(std::unique_ptr<TFolderTree> tree);
     // Whether the last filter applied to the result filters anything (a
     // filter cleared and applied removes it).
     bool Filtered() const { return !FFilters.include.empty() || !FFilters.exclude.empty(); }

@@ -55,15 +55,13 @@ void TTreemapImageExport::Export() {
     options.Height = *height;
     options.ShowFreeSpace = dialog.ShowFreeSpace() && !FPanel.Zoomed();
     options.Gray = dialog.Gray();
-    // The worker reads a tree built whole here (nothing is sorted, so the
-    // view may go on reading it) and colours of its own.
-    tree->BuildWhole();
+    // The worker reads the records and colours of its own; the view goes
+    // on reading the tree.
     WriteLogLine("Save treemap image " + Utf16ToBytes(file));
     FDocument.SetMode(TWindowMode::Exporting);
     FFile = ToQString(file);
-    FJob.Start([tree, colours = FColours, shading = FPanel.Shading(), options, file] {
-        WriteTreemapImage(file, *tree, colours, shading, options);
-    });
+    FJob.Start([input = TreemapInputOf(*tree), colours = FColours, shading = FPanel.Shading(),
+                options, file] { WriteTreemapImage(file, input, colours, shading, options); });
 }
 
 void TTreemapImageExport::OnWritten(const QString& error) {

@@ -34,7 +34,7 @@ std::u16string SaveRequestedTreemapImage(const TTreemapImageRequest& request) {
     options.ShowNames = request.showNames;
     options.Format = request.format;
     options.Capacity = request.capacity;
-    return SaveTreemapImage(request.fileName, request.localStart, *request.tree, request.colours,
+    return SaveTreemapImage(request.fileName, request.localStart, request.input, request.colours,
                             shading, options);
 }
 

@@ -157,10 +157,8 @@ void TTreemapPanel::OnShown(bool shown) {
 
 // A rescan keeps the zoom where the same folder is found again, and so do
 // items removed and changes from the disk (a folder that went takes its
-// zoom with it); a filter leaves it. A tree rebuilt on the worker keeps the
-// drawing (same nodes).
+// zoom with it); a filter leaves it.
 void TTreemapPanel::OnAboutToChange(TResultChange why) {
-    if (why == TResultChange::Rebuilt) return;
     const bool removal = FDocument.Removing() || FDocument.ApplyingDiskChanges();
     if (why == TResultChange::Cleared || removal)
         FZoomAddress = FDocument.Tree() ? AddressOf(*FDocument.Tree(), FRoot) : TNodeAddress{};
@@ -176,7 +174,7 @@ void TTreemapPanel::OnAboutToChange(TResultChange why) {
 }
 
 void TTreemapPanel::OnChanged(TResultChange why) {
-    if (why == TResultChange::Rebuilt || why == TResultChange::Cleared || !FDocument.Tree()) return;
+    if (why == TResultChange::Cleared || !FDocument.Tree()) return;
     // The twelve largest extensions have the palette's colours.
     FColours.SetTop12(FDocument.Result()->Summary.ExtSizesTop12);
     FRoot = FindAddress(*FDocument.Tree(), FZoomAddress);
@@ -200,22 +198,13 @@ void TTreemapPanel::OnChanged(TResultChange why) {
 }
 
 // Items are about to be removed: the drawing stays up, so that what went can
-// be outlined on it, and remembers which records its tiles showed (the
-// nodes go with the tree; the records stay). Its tiles belong to no node
-// from now on: nothing is hit or outlined by node until it is drawn again.
+// be outlined on it (its tiles name records, which stay; the nodes go with
+// the tree). Nothing is hit or outlined on it until it is drawn again.
 void TTreemapPanel::KeepForOutlines() {
-    if (!FStale) {
-        const TFolderTree& tree = *FDocument.Tree();
-        const TTreemapTiles& tiles = FWidget->Tiles();
-        FRemovalTiles.clear();
-        for (TNodeId id = 1; id < tiles.Size() && id < tree.Nodes().Size(); ++id)
-            if (tiles.Has(id) && tiles.Tile(id).width >= 2 && !tree.Nodes().Node(id).IsGroup())
-                FRemovalTiles.emplace_back(id, &tree.Record(id));
-    }
     FStale = true;
-    FKeyNode = kNoNode;
+    FKeyItem = {};
     FHint->Hide();
-    FWidget->SetHovered(kNoNode);
+    FWidget->SetHovered(kNoTile);
     FWidget->SetSelected({});
     FRoot = kNoNode;
 }
@@ -224,10 +213,15 @@ void TTreemapPanel::KeepForOutlines() {
 // not each thing inside it); the rest stays where it is until the treemap
 // is drawn again (the mouse on it, a new size, a change that adds).
 void TTreemapPanel::OutlineRemoved() {
-    std::vector<TNodeId> marked;
-    for (const auto& [tile, record] : FRemovalTiles)
-        if (record->Deleted && !(record->ParentMFTRec && record->ParentMFTRec->Deleted))
-            marked.push_back(tile);
+    std::vector<TTileIndex> marked;
+    const TTreemapTiles& tiles = FWidget->Tiles();
+    for (TTileIndex i = 0; i < tiles.Size(); ++i) {
+        const TTile& tile = tiles[i];
+        const TMFT_RECORD* record = tile.Record;
+        if (!tile.Group && tile.Rect.width >= 2 && record->Deleted &&
+            !(record->ParentMFTRec && record->ParentMFTRec->Deleted))
+            marked.push_back(i);
+    }
     FWidget->SetMarked(std::move(marked));
     UpdateZoomButtons();
 }
@@ -256,7 +250,7 @@ TTreemapOptions TTreemapPanel::DrawingOptions() const {
     options.ShowFreeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode;
     options.ShowNames = FActions.showTreemapFilenames->isChecked();
     options.Dpi = logicalDpiY();
-    options.ZoomRoot = FRoot;
+    if (FRoot != kNoNode && FDocument.Tree()) options.Zoom = FDocument.Tree()->ItemOf(FRoot);
     options.Format = FFormat;
     options.Drives = FDrives;
     options.LabelFontPixels = static_cast<int>(0.8 * QFontMetrics(font()).height());
@@ -314,7 +308,7 @@ void TTreemapPanel::Draw(bool recalc, bool force, bool offThread) {
     }
     QImage reuse = FWidget->TakeImage();
     options.Reuse = &reuse;
-    Show(DrawTreemap(*FDocument.Tree(), FColours, Shading(), options));
+    Show(DrawTreemap(TreemapInputOf(*FDocument.Tree()), FColours, Shading(), options));
 }
 
 // The drawing is made in the screen's pixels: on a screen of another scale
@@ -342,8 +336,12 @@ size_t TTreemapPanel::LargestStore() const {
 void TTreemapPanel::ShowSelection() {
     if (FStale) return;  // the tiles show an older tree
     const TFolderTree* tree = FDocument.Tree();
-    FWidget->SetSelected(tree && FWidget->HasDrawing() ? tree->Nodes().SelectedNodes()
-                                                       : std::vector<TNodeId>{});
+    std::vector<TTileIndex> selected;
+    if (tree && FWidget->HasDrawing())
+        for (const TNodeId node : tree->Nodes().SelectedNodes())
+            if (const TTileIndex tile = FWidget->Tiles().Find(tree->ItemOf(node)); tile != kNoTile)
+                selected.push_back(tile);
+    FWidget->SetSelected(std::move(selected));
 }
 
 void TTreemapPanel::Show(TTreemapResult drawing) {
@@ -357,38 +355,30 @@ void TTreemapPanel::Show(TTreemapResult drawing) {
     FCaption->setText(drawing.Caption);
     FWidget->SetDrawing(std::move(drawing));
     FStale = false;
-    FRemovalTiles.clear();
     FWidget->SetMessage(NothingToShow() ? Tr("Nothing to show: the folder is empty") : QString());
     ShowSelection();
     FActive = true;
     ++FDrawings;
 }
 
-// A large tree is drawn on a worker while the window holds still. A tree
-// not built whole yet is copied, built and drawn there (the view keeps
-// reading its own), and the copy then takes the tree's place, so that the
-// drawing's node ids are the view's; a tree built whole is drawn as it is.
+// A large tree is drawn on a worker while the window holds still. The
+// drawing reads the records alone (they do not change while it runs: the
+// window's mode holds off what would change them), so the tree stays as it
+// is and the view goes on reading and building it meanwhile.
 void TTreemapPanel::StartWorker(TTreemapOptions options, const TShading& shading) {
-    const TFolderTree& shown = *FDocument.Tree();
-    FWorkerTree = shown.FullyBuilt() ? nullptr : std::make_unique<TFolderTree>(shown);
-    const TFolderTree* tree = FWorkerTree ? FWorkerTree.get() : &shown;
     options.OnProgress = [this](int percent) { FWorker.ReportProgress(percent); };
     FDocument.SetMode(TWindowMode::Drawing);
     FWorkerDrawing = std::make_unique<TTreemapResult>();
-    FWorker.Start([tree, out = FWorkerDrawing.get(), colours = FColours, shading, options] {
-        *out = DrawTreemap(*tree, colours, shading, options);
-    });
+    FWorker.Start([input = TreemapInputOf(*FDocument.Tree()), out = FWorkerDrawing.get(),
+                   colours = FColours, shading,
+                   options] { *out = DrawTreemap(input, colours, shading, options); });
 }
 
 void TTreemapPanel::OnWorkerDone(const QString& error) {
     FDocument.SetMode(TWindowMode::Idle);
     if (!error.isEmpty()) WriteLogLine("Exception Message: " + error.toStdString());
-    std::unique_ptr<TFolderTree> tree = std::move(FWorkerTree);
     std::unique_ptr<TTreemapResult> drawing = std::move(FWorkerDrawing);
-    if (FDocument.Result() && drawing && drawing->Drawn) {
-        if (tree) FDocument.ReplaceTree(std::move(tree));  // the built copy takes its place
-        Show(std::move(*drawing));
-    }
+    if (FDocument.Result() && drawing && drawing->Drawn) Show(std::move(*drawing));
     UpdateZoomButtons();
     if (const auto pending = std::exchange(FPending, std::nullopt))
         Redraw(pending->first, pending->second);
@@ -406,11 +396,10 @@ bool TTreemapPanel::NothingToShow() const {
     return std::all_of(tree->TopLevelNodes().begin(), tree->TopLevelNodes().end(), empty);
 }
 
-// The tree the drawing showed is going: its node ids will mean nothing.
+// The result the drawing showed is going: its records with it.
 void TTreemapPanel::Drop() {
     FStale = false;
-    FRemovalTiles.clear();
-    FKeyNode = kNoNode;
+    FKeyItem = {};
     FWidget->setAccessibleName(Tr("Treemap"));
     FWidget->SetMessage({});
     FWidget->ClearDrawing();
@@ -475,22 +464,45 @@ TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
     const bool freeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode &&
                            !result->Session->ds().empty() &&
                            result->Session->ds().front().hastotalandfreespace;
-    return TreemapPointToNode(*tree, FWidget->Tiles(),
+    return TreemapPointToTile(FWidget->Tiles(),
                               freeSpace ? std::span<const TFreeSpaceRect>(FWidget->FreeSpace())
                                         : std::span<const TFreeSpaceRect>(),
-                              FRoot, pos.x() * FWidget->Scale(), pos.y() * FWidget->Scale());
+                              pos.x() * FWidget->Scale(), pos.y() * FWidget->Scale());
+}
+
+TNodeId TTreemapPanel::NodeOfTile(TTileIndex tile) const {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree || FStale || !FWidget->Tiles().Valid(tile)) return kNoNode;
+    return FindNodeOfItem(*tree, FWidget->Tiles()[tile].Item());
+}
+
+TNodeId TTreemapPanel::HoveredNode() const {
+    return NodeOfTile(FWidget->Hovered());
+}
+
+std::optional<TTileRect> TTreemapPanel::TileOf(TNodeId node) const {
+    const TFolderTree* tree = FDocument.Tree();
+    if (!tree || FStale || node == kNoNode || node >= tree->Nodes().Size()) return std::nullopt;
+    const TTileIndex tile = FWidget->Tiles().Find(tree->ItemOf(node));
+    if (tile == kNoTile) return std::nullopt;
+    return FWidget->Tiles()[tile].Rect;
+}
+
+TTileOrder TTreemapPanel::Order() const {
+    const TFolderTree* tree = FDocument.Tree();
+    return tree ? TTileOrder{tree->SortColumn(), tree->SortDescending()} : TTileOrder{};
 }
 
 void TTreemapPanel::OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     if (button != Qt::LeftButton || !FDocument.Idle() || RedrawIfStale()) return;
-    const TTreemapHit hit = HitAt(pos);
-    if (hit.Node == kNoNode) return;
-    emit NodeClicked(hit.Node, !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
+    const TNodeId node = NodeOfTile(HitAt(pos).Tile);
+    if (node == kNoNode) return;
+    emit NodeClicked(node, !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
 }
 
 void TTreemapPanel::OnDoubleClicked(QPoint pos) {
     TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FDocument.Idle() || HitAt(pos).Node == kNoNode) return;
+    if (!tree || !FDocument.Idle() || HitAt(pos).Tile == kNoTile) return;
     // The press before it has selected the tile's node.
     const TNodeId target = ZoomTarget(*tree);
     if (FRoot != kNoNode && target == FRoot) {
@@ -506,14 +518,16 @@ void TTreemapPanel::OnMoved(QPoint pos) {
     if (FDocument.Idle() && RedrawIfStale()) return;
     const TTreemapHit hit = HitAt(pos);
     const TFolderTree* tree = FDocument.Tree();
-    if (hit.Node != kNoNode) {
-        FWidget->SetHovered(hit.Node);
-        const QString path = ToQString(tree->FullPath(hit.Node));
+    if (hit.Tile != kNoTile) {
+        FWidget->SetHovered(hit.Tile);
+        const TTile& tile = FWidget->Tiles()[hit.Tile];
+        const QString path = ToQString(SourcePath(tree->Sources(), tile.Source, tile.Record));
         emit HoverText(path);
-        FHint->Follow(path, pos, [&] { return TileHint(*tree, hit.Node, FFormat); });
+        FHint->Follow(path, pos,
+                      [&] { return TileHint(tree->Sources(), tile.Source, tile.Item(), FFormat); });
         return;
     }
-    FWidget->SetHovered(kNoNode);
+    FWidget->SetHovered(kNoTile);
     if (hit.FreeSpace >= 0 && size_t(hit.FreeSpace) < tree->Sources().size()) {
         const TViewSource& source = tree->Sources()[size_t(hit.FreeSpace)];
         const QString text =
@@ -530,9 +544,9 @@ void TTreemapPanel::OnMoved(QPoint pos) {
 void TTreemapPanel::OnKey(int key) {
     const TFolderTree* tree = FDocument.Tree();
     if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
-    const TNodeId top = FRoot == kNoNode ? kRootNode : FRoot;
+    const TTileIndex keyTile = FWidget->Tiles().Find(FKeyItem);
     const auto step = [&](TTileStep how) {
-        ShowKeyTile(StepTile(*tree, FWidget->Tiles(), top, FKeyNode, how));
+        ShowKeyTile(StepTile(FWidget->Tiles(), Order(), keyTile, how));
     };
     switch (key) {
         case Qt::Key_Left:
@@ -545,13 +559,16 @@ void TTreemapPanel::OnKey(int key) {
             return step(TTileStep::Child);
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            if (FKeyNode == kNoNode || FKeyNode == FRoot || !FActions.zoom->isEnabled()) return;
-            const TViewNode& node = tree->Nodes().Node(FKeyNode);
-            if (!node.IsGroup() && node.Record->IsFolder()) ZoomTo(FKeyNode);
+            if (keyTile == kNoTile || !FActions.zoom->isEnabled()) return;
+            if (FKeyItem.Group || !FKeyItem.Record->IsFolder()) return;
+            const TNodeId node = NodeOfTile(keyTile);
+            if (node != kNoNode && node != FRoot) ZoomTo(node);
             return;
         }
         case Qt::Key_Space:
-            if (FKeyNode != kNoNode && FDocument.Idle()) emit SelectRequested(FKeyNode, true);
+            if (keyTile == kNoTile || !FDocument.Idle()) return;
+            if (const TNodeId node = NodeOfTile(keyTile); node != kNoNode)
+                emit SelectRequested(node, true);
             return;
         default:
             return;
@@ -562,26 +579,26 @@ void TTreemapPanel::OnKey(int key) {
 void TTreemapPanel::OnFocusEntered() {
     const TFolderTree* tree = FDocument.Tree();
     if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
-    if (FKeyNode != kNoNode && FWidget->Tiles().Has(FKeyNode))
-        ShowKeyTile(FKeyNode);
-    else
-        ShowKeyTile(FirstTile(*tree, FWidget->Tiles(), FRoot == kNoNode ? kRootNode : FRoot));
+    const TTileIndex keyTile = FWidget->Tiles().Find(FKeyItem);
+    ShowKeyTile(keyTile != kNoTile ? keyTile : FirstTile(FWidget->Tiles(), Order()));
 }
 
 // The key tile outlined, named in the status strip, and announced.
-void TTreemapPanel::ShowKeyTile(TNodeId node) {
-    FKeyNode = node;
-    if (node == kNoNode) return;
+void TTreemapPanel::ShowKeyTile(TTileIndex tile) {
+    if (!FWidget->Tiles().Valid(tile)) return;
+    const TTile& shown = FWidget->Tiles()[tile];
+    FKeyItem = shown.Item();
     const TFolderTree& tree = *FDocument.Tree();
-    FWidget->SetHovered(node);
-    emit HoverText(ToQString(tree.FullPath(node)));
-    FWidget->setAccessibleName(TileAnnouncement(tree, node, FFormat));
+    FWidget->SetHovered(tile);
+    emit HoverText(ToQString(SourcePath(tree.Sources(), shown.Source, shown.Record)));
+    if (const TNodeId node = NodeOfTile(tile); node != kNoNode)
+        FWidget->setAccessibleName(TileAnnouncement(tree, node, FFormat));
     QAccessibleEvent named(FWidget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
 }
 
 void TTreemapPanel::OnLeft() {
-    FWidget->SetHovered(kNoNode);
+    FWidget->SetHovered(kNoTile);
     emit HoverText({});
     FHint->Hide();
 }
@@ -590,10 +607,9 @@ void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {
     // The hint would stand over the menu (or pop up over it after its delay).
     OnLeft();
     if (FDocument.Idle()) RedrawIfStale();
-    const TTreemapHit hit = HitAt(pos);
-    if (hit.Node != kNoNode && FDocument.Idle()) {
-        if (!FDocument.Tree()->Nodes().Node(hit.Node).IsSelected())
-            emit SelectRequested(hit.Node, false);
+    const TNodeId node = FDocument.Idle() ? NodeOfTile(HitAt(pos).Tile) : kNoNode;
+    if (node != kNoNode) {
+        if (!FDocument.Tree()->Nodes().Node(node).IsSelected()) emit SelectRequested(node, false);
         emit ItemMenuRequested(globalPos);
         return;
     }

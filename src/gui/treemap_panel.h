@@ -21,6 +21,7 @@
 #include "treemap/draw_treemap.h"
 #include "treemap/treemap_colours.h"
 #include "treemap/treemap_hit_test.h"
+#include "treemap/treemap_navigation.h"
 #include "treemap/treemap_zoom.h"
 #include "views/node_lookup.h"
 #include "views/size_format.h"
@@ -50,6 +51,10 @@ class TTreemapPanel : public QWidget {
     void RedrawLabels();
     TTreemapWidget& Widget() const { return *FWidget; }
     TNodeId Root() const { return FRoot; }
+    // The node whose tile the mouse or the keys are on, kNoNode for none.
+    TNodeId HoveredNode() const;
+    // The rectangle of the node's tile in the drawing shown, if it has one.
+    std::optional<TTileRect> TileOf(TNodeId node) const;
     const TTreemapColours& Colours() const { return FColours; }
     // Drawings made so far (each one a full layout and shading).
     int Drawings() const { return FDrawings; }
@@ -110,6 +115,9 @@ class TTreemapPanel : public QWidget {
     void ZoomOut();
     void ZoomTo(TNodeId node);
     TTreemapHit HitAt(QPoint pos) const;
+    // The node of the tree showing a tile's item (built on the way down).
+    TNodeId NodeOfTile(TTileIndex tile) const;
+    TTileOrder Order() const;
     void OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void OnDoubleClicked(QPoint pos);
     void OnMoved(QPoint pos);
@@ -119,7 +127,7 @@ class TTreemapPanel : public QWidget {
     // selects it.
     void OnKey(int key);
     void OnFocusEntered();
-    void ShowKeyTile(TNodeId node);
+    void ShowKeyTile(TTileIndex tile);
     void ChooseColours();
 
     TResultDocument& FDocument;
@@ -134,17 +142,16 @@ class TTreemapPanel : public QWidget {
     QStringList FDrives;
     bool FGradient = true;
 
-    TNodeId FRoot = kNoNode;     // the zoom node
-    TNodeId FKeyNode = kNoNode;  // the tile the keyboard is on
-    TNodeAddress FZoomAddress;   // the zoom node while a scan replaces the tree
+    TNodeId FRoot = kNoNode;    // the zoom node
+    TTreeItem FKeyItem;         // what the tile the keyboard is on shows
+    TNodeAddress FZoomAddress;  // the zoom node while a scan replaces the tree
     QSize FLastSize;
     bool FWatchingScreen = false;  // a move to a screen of another scale redraws
-    bool FActive = false;  // drawn since the last change of the result
+    bool FActive = false;          // drawn since the last change of the result
     int FDrawings = 0;
 
-    // A large tree's treemap: drawn on a worker into a copy of the tree.
+    // A large tree's treemap: drawn on a worker from the records.
     TBackgroundJob FWorker;
-    std::unique_ptr<TFolderTree> FWorkerTree;
     std::unique_ptr<TTreemapResult> FWorkerDrawing;
     std::optional<std::pair<bool, bool>> FPending;  // recalc, force
     size_t FWorkerRecords = 1'000'000;
@@ -152,9 +159,8 @@ class TTreemapPanel : public QWidget {
     TTreemapHint* FHint = nullptr;
 
     // The drawing shows the tree before items were removed (outlined in
-    // red), and which record each of its tiles showed.
+    // red where they were).
     bool FStale = false;
-    std::vector<std::pair<TNodeId, const TMFT_RECORD*>> FRemovalTiles;
     bool FQuietChange = false;  // the change under way comes from the disk
 };
 

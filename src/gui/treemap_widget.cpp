@@ -38,7 +38,7 @@ void TTreemapWidget::SetDrawing(TTreemapResult drawing) {
     FPixmap.setDevicePixelRatio(FScale);
     FTiles = std::move(drawing.Tiles);
     FFreeSpace = std::move(drawing.FreeSpaceRect);
-    FHovered = kNoNode;
+    FHovered = kNoTile;
     FMarked.clear();
     update();
 }
@@ -49,7 +49,7 @@ void TTreemapWidget::ClearDrawing() {
     FScale = 1;
     FTiles.Clear();
     FFreeSpace.clear();
-    FHovered = kNoNode;
+    FHovered = kNoTile;
     FMarked.clear();
     FSelected.clear();
     update();
@@ -59,31 +59,31 @@ QImage TTreemapWidget::TakeImage() {
     return std::exchange(FImage, QImage());
 }
 
-void TTreemapWidget::SetHovered(TNodeId node) {
-    if (node == FHovered) return;
+void TTreemapWidget::SetHovered(TTileIndex tile) {
+    if (tile == FHovered) return;
     // Only the two outlines change: the rest of the drawing stays as it is.
     const QRect before = ToWidget(OutlineOf(FHovered));
-    FHovered = node;
+    FHovered = tile;
     const QRect after = ToWidget(OutlineOf(FHovered));
     if (before.isValid()) update(before.adjusted(-2, -2, 2, 2));
     if (after.isValid()) update(after.adjusted(-2, -2, 2, 2));
 }
 
-void TTreemapWidget::SetSelected(std::vector<TNodeId> nodes) {
-    FSelected = std::move(nodes);
+void TTreemapWidget::SetSelected(std::vector<TTileIndex> tiles) {
+    FSelected = std::move(tiles);
     update();
 }
 
-void TTreemapWidget::SetMarked(std::vector<TNodeId> nodes) {
-    FMarked = std::move(nodes);
+void TTreemapWidget::SetMarked(std::vector<TTileIndex> tiles) {
+    FMarked = std::move(tiles);
     update();
 }
 
-// The tile's truncated rectangle, as the outline covers it; invalid when
-// the node has no tile in the drawing.
-QRect TTreemapWidget::OutlineOf(TNodeId node) const {
-    if (node == kNoNode || !FTiles.Has(node)) return {};
-    const TTileRect& t = FTiles.Tile(node);
+// The tile's truncated rectangle, as the outline covers it; invalid for no
+// tile of the drawing.
+QRect TTreemapWidget::OutlineOf(TTileIndex tile) const {
+    if (!FTiles.Valid(tile)) return {};
+    const TTileRect& t = FTiles[tile].Rect;
     const int left = static_cast<int>(std::trunc(t.x));
     const int top = static_cast<int>(std::trunc(t.y));
     const int right = static_cast<int>(std::trunc(t.x + t.width));
@@ -179,12 +179,12 @@ void Outline(QPainter& painter, const QRect& r, int width, const QColor& colour)
 
 void TTreemapWidget::PaintOutlines(QPainter& painter, const QRect& area) const {
     const int scale = std::max(1, static_cast<int>(std::lround(FScale)));
-    for (const TNodeId node : FSelected)
-        if (const QRect r = OutlineOf(node); r.isValid() && r.intersects(area))
+    for (const TTileIndex tile : FSelected)
+        if (const QRect r = OutlineOf(tile); r.isValid() && r.intersects(area))
             Outline(painter, r, 2 * scale, kSelectedOutline);
     const int dpiWidth = std::max(1, 2 * logicalDpiX() / 96) * scale;
-    for (const TNodeId node : FMarked) {
-        const QRect r = OutlineOf(node);
+    for (const TTileIndex tile : FMarked) {
+        const QRect r = OutlineOf(tile);
         if (!r.isValid() || !r.intersects(area)) continue;
         // A thick outline would cover a narrow tile whole.
         Outline(painter, r, dpiWidth * 2 >= r.width() ? 1 : dpiWidth, Qt::red);

@@ -39,13 +39,14 @@ class TTreemapWidget : public QWidget {
     const TTreemapTiles& Tiles() const { return FTiles; }
     const std::vector<TFreeSpaceRect>& FreeSpace() const { return FFreeSpace; }
 
-    // The nodes to outline as selected (given again at every change).
-    void SetSelected(std::vector<TNodeId> nodes);
-    void SetHovered(TNodeId node);
-    TNodeId Hovered() const { return FHovered; }
+    // The tiles to outline as selected (given again at every change).
+    void SetSelected(std::vector<TTileIndex> tiles);
+    const std::vector<TTileIndex>& Selected() const { return FSelected; }
+    void SetHovered(TTileIndex tile);
+    TTileIndex Hovered() const { return FHovered; }
     // Tiles outlined in red (live changes), 2 × dpi ÷ 96 pixels wide.
-    void SetMarked(std::vector<TNodeId> nodes);
-    const std::vector<TNodeId>& Marked() const { return FMarked; }
+    void SetMarked(std::vector<TTileIndex> tiles);
+    const std::vector<TTileIndex>& Marked() const { return FMarked; }
 
   signals:
     void Pressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -71,7 +72,7 @@ class TTreemapWidget : public QWidget {
     void focusInEvent(QFocusEvent* event) override;
 
   private:
-    QRect OutlineOf(TNodeId node) const;
+    QRect OutlineOf(TTileIndex tile) const;
     QRect ToWidget(const QRect& drawn) const;
     void PaintOutlines(QPainter& painter, const QRect& area) const;
 
@@ -81,9 +82,9 @@ class TTreemapWidget : public QWidget {
     QString FMessage;
     TTreemapTiles FTiles;
     std::vector<TFreeSpaceRect> FFreeSpace;
-    std::vector<TNodeId> FSelected;
-    TNodeId FHovered = kNoNode;
-    std::vector<TNodeId> FMarked;
+    std::vector<TTileIndex> FSelected;
+    TTileIndex FHovered = kNoTile;
+    std::vector<TTileIndex> FMarked;
     QTimer FSettle;
 };
 

@@ -54,19 +54,18 @@ double Ms(TClock::duration d) {
 
 class TTreemapPainter {
   public:
-    TTreemapPainter(const TFolderTree& tree, TTreemapColours& colours, const TShading& shading,
+    TTreemapPainter(const TTreemapInput& input, TTreemapColours& colours, const TShading& shading,
                     const TTreemapOptions& options, TTreemapResult& result)
-        : FTree(tree),
-          FNodes(tree.Nodes()),
+        : FInput(input),
           FColours(colours),
           FShading(shading),
           FOptions(options),
           FResult(result),
           FImage(result.Image) {
-        const bool treeOrder = tree.SortDescending() && (tree.SortColumn() == kTreePercent ||
-                                                         tree.SortColumn() == kTreeSize ||
-                                                         tree.SortColumn() == kTreeAllocated);
-        FLayoutColumn = treeOrder ? tree.SortColumn() : kTreeAllocated;
+        FTreeOrder = input.SortDescending &&
+                     (input.SortColumn == kTreePercent || input.SortColumn == kTreeSize ||
+                      input.SortColumn == kTreeAllocated);
+        FLayoutColumn = FTreeOrder ? input.SortColumn : kTreeAllocated;
         FTextHeight = MulDiv(12, options.Dpi, 96);
         FTextMinWidth = MulDiv(80, options.Dpi, 96);
     }
@@ -87,8 +86,10 @@ class TTreemapPainter {
         FTextHeight = std::max(FTextHeight, QFontMetrics(font).height() + 1);
     }
 
-    // The node and, depth first, everything below it within x1..x2, y1..y2.
-    void DrawNode(TNodeId root, float x1, float x2, float y1, float y2, bool progress);
+    // The item (a source's root or the zoomed item) as a tile of its own,
+    // and, depth first, everything below it within x1..x2, y1..y2.
+    void DrawTop(const TTreeItem& item, uint16_t source, float x1, float x2, float y1, float y2,
+                 bool progress);
 
     void DrawFreeSpace(const TFreeSpaceRect& r, const QString& label) {
         TCushionSurface surface;
@@ -111,20 +112,27 @@ class TTreemapPainter {
         }
     }
 
-    int TextHeight() const { return FTextHeight; }
-    int TextMinWidth() const { return FTextMinWidth; }
-
   private:
     struct TFrame {
-        TNodeId node;
+        TTreeItem item;
+        TTileIndex tile;
         float x1, x2, y1, y2;
         float H;
         TCushionSurface surface;
         bool top;
     };
+    // A child row with an amount, as the tree would list it.
+    struct TCollected {
+        TTreeItem item;
+        uint64_t amount;    // the area's measure
+        uint64_t key;       // the layout column's value
+        uint32_t position;  // the order the tree makes its rows in
+        int32_t nameIndex;
+        uint8_t kind;  // 0 folder, 1 file, 2 "Files in" group
+    };
 
-    uint64_t Amount(const TMFT_RECORD& r) const {
-        return FOptions.ShowAllocated ? r.SubFoldersTotSizeAlloc : r.SubFoldersTotSize;
+    uint64_t Amount(const TTreeItem& item) const {
+        return FOptions.ShowAllocated ? RowAllocated(item) : RowSize(item);
     }
 
     void Shade(float x1, float x2, float y1, float y2, const TCushionSurface& s, uint32_t colour) {
@@ -149,15 +157,17 @@ class TTreemapPainter {
         total += Ms(TClock::now() - start);
     }
 
+    uint32_t CollectChildren(const TTreeItem& item);
+    void Collect(const TTreeItem& child, uint32_t position, uint8_t kind);
     void Folder(const TFrame& f, const TCushionSurface& surface, std::vector<TFrame>& stack);
-    void CollectChildren(TNodeId folder);
+    void AddTiles(const TFrame& f);
     void Leaf(const TFrame& f, const TCushionSurface& surface);
-    QString HeaderText(TNodeId id) const;
+    QString HeaderText(const TTreeItem& item, uint16_t source) const;
     void Frame(float x, float y, float width, float height, bool unread);
-    void CountSkipped(TNodeId id);
+    void CountSkipped(const TTreeItem& item);
+    TTreeRow RowOf(const TCollected& c) const;
 
-    const TFolderTree& FTree;
-    const TNodeTree& FNodes;
+    const TTreemapInput& FInput;
     TTreemapColours& FColours;
     const TShading& FShading;
     const TTreemapOptions& FOptions;
@@ -166,53 +176,64 @@ class TTreemapPainter {
     QPainter* FPainter = nullptr;
     std::optional<TTreemapLabels> FLabels;
     int FTextHeight = 12, FTextMinWidth = 80;
+    bool FTreeOrder = true;  // the layout's order is the tree's
     TTreeColumn FLayoutColumn = kTreeAllocated;
-    struct TCollected {
-        TNodeId id;
-        uint64_t amount;  // the area's measure
-        uint64_t key;     // the layout column's value
-        int32_t nameIndex;
-        uint8_t kind;  // 0 folder, 1 file, 2 "Files in" node
-    };
+    // The folder being laid out: its children with an amount, their
+    // amounts and rectangles in layout order, and those drawn.
     std::vector<TCollected> FCollected;
-    std::vector<TNodeId> FChildren;
     std::vector<uint64_t> FAmounts;
+    std::vector<TTileRect> FRects;
+    struct TDrawn {
+        size_t collected;
+        float x1, x2, y1, y2;
+        TTileIndex tile;
+    };
+    std::vector<TDrawn> FDrawn;
+    std::vector<size_t> FTreeOrdered;
+    std::vector<TTile> FBlock;
     // The progress variant: records passed over in tiles below one pixel.
     bool FProgress = false;
     double FCounter = 1, FRecords = 1;
     int FShownPercent = 0;
 };
 
-void TTreemapPainter::DrawNode(TNodeId root, float x1, float x2, float y1, float y2,
-                               bool progress) {
+void TTreemapPainter::DrawTop(const TTreeItem& item, uint16_t source, float x1, float x2, float y1,
+                              float y2, bool progress) {
+    TTile top;
+    top.Rect = {x1, y1, x2 - x1, y2 - y1};
+    top.Record = item.Record;
+    top.Group = item.Group;
+    top.Source = source;
+    const TTileIndex tile = FResult.Tiles.AddTop(top);
     FProgress = progress && FOptions.OnProgress;
     FCounter = 1;
     FShownPercent = 0;
     FRecords = std::max<double>(
-        1.0, double(FTree.Sources().empty() ? 1 : FTree.Sources()[0].Store->FFileList.size()));
-    std::vector<TFrame> stack{{root, x1, x2, y1, y2, kCushionHeight, TCushionSurface{}, true}};
+        1.0, double(FInput.Sources.empty() ? 1 : FInput.Sources[0].Store->FFileList.size()));
+    std::vector<TFrame> stack{
+        {item, tile, x1, x2, y1, y2, kCushionHeight, TCushionSurface{}, true}};
     while (!stack.empty()) {
         const TFrame f = stack.back();
         stack.pop_back();
         if (f.x2 - f.x1 < 1 || f.y2 - f.y1 < 1) {
-            CountSkipped(f.node);
+            CountSkipped(f.item);
             continue;
         }
-        TCushionSurface surface = f.surface;  // each node shapes its own copy
+        TCushionSurface surface = f.surface;  // each tile shapes its own copy
         if (!f.top) {
             if (std::trunc(f.x2 - f.x1) != 0) AddRidge(surface, true, f.x1, f.x2, f.H);
             if (std::trunc(f.y2 - f.y1) != 0) AddRidge(surface, false, f.y1, f.y2, f.H);
         }
-        if (FNodes.Node(f.node).ChildCount > 0)
+        if (CollectChildren(f.item) > 0)
             Folder(f, surface, stack);
         else
             Leaf(f, surface);
     }
 }
 
-void TTreemapPainter::CountSkipped(TNodeId id) {
-    if (!FProgress || FNodes.Node(id).IsGroup()) return;
-    const TMFT_RECORD& r = *FNodes.Node(id).Record;
+void TTreemapPainter::CountSkipped(const TTreeItem& item) {
+    if (!FProgress || item.Group) return;
+    const TMFT_RECORD& r = *item.Record;
     FCounter += double(r.SubFoldersNumFiles()) + double(r.SubFoldersNumDirs()) + 1;
     const int percent = static_cast<int>(FCounter * 100 / FRecords);
     if (std::abs(percent - FShownPercent) > 19) {
@@ -221,93 +242,161 @@ void TTreemapPainter::CountSkipped(TNodeId id) {
     }
 }
 
-// The children with an amount, largest first: descending by the layout
-// column as the tree would sort them. Ties go by name, descending; siblings
-// of one kind (folders, files) were created and numbered in name order, so
-// their name indices decide without comparing the names themselves.
-void TTreemapPainter::CollectChildren(TNodeId folder) {
+void TTreemapPainter::Collect(const TTreeItem& child, uint32_t position, uint8_t kind) {
+    const TMFT_RECORD& r = *child.Record;
+    const bool counted = FOptions.ShowAllocated ? RowAllocated(child) != 0 && !r.DoNotCountFlag
+                                                : RowSize(child) != 0;
+    if (!counted) return;
+    FCollected.push_back({child, Amount(child),
+                          FLayoutColumn == kTreeSize ? RowSize(child) : RowAllocated(child),
+                          position, r.SortNameIndex, kind});
+}
+
+// The rows the tree shows below the item, those with an amount collected
+// largest first: descending by the layout column as the tree would sort
+// them. Ties go by name, descending; siblings of one kind (folders, files)
+// were numbered in name order, so their name indices decide without
+// comparing the names themselves. Returns how many rows the tree shows
+// there (a folder with none is drawn as a leaf).
+uint32_t TTreemapPainter::CollectChildren(const TTreeItem& item) {
     FCollected.clear();
-    const auto children = FNodes.Children(folder);
+    const TMFT_RECORD& folder = *item.Record;
+    const auto children = folder.Children();
     constexpr size_t kAhead = 8;  // records are scattered: ask for them early
+    const auto ahead = [&](size_t i) {
+        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead]);
+    };
     for (size_t i = 0; i < std::min(kAhead, children.size()); ++i)
-        __builtin_prefetch(FNodes.Node(children[i]).Record);
-    const bool bySize = FLayoutColumn == kTreeSize;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (i + kAhead < children.size())
-            __builtin_prefetch(FNodes.Node(children[i + kAhead]).Record);
-        const TNodeId child = children[i];
-        const TViewNode& node = FNodes.Node(child);
-        const TMFT_RECORD& r = *node.Record;
-        const bool counted = FOptions.ShowAllocated
-                                 ? r.SubFoldersTotSizeAlloc != 0 && !r.DoNotCountFlag
-                                 : r.SubFoldersTotSize != 0;
-        if (!counted) continue;
-        const uint8_t kind = node.IsGroup() ? 2 : (r.IsFolder() ? 0 : 1);
-        FCollected.push_back({child, Amount(r),
-                              bySize ? r.SubFoldersTotSize : r.SubFoldersTotSizeAlloc,
-                              r.SortNameIndex, kind});
+        __builtin_prefetch(children[i]);
+    uint32_t rows = 0;
+    const bool grouped = !item.Group && FInput.Grouping.Groups(folder);
+    if (!item.Group) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            ahead(i);
+            const TMFT_RECORD* c = children[i];
+            if (IsShownRecord(c) && c->IsFolder()) Collect({c, false}, rows++, 0);
+        }
+        // A folder with enough files shows them as one group, even when the
+        // filter left none of them.
+        if (grouped) Collect({&folder, true}, rows++, 2);
+    }
+    if (!grouped) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (item.Group) ahead(i);
+            const TMFT_RECORD* c = children[i];
+            if (IsShownRecord(c) && !c->IsFolder()) Collect({c, false}, rows++, 1);
+        }
     }
     auto before = [this](const TCollected& a, const TCollected& b) {
         if (a.key != b.key) return a.key > b.key;
         if (a.kind == b.kind && a.kind != 2 && a.nameIndex != b.nameIndex)
             return a.nameIndex > b.nameIndex;
-        const int order = FTree.CompareNodes(a.id, b.id, FLayoutColumn);
-        return order != 0 ? order > 0 : a.id > b.id;
+        const int order = CompareTreeRows(RowOf(a), RowOf(b), FLayoutColumn);
+        return order != 0 ? order > 0 : a.position > b.position;
     };
     if (!std::is_sorted(FCollected.begin(), FCollected.end(), before))
         std::sort(FCollected.begin(), FCollected.end(), before);
-    FChildren.clear();
     FAmounts.clear();
-    for (const TCollected& c : FCollected) {
-        FChildren.push_back(c.id);
+    for (const TCollected& c : FCollected)
         FAmounts.push_back(c.amount);
+    return rows;
+}
+
+// The row for comparing: its date only where the tree sorts by date (a
+// group's is its newest file's).
+TTreeRow TTreemapPainter::RowOf(const TCollected& c) const {
+    TTreeRow row{c.item, 0};
+    if (FInput.SortColumn != kTreeModified || FTreeOrder) return row;
+    if (!c.item.Group) {
+        row.Date = c.item.Record->ModifiedDate;
+        return row;
     }
+    for (const TMFT_RECORD* file : c.item.Record->Children())
+        if (IsShownRecord(file) && !file->IsFolder())
+            row.Date = std::max(row.Date, file->ModifiedDate);
+    return row;
 }
 
 void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
                              std::vector<TFrame>& stack) {
-    const TViewNode& node = FNodes.Node(f.node);
-    CollectChildren(f.node);
     float x = f.x1, y = f.y1, width = f.x2 - f.x1, height = f.y2 - f.y1;
-    if (FOptions.ShowNames && !node.IsGroup() && height > FTextHeight && width >= FTextMinWidth) {
+    if (FOptions.ShowNames && !f.item.Group && height > FTextHeight && width >= FTextMinWidth) {
         const int left = static_cast<int>(std::trunc(x)), top = static_cast<int>(std::trunc(y));
         const QRect label(QPoint(left + 4, top),
                           QPoint(static_cast<int>(std::trunc(x + width - 2)) - 1,
                                  static_cast<int>(std::trunc(y + FTextHeight)) - 1));
-        const QString text = HeaderText(f.node);
+        const QString text = HeaderText(f.item, FResult.Tiles[f.tile].Source);
         TimeLabels([&] {
             FLabels->FittedLabel(label, text);
-            Frame(x, y, width, height, HoldsUnread(*node.Record));
+            Frame(x, y, width, height, HoldsUnread(*f.item.Record));
         });
         x += 2;
         y += FTextHeight + 1;
         width -= 4;
         height -= FTextHeight + 2;
     }
-    if (FChildren.empty()) return;
+    if (FCollected.empty()) return;
+    FRects.assign(FCollected.size(), TTileRect{});
     Timed(FResult.Timings.LayoutMs, [&] {
-        LayoutChildren(FResult.Tiles, FChildren, FAmounts, {x, y, width, height});
+        LayoutChildren(FRects, FAmounts, {x, y, width, height});
     });
-    // Pushed in reverse so that the children are drawn in order; a tile
-    // below one pixel is passed over at once.
-    for (size_t i = FChildren.size(); i-- > 0;) {
-        const TTileRect& t = FResult.Tiles.Tile(FChildren[i]);
+    // The children drawn (a tile below one pixel is passed over at once).
+    FDrawn.clear();
+    for (size_t i = FCollected.size(); i-- > 0;) {
+        const TTileRect& t = FRects[i];
         const float x1 = std::nearbyint(t.x), x2 = std::nearbyint(t.x + t.width);
         const float y1 = std::nearbyint(t.y), y2 = std::nearbyint(t.y + t.height);
-        if (x2 - x1 < 1 || y2 - y1 < 1) {
-            CountSkipped(FChildren[i]);
-            continue;
-        }
-        stack.push_back({FChildren[i], x1, x2, y1, y2, f.H * kCushionScale, surface, false});
+        if (x2 - x1 < 1 || y2 - y1 < 1)
+            CountSkipped(FCollected[i].item);
+        else
+            FDrawn.push_back({i, x1, x2, y1, y2, kNoTile});
     }
+    std::reverse(FDrawn.begin(), FDrawn.end());
+    AddTiles(f);
+    // Pushed in reverse so that the children are drawn in order.
+    for (auto d = FDrawn.rbegin(); d != FDrawn.rend(); ++d)
+        stack.push_back({FCollected[d->collected].item, d->tile, d->x1, d->x2, d->y1, d->y2,
+                         f.H * kCushionScale, surface, false});
+}
+
+// The drawn children's tiles, listed in the tree's order (the layout's,
+// unless the tree is sorted by something else than size).
+void TTreemapPainter::AddTiles(const TFrame& f) {
+    FTreeOrdered.resize(FDrawn.size());
+    for (size_t k = 0; k < FDrawn.size(); ++k)
+        FTreeOrdered[k] = k;
+    if (!FTreeOrder) {
+        std::sort(FTreeOrdered.begin(), FTreeOrdered.end(), [this](size_t a, size_t b) {
+            const TCollected& ca = FCollected[FDrawn[a].collected];
+            const TCollected& cb = FCollected[FDrawn[b].collected];
+            return TreeRowBefore(RowOf(ca), ca.position, RowOf(cb), cb.position, FInput.SortColumn,
+                                 FInput.SortDescending);
+        });
+    }
+    const uint16_t source = FResult.Tiles[f.tile].Source;
+    FBlock.clear();
+    for (const size_t k : FTreeOrdered) {
+        const TCollected& c = FCollected[FDrawn[k].collected];
+        TTile tile;
+        tile.Rect = FRects[FDrawn[k].collected];
+        tile.Record = c.item.Record;
+        tile.Group = c.item.Group;
+        tile.Source = source;
+        FBlock.push_back(tile);
+    }
+    const TTileIndex first = FResult.Tiles.AddChildren(f.tile, FBlock);
+    for (size_t slot = 0; slot < FTreeOrdered.size(); ++slot)
+        FDrawn[FTreeOrdered[slot]].tile = first + static_cast<TTileIndex>(slot);
 }
 
 void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
-    const TMFT_RECORD& r = *FNodes.Node(f.node).Record;
+    const TMFT_RECORD& r = *f.item.Record;
     Shade(f.x1, f.x2, f.y1, f.y2, surface, FColours.GetExtensionColor(r.Name()));
     if (!FOptions.ShowNames || f.y2 - f.y1 <= FTextHeight || f.x2 - f.x1 <= FTextMinWidth) return;
-    const uint64_t size =
-        r.IsFolder() ? Amount(r) : (FOptions.ShowAllocated ? r.AllocSize : r.FileSize);
+    // A group without files shows its folder's own sizes, as its row does.
+    const uint64_t size = r.IsFolder() && !f.item.Group
+                              ? Amount(f.item)
+                              : (FOptions.ShowAllocated ? r.AllocSize : r.FileSize);
     const QString text =
         ToQString(r.Name()) + QStringLiteral(" (") + FormatSize(size, FOptions.Format) + u')';
     const QRect rect(
@@ -316,18 +405,19 @@ void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
     TimeLabels([&] { FLabels->WrappedLabel(rect, text); });
 }
 
-QString TTreemapPainter::HeaderText(TNodeId id) const {
-    const TMFT_RECORD& r = *FNodes.Node(id).Record;
-    const char16_t separator = FTree.StoreOf(id).FPathSeparator;
+QString TTreemapPainter::HeaderText(const TTreeItem& item, uint16_t source) const {
+    const TMFT_RECORD& r = *item.Record;
+    const TViewSource& from = FInput.Sources[source];
+    const char16_t separator = from.Store->FPathSeparator;
     QString name = ToQString(r.Name());
     if (!name.endsWith(QChar(separator))) name += QChar(separator);
-    if (FTree.IsSourceRoot(id)) {
-        const QString path = ToQString(FTree.FullPath(id));
+    if (&r == from.Root) {
+        const QString path = ToQString(from.Store->GetRecordPath(&r));
         const QString shown = RootDisplayName(path, FOptions.Drives);
         if (shown != path) name = shown;
     }
     // The size stays one piece when the middle of the text gives way.
-    QString size = FormatSize(Amount(r), FOptions.Format);
+    QString size = FormatSize(Amount(item), FOptions.Format);
     if (r.FileFlags & kFileFlagIncomplete) size.prepend(u'>');  // a lower bound
     size.replace(u' ', u'*');
     return name + QStringLiteral(" (") + size + u')';
@@ -383,12 +473,12 @@ struct TArea {
     float left, right, top, bottom;
 };
 
-// The caption of a zoomed drawing: the zoom node's path, or for a group
+// The caption of a zoomed drawing: the zoom item's path, or for a group
 // "[n Files in path]".
-QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat& format) {
-    const TViewNode& zoom = tree.Nodes().Node(zoomRoot);
-    const QString path = ToQString(tree.FullPath(zoomRoot));
-    if (!zoom.IsGroup()) return u'[' + path + u']';
+QString ZoomCaption(const TTreemapInput& input, const TTreeItem& zoom, uint16_t source,
+                    const TSizeFormat& format) {
+    const QString path = ToQString(SourcePath(input.Sources, source, zoom.Record));
+    if (!zoom.Group) return u'[' + path + u']';
     const int64_t files = zoom.Record->ThisFolderNumFiles();
     return QStringLiteral("[%1 %2 %3]")
         .arg(CountText(files, format.locale),
@@ -397,9 +487,9 @@ QString ZoomCaption(const TFolderTree& tree, TNodeId zoomRoot, const TSizeFormat
 
 // The sources side by side, each as wide as its share of all (with its free
 // space beside it when that is shown and known), and the caption naming them.
-void DrawSources(TTreemapPainter& painter, const TFolderTree& tree, const TTreemapOptions& options,
-                 const TArea& area, TTreemapResult& result) {
-    const auto& sources = tree.Sources();
+void DrawSources(TTreemapPainter& painter, const TTreemapInput& input,
+                 const TTreemapOptions& options, const TArea& area, TTreemapResult& result) {
+    const auto& sources = input.Sources;
     std::vector<TDiskSizeInfo> capacity(sources.size());
     double sizeTotal = 0, allocatedTotal = 0;
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -444,31 +534,23 @@ void DrawSources(TTreemapPainter& painter, const TFolderTree& tree, const TTreem
             result.FreeSpaceRect.push_back(r);
             x = r.x2 + 1;
         }
-        const TNodeId root = FindSourceRootNode(tree, s.Root);
-        if (root == kNoNode) continue;
-        painter.DrawNode(root, x1, sourceRight, area.top, area.bottom,
-                         s.Store->FFileList.size() > kProgressRecords);
-        result.Tiles.Set(root, {x1, area.top, sourceRight - x1, area.bottom - area.top});
+        // A root the filter hides has its place but no tile.
+        if (!IsShownRecord(s.Root)) continue;
+        painter.DrawTop({s.Root, false}, static_cast<uint16_t>(i), x1, sourceRight, area.top,
+                        area.bottom, s.Store->FFileList.size() > kProgressRecords);
     }
     result.Caption = result.Caption.trimmed();
 }
 
 }  // namespace
 
-TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root) {
-    for (TNodeId top : tree.TopLevelNodes())
-        if (tree.Nodes().Node(top).Record == root) return top;
-    return kNoNode;
-}
-
-TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palette,
+TTreemapResult DrawTreemap(const TTreemapInput& input, const TTreemapColours& palette,
                            const TShading& baseShading, const TTreemapOptions& options) {
     const auto started = TClock::now();
     TTreemapResult result;
-    if (tree.Sources().empty() || palette.Top12().size() != 12 || options.Width <= 0 ||
+    if (input.Sources.empty() || palette.Top12().size() != 12 || options.Width <= 0 ||
         options.Height <= 0)
         return result;
-    tree.BuildWhole();  // a lazily loaded tree is drawn whole, in its own order
     // Gray mode changes the palette and the light for this drawing only.
     TTreemapColours colours = palette;
     TShading shading = options.Gray ? TShading::Gray(baseShading) : baseShading;
@@ -487,22 +569,22 @@ TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& palet
     const int border = options.OnScreen ? kScreenBorder : 0;
     FillBackground(result.Image, border, ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8));
 
-    result.Tiles.Reset(tree.Nodes().Size());
-    TTreemapPainter painter(tree, colours, shading, options, result);
+    TTreemapPainter painter(input, colours, shading, options, result);
     {
         QPainter qp(&result.Image);
         painter.Begin(qp);
         const TArea area{float(border), float(options.Width - border), float(border),
                          float(options.Height - border)};
-        if (options.ZoomRoot != kNoNode) {
-            result.Caption = ZoomCaption(tree, options.ZoomRoot, options.Format);
-            painter.DrawNode(options.ZoomRoot, area.left, area.right, area.top, area.bottom, false);
-            result.Tiles.Set(options.ZoomRoot,
-                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
+        if (!options.Zoom.Empty()) {
+            const uint16_t source = SourceOfRecord(input.Sources, options.Zoom.Record);
+            result.Caption = ZoomCaption(input, options.Zoom, source, options.Format);
+            painter.DrawTop(options.Zoom, source, area.left, area.right, area.top, area.bottom,
+                            false);
         } else {
-            DrawSources(painter, tree, options, area, result);
+            DrawSources(painter, input, options, area, result);
         }
     }
+    result.Tiles.BuildIndex();
     result.Drawn = true;
     result.Timings.TotalMs = Ms(TClock::now() - started);
     return result;
@@ -534,7 +616,7 @@ std::u16string PngFileName(std::u16string name) {
     return name;
 }
 
-void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
+void WriteTreemapImage(const std::u16string& fileName, const TTreemapInput& input,
                        const TTreemapColours& colours, TShading shading, TTreemapOptions options) {
     if (options.Width < 1 || options.Height < 1)
         throw std::invalid_argument("the image needs a width and a height of at least 1 pixel");
@@ -552,7 +634,7 @@ void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
         throw notEnoughMemory();
     options.OnScreen = false;
     shading.FastDraw = false;
-    const TTreemapResult result = DrawTreemap(tree, colours, shading, options);
+    const TTreemapResult result = DrawTreemap(input, colours, shading, options);
     if (result.Image.isNull()) throw notEnoughMemory();
     if (!result.Drawn) throw std::runtime_error("nothing to draw");
     const QByteArray png = EncodePng(result.Image);
@@ -564,10 +646,10 @@ void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
 }
 
 std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
-                                const TFolderTree& tree, const TTreemapColours& colours,
+                                const TTreemapInput& input, const TTreemapColours& colours,
                                 TShading shading, TTreemapOptions options) {
     const std::u16string name = PngFileName(ExpandFileNameTemplate(fileName, localStart));
-    WriteTreemapImage(name, tree, colours, std::move(shading), std::move(options));
+    WriteTreemapImage(name, input, colours, std::move(shading), std::move(options));
     return name;
 }
 

@@ -1,7 +1,12 @@
 // Drawing the treemap of the folder tree into a 24-bit image: the sources
-// side by side (with their free space when asked), or one zoomed node; every
-// folder's area cut among its children, every file a shaded cushion, labels
-// where they fit. The window and the command line draw through this.
+// side by side (with their free space when asked), or one zoomed item;
+// every folder's area cut among its children, every file a shaded cushion,
+// labels where they fit. The window and the command line draw through this.
+//
+// The drawing reads the records, not the tree's nodes: it shows the rows
+// the tree shows ("Files in" groups included) without building them, so a
+// lazily loaded tree stays as small as what is open, and the tree may be
+// read and built on another thread while a drawing is made.
 #pragma once
 
 #include <QImage>
@@ -14,6 +19,7 @@
 #include "engine/disk_size_info.h"
 #include "treemap/cushion.h"
 #include "treemap/treemap_colours.h"
+#include "treemap/treemap_input.h"
 #include "treemap/treemap_tiles.h"
 #include "views/folder_tree.h"
 
@@ -28,7 +34,7 @@ struct TTreemapOptions {
     bool ShowAllocated = false;  // tile areas by allocated size
     bool ShowNames = true;       // folder headers and file labels
     int Dpi = 96;                // text metrics scale with it
-    TNodeId ZoomRoot = kNoNode;  // draw this node alone
+    TTreeItem Zoom;              // draw this item alone (none: the sources)
     TSizeFormat Format;
     QStringList Drives;       // drive-list captions for root names
     QString FontFamily;       // empty: the application's font
@@ -56,21 +62,17 @@ struct TTreemapResult {
     QImage Image;  // RGB888
     QString Caption;
     std::vector<TFreeSpaceRect> FreeSpaceRect;  // one per source, when free space is shown
-    TTreemapTiles Tiles;                        // of every node laid out, by node id
+    TTreemapTiles Tiles;                        // every tile drawn, indexed
     TTreemapTimings Timings;
 };
 
-// Draws the treemap; every node laid out gets its tile in the result.
-// Nothing is drawn without sources or without the twelve largest extensions
-// in colours. Each folder's children are laid out largest first in an order
-// of the drawing's own (the tree's, when it is sorted descending by size or
-// allocation, else by allocation): the tree's order is left as it is, and
-// the tree is only read once it is built whole.
-TTreemapResult DrawTreemap(const TFolderTree& tree, const TTreemapColours& colours,
+// Draws the treemap; every tile drawn is in the result. Nothing is drawn
+// without sources or without the twelve largest extensions in colours.
+// Each folder's children are laid out largest first in an order of the
+// drawing's own (the tree's, when it is sorted descending by size or
+// allocation, else by allocation).
+TTreemapResult DrawTreemap(const TTreemapInput& input, const TTreemapColours& colours,
                            const TShading& shading, const TTreemapOptions& options);
-
-// The top-level node showing a store's root record, or kNoNode.
-TNodeId FindSourceRootNode(const TFolderTree& tree, const TMFT_RECORD* root);
 
 // The name with its extension made ".png" (any other extension replaced).
 std::u16string PngFileName(std::u16string name);
@@ -80,13 +82,13 @@ std::u16string PngFileName(std::u16string name);
 // std::invalid_argument for a size below 1, std::runtime_error when the
 // image cannot be allocated or nothing can be drawn, std::system_error when
 // the file cannot be written.
-void WriteTreemapImage(const std::u16string& fileName, const TFolderTree& tree,
+void WriteTreemapImage(const std::u16string& fileName, const TTreemapInput& input,
                        const TTreemapColours& colours, TShading shading, TTreemapOptions options);
 
 // The headless image: "%d"/"%t" replaced from localStart, the extension made
 // ".png", then written as WriteTreemapImage does. Returns the file written.
 std::u16string SaveTreemapImage(const std::u16string& fileName, TDateTime localStart,
-                                const TFolderTree& tree, const TTreemapColours& colours,
+                                const TTreemapInput& input, const TTreemapColours& colours,
                                 TShading shading, TTreemapOptions options);
 
 // Encodes an RGB888 image as a 24-bit PNG.

@@ -21,41 +21,38 @@ bool TileContains(const TTileRect& tile, int x, int y) {
            y <= Trunc(tile.y + tile.height);
 }
 
-TTreemapHit TreemapHitTest(const TFolderTree& tree, const TTreemapTiles& tiles,
-                           std::span<const TFreeSpaceRect> freeSpace, TNodeId start, int x, int y) {
+TTreemapHit TreemapHitTest(const TTreemapTiles& tiles, std::span<const TFreeSpaceRect> freeSpace,
+                           TTileIndex start, int x, int y) {
     TTreemapHit hit;
-    if (start == kNoNode || start >= tree.Nodes().Size()) return hit;
+    if (!tiles.Valid(start)) return hit;
     for (size_t i = 0; i < freeSpace.size(); ++i)
         if (FreeSpaceContains(freeSpace[i], x, y)) {
             hit.FreeSpace = static_cast<int>(i);
             return hit;
         }
-    // The start node must hold the point itself; below it, a child is only
-    // entered when its tile holds the point, so the descent ends on a node.
-    if (!tiles.Has(start) || !TileContains(tiles.Tile(start), x, y)) return hit;
-    TNodeId node = start;
+    // The start tile must hold the point itself; below it, a child is only
+    // entered when its tile holds the point, so the descent ends on a tile.
+    if (!TileContains(tiles[start].Rect, x, y)) return hit;
+    TTileIndex tile = start;
     for (;;) {
-        if (!tree.HasChildren(node)) break;
-        TNodeId next = kNoNode;
-        for (const TNodeId child : tree.Children(node))
-            if (tiles.Has(child) && TileContains(tiles.Tile(child), x, y)) {
-                next = child;
+        TTileIndex next = kNoTile;
+        const TTile& at = tiles[tile];
+        for (uint32_t k = 0; k < at.ChildCount; ++k)
+            if (TileContains(tiles[at.FirstChild + k].Rect, x, y)) {
+                next = at.FirstChild + k;
                 break;
             }
-        if (next == kNoNode) break;
-        node = next;
+        if (next == kNoTile) break;
+        tile = next;
     }
-    hit.Node = node;
+    hit.Tile = tile;
     return hit;
 }
 
-TTreemapHit TreemapPointToNode(const TFolderTree& tree, const TTreemapTiles& tiles,
-                               std::span<const TFreeSpaceRect> freeSpace, TNodeId zoomRoot, int x,
-                               int y) {
-    if (zoomRoot != kNoNode) return TreemapHitTest(tree, tiles, {}, zoomRoot, x, y);
-    for (const TViewSource& source : tree.Sources()) {
-        const TTreemapHit hit =
-            TreemapHitTest(tree, tiles, freeSpace, FindSourceRootNode(tree, source.Root), x, y);
+TTreemapHit TreemapPointToTile(const TTreemapTiles& tiles,
+                               std::span<const TFreeSpaceRect> freeSpace, int x, int y) {
+    for (const TTileIndex top : tiles.Tops()) {
+        const TTreemapHit hit = TreemapHitTest(tiles, freeSpace, top, x, y);
         if (!hit.Empty()) return hit;
     }
     return {};

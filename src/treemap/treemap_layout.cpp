@@ -24,23 +24,22 @@ double ItemRatio(bool column, double L, double T) {
 
 class TStripLayout {
   public:
-    TStripLayout(TTreemapTiles& tiles, std::span<const TNodeId> children,
-                 std::span<const uint64_t> amounts)
-        : FTiles(tiles), FChildren(children), FAmounts(amounts) {
+    TStripLayout(std::span<TTileRect> rects, std::span<const uint64_t> amounts)
+        : FRects(rects), FAmounts(amounts) {
         FDescending = std::is_sorted(amounts.begin(), amounts.end(), std::greater<>());
     }
 
     void Run(TLayoutRect rect, int level, size_t start) {
         // Each pass lays out one strip; the rest continues on the remainder.
-        while (start < FChildren.size()) {
+        while (start < FAmounts.size()) {
             if (start > kMaxStripStart) level = kMaxLayoutLevel;
             if (level >= kMaxLayoutLevel) {
-                for (size_t i = start; i < FChildren.size(); ++i)
-                    FTiles.Set(FChildren[i], TTileRect{});
+                for (size_t i = start; i < FAmounts.size(); ++i)
+                    FRects[i] = TTileRect{};
                 return;
             }
             double total = 0;
-            for (size_t i = start; i < FChildren.size(); ++i)
+            for (size_t i = start; i < FAmounts.size(); ++i)
                 total += static_cast<double>(FAmounts[i]);
             const bool column = rect.width >= rect.height;
             const size_t end = StripEnd(rect, column, total, start);
@@ -57,8 +56,8 @@ class TStripLayout {
                 rect.height -= used;
             }
             if ((column ? rect.width : rect.height) <= kMinRemainder) {
-                for (size_t i = end; i < FChildren.size(); ++i)
-                    FTiles.Set(FChildren[i], {rect.x, rect.y, rect.width, rect.height});
+                for (size_t i = end; i < FAmounts.size(); ++i)
+                    FRects[i] = {rect.x, rect.y, rect.width, rect.height};
                 return;
             }
             start = end;
@@ -73,14 +72,14 @@ class TStripLayout {
         const double along = column ? rect.height : rect.width;   // lengths run along
         double rowAmount = 0;
         double previousWorst = 0;
-        for (size_t k = start; k < FChildren.size(); ++k) {
+        for (size_t k = start; k < FAmounts.size(); ++k) {
             rowAmount += static_cast<double>(FAmounts[k]);
             const double T = rowAmount / total * across;
             const double worst = Worst(column, T, along, rowAmount, start, k);
             if (k > start && worst > previousWorst) return k;
             previousWorst = worst;
         }
-        return FChildren.size();
+        return FAmounts.size();
     }
 
     double LengthOf(size_t j, double along, double rowAmount) const {
@@ -132,26 +131,25 @@ class TStripLayout {
             const auto length = static_cast<float>(static_cast<double>(FAmounts[i]) * perUnit);
             const auto at = static_cast<float>(position);
             if (column)
-                FTiles.Set(FChildren[i], {rect.x, at, thickness, length});
+                FRects[i] = {rect.x, at, thickness, length};
             else
-                FTiles.Set(FChildren[i], {at, rect.y, length, thickness});
+                FRects[i] = {at, rect.y, length, thickness};
             position += length;
         }
         return thickness;
     }
 
-    TTreemapTiles& FTiles;
-    std::span<const TNodeId> FChildren;
+    std::span<TTileRect> FRects;
     std::span<const uint64_t> FAmounts;
     bool FDescending = true;
 };
 
 }  // namespace
 
-void LayoutChildren(TTreemapTiles& tiles, std::span<const TNodeId> children,
-                    std::span<const uint64_t> amounts, TLayoutRect rect, int level, size_t start) {
-    if (start >= children.size()) return;
-    TStripLayout(tiles, children, amounts).Run(rect, level, start);
+void LayoutChildren(std::span<TTileRect> rects, std::span<const uint64_t> amounts, TLayoutRect rect,
+                    int level, size_t start) {
+    if (start >= amounts.size()) return;
+    TStripLayout(rects, amounts).Run(rect, level, start);
 }
 
 }  // namespace plenova

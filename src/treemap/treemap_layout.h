@@ -17,11 +17,10 @@ struct TLayoutRect {
 inline constexpr int kMaxLayoutLevel = 1000;     // strips per folder: 999
 inline constexpr size_t kMaxStripStart = 49999;  // no child beyond starts a strip
 
-// Gives every child of children (ids of nodes, amounts parallel to them,
-// normally largest first) a tile rectangle in tiles inside rect, from start
-// on. Children beyond the limits get empty tiles.
-void LayoutChildren(TTreemapTiles& tiles, std::span<const TNodeId> children,
-                    std::span<const uint64_t> amounts, TLayoutRect rect, int level = 1,
-                    size_t start = 0);
+// Gives every child (its amount in amounts, normally largest first) a
+// rectangle inside rect, rects[i] for amounts[i], from start on. Children
+// beyond the limits get empty rectangles.
+void LayoutChildren(std::span<TTileRect> rects, std::span<const uint64_t> amounts, TLayoutRect rect,
+                    int level = 1, size_t start = 0);
 
 }  // namespace plenova

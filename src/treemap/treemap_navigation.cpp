@@ -9,32 +9,41 @@ namespace plenova {
 
 namespace {
 
-// The children of parent that have a tile, in the tree's order.
-std::vector<TNodeId> TiledChildren(const TFolderTree& tree, const TTreemapTiles& tiles,
-                                   TNodeId parent) {
-    std::vector<TNodeId> tiled;
-    for (const TNodeId child : tree.Children(parent))
-        if (tiles.Has(child)) tiled.push_back(child);
-    return tiled;
+// The siblings of a tile, in the tree's order: a parent lists its children
+// so already; the top tiles (drawn in store order) are put in it here.
+std::vector<TTileIndex> Siblings(const TTreemapTiles& tiles, const TTileOrder& order,
+                                 TTileIndex parent) {
+    std::vector<TTileIndex> siblings;
+    if (parent != kNoTile) {
+        for (uint32_t k = 0; k < tiles[parent].ChildCount; ++k)
+            siblings.push_back(tiles[parent].FirstChild + k);
+        return siblings;
+    }
+    siblings.assign(tiles.Tops().begin(), tiles.Tops().end());
+    std::stable_sort(siblings.begin(), siblings.end(), [&](TTileIndex a, TTileIndex b) {
+        const TTile& ta = tiles[a];
+        const TTile& tb = tiles[b];
+        return TreeRowBefore({ta.Item(), ta.Record->ModifiedDate}, ta.Source,
+                             {tb.Item(), tb.Record->ModifiedDate}, tb.Source, order.Column,
+                             order.Descending);
+    });
+    return siblings;
 }
 
 }  // namespace
 
-TNodeId StepTile(const TFolderTree& tree, const TTreemapTiles& tiles, TNodeId top, TNodeId from,
-                 TTileStep step) {
-    if (from == kNoNode || !tiles.Has(from)) return FirstTile(tree, tiles, top);
-    const TNodeId parent = tree.Nodes().Node(from).Parent;
+TTileIndex StepTile(const TTreemapTiles& tiles, const TTileOrder& order, TTileIndex from,
+                    TTileStep step) {
+    if (!tiles.Valid(from)) return FirstTile(tiles, order);
+    const TTileIndex parent = tiles[from].Parent;
     switch (step) {
         case TTileStep::Parent:
-            return from == top || parent == kRootNode || !tiles.Has(parent) ? from : parent;
-        case TTileStep::Child: {
-            const std::vector<TNodeId> children = TiledChildren(tree, tiles, from);
-            return children.empty() ? from : children.front();
-        }
+            return parent == kNoTile ? from : parent;
+        case TTileStep::Child:
+            return tiles[from].ChildCount == 0 ? from : tiles[from].FirstChild;
         case TTileStep::Next:
         case TTileStep::Previous: {
-            if (from == top) return from;
-            const std::vector<TNodeId> siblings = TiledChildren(tree, tiles, parent);
+            const std::vector<TTileIndex> siblings = Siblings(tiles, order, parent);
             const auto at = std::find(siblings.begin(), siblings.end(), from);
             if (at == siblings.end()) return from;
             if (step == TTileStep::Next) return at + 1 == siblings.end() ? from : *(at + 1);
@@ -44,10 +53,9 @@ TNodeId StepTile(const TFolderTree& tree, const TTreemapTiles& tiles, TNodeId to
     return from;
 }
 
-TNodeId FirstTile(const TFolderTree& tree, const TTreemapTiles& tiles, TNodeId top) {
-    if (top != kRootNode && tiles.Has(top)) return top;
-    const std::vector<TNodeId> tops = TiledChildren(tree, tiles, kRootNode);
-    return tops.empty() ? kNoNode : tops.front();
+TTileIndex FirstTile(const TTreemapTiles& tiles, const TTileOrder& order) {
+    const std::vector<TTileIndex> tops = Siblings(tiles, order, kNoTile);
+    return tops.empty() ? kNoTile : tops.front();
 }
 
 QString TileAnnouncement(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {

@@ -1,7 +1,8 @@
 // Moving through the treemap's tiles from the keyboard: to the next or the
-// previous sibling, up to the parent, down into the largest child; only
-// tiles the drawing laid out are reached, and never above the drawing's top
-// (the zoomed folder, or the sources).
+// previous sibling, up to the parent, down into the first child (the
+// largest, in the tree's usual order); only tiles the drawing drew are
+// reached, and never above the drawing's top (the zoomed folder, or the
+// sources).
 #pragma once
 
 #include <QString>
@@ -14,13 +15,19 @@ namespace plenova {
 
 enum class TTileStep { Next, Previous, Parent, Child };
 
-// top: the zoomed node, or kRootNode for the sources side by side.
-// The tile reached from `from` by step; `from` itself where there is none.
-TNodeId StepTile(const TFolderTree& tree, const TTreemapTiles& tiles, TNodeId top, TNodeId from,
-                 TTileStep step);
+// The order siblings are listed in: the tree's sort column and direction.
+struct TTileOrder {
+    TTreeColumn Column = kTreeAllocated;
+    bool Descending = true;
+};
 
-// The tile the keyboard starts on: the first tile below top with one.
-TNodeId FirstTile(const TFolderTree& tree, const TTreemapTiles& tiles, TNodeId top);
+// The tile reached from `from` by step; `from` itself where there is none,
+// the first tile when `from` is none.
+TTileIndex StepTile(const TTreemapTiles& tiles, const TTileOrder& order, TTileIndex from,
+                    TTileStep step);
+
+// The tile the keyboard starts on: the first of the drawing's top tiles.
+TTileIndex FirstTile(const TTreemapTiles& tiles, const TTileOrder& order);
 
 // What a screen reader says of a tile: "name, size, share of parent".
 QString TileAnnouncement(const TFolderTree& tree, TNodeId id, const TSizeFormat& format);

@@ -20,11 +20,11 @@ namespace {
 constexpr auto kProgressDelay = std::chrono::milliseconds(4000);
 
 bool Shown(const TMFT_RECORD* r) {
-    return r && !r->Filtered;
+    return IsShownRecord(r);
 }
 
 // A group record counts its folder's own files as its whole content (in a
-// folder part of the tree's own).
+// folder part of its own).
 void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
     TFolderPart& part = *g.Folder;
     part.ThisFolderNumFiles = folder.ThisFolderNumFiles();
@@ -39,31 +39,15 @@ void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
 
 }  // namespace
 
-TFolderTree::TFolderTree(const TFolderTree& other)
-    : FNodes(other.FNodes),
-      FGroupRecords(other.FGroupRecords),
-      FGroupParts(other.FGroupParts),
-      FFileNodesTree(other.FFileNodesTree),
-      FUnbuilt(other.FUnbuilt),
-      FSources(other.FSources),
-      FGroupsEnabled(other.FGroupsEnabled),
-      FMinGroupSize(other.FMinGroupSize),
-      FSortColumn(other.FSortColumn),
-      FSortDescending(other.FSortDescending),
-      FRememberedChild(other.FRememberedChild) {
-    // The group records were copied in order: the i-th of the other tree is
-    // the i-th of this one.
-    std::unordered_map<const TMFT_RECORD*, PMFT_RECORD> own;
-    own.reserve(FGroupRecords.size());
-    for (size_t i = 0; i < FGroupRecords.size(); ++i) {
-        own.emplace(&other.FGroupRecords[i], &FGroupRecords[i]);
-        FGroupRecords[i].Folder = &FGroupParts[i];
-    }
-    FFileNodes.reserve(other.FFileNodes.size());
-    for (const PMFT_RECORD g : other.FFileNodes)
-        FFileNodes.push_back(own.at(g));
-    for (const TNodeId id : FFileNodesTree)
-        FNodes.Node(id).Record = own.at(FNodes.Node(id).Record);
+void MakeGroupRecord(const TMFT_RECORD& folder, TMFT_RECORD& g, TFolderPart& part) {
+    g.Folder = &part;
+    CopyMFTRecord(folder, g);  // keeps the part
+    g.FileRecFlags = 0;
+    g.Deleted = false;
+    g.Filtered = false;
+    g.DupFiles = nullptr;
+    g.ClearChildren();
+    TakeOwnFileTotals(g, folder);
 }
 
 void TFolderTree::Clear() {
@@ -96,8 +80,7 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     // Every record and at most one group per folder: the arrays never move
     // while the tree is built, so spans handed out stay valid.
     FNodes.Reserve(records);
-    FGroupsEnabled = !options.FoldersOnlyFilter;
-    FMinGroupSize = std::max(options.FileNodeMinGroupSize, 0);
+    FGrouping = {!options.FoldersOnlyFilter, std::max(options.FileNodeMinGroupSize, 0)};
     FSortColumn = options.SortColumn;
     FSortDescending = options.SortDescending;
 
@@ -117,9 +100,6 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     if (!options.Lazy) {
         BuildAll(options.OnProgress,
                  stores.empty() ? 1 : std::max<size_t>(stores[0]->FFileList.size(), 1));
-        // The nodes carry the hierarchy now.
-        for (TNodeId id = 1; id < FNodes.Size(); ++id)
-            if (!FNodes.Node(id).IsGroup()) FNodes.Node(id).Record->ClearChildren();
     }
     if (FSources.size() == 1 && !TopLevelNodes().empty())
         FNodes.SetExpanded(TopLevelNodes()[0], true);
@@ -128,11 +108,6 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
 
 void TFolderTree::BuildAll() const {
     BuildAll({}, 1);
-}
-
-void TFolderTree::BuildWhole() const {
-    for (TNodeId id = 1; id < FNodes.Size() && FUnbuilt > 0; ++id)
-        Build(id);
 }
 
 void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t records) const {
@@ -216,8 +191,7 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
     uint32_t folders = 0, files = 0;
     for (const TMFT_RECORD* c : children)
         if (Shown(c)) c->IsFolder() ? ++folders : ++files;
-    const bool grouped =
-        FGroupsEnabled && FMinGroupSize > 0 && rec.ThisFolderNumFiles() >= FMinGroupSize;
+    const bool grouped = FGrouping.Groups(rec);
     const uint32_t count = folders + (grouped ? 1 : files);
     if (count == 0) return;
 
@@ -270,14 +244,7 @@ void TFolderTree::AddGroupFiles(TNodeId group) const {
 
 PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) const {
     TMFT_RECORD& g = FGroupRecords.emplace_back();
-    g.Folder = &FGroupParts.emplace_back();
-    CopyMFTRecord(folder, g);
-    g.FileRecFlags = 0;
-    g.Deleted = false;
-    g.Filtered = false;
-    g.DupFiles = nullptr;
-    g.ClearChildren();
-    TakeOwnFileTotals(g, folder);
+    MakeGroupRecord(folder, g, FGroupParts.emplace_back());
     FFileNodes.push_back(&g);
     return &g;
 }
@@ -309,9 +276,7 @@ void TFolderTree::EnsureSorted(TNodeId id) const {
     const TTreeColumn column = FSortColumn;
     const bool descending = FSortDescending;
     FNodes.SortChildrenOf(id, [&](TNodeId a, TNodeId b) {
-        const int order = CompareNodes(a, b, column);
-        if (order != 0) return descending ? order > 0 : order < 0;
-        return descending ? a > b : a < b;
+        return TreeRowBefore(SortRow(a), a, SortRow(b), b, column, descending);
     });
 }
 
@@ -334,29 +299,38 @@ bool TFolderTree::HeaderClick(int column) {
 }
 
 int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
-    const TViewNode& na = FNodes.Node(a);
-    const TViewNode& nb = FNodes.Node(b);
-    const TMFT_RECORD& ra = *na.Record;
-    const TMFT_RECORD& rb = *nb.Record;
+    return CompareTreeRows(SortRow(a), SortRow(b), column);
+}
+
+TTreeRow TFolderTree::SortRow(TNodeId id) const {
+    const TViewNode& n = FNodes.Node(id);
+    // A group node's record is the tree's own copy: the item names the folder.
+    if (n.IsGroup()) return {{FNodes.ParentRecordOf(id), true}, n.Date};
+    return {{n.Record, false}, n.Date};
+}
+
+int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column) {
+    const TMFT_RECORD& ra = *a.Item.Record;
+    const TMFT_RECORD& rb = *b.Item.Record;
     auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     int order = 0;
     switch (column) {
         case kTreeFolder:
-            if (na.IsGroup()) return 1;
-            if (nb.IsGroup()) return -1;
+            if (a.Item.Group) return 1;
+            if (b.Item.Group) return -1;
             break;
         case kTreePercent:
         case kTreeAllocated:
-            order = three(ra.SubFoldersTotSizeAlloc, rb.SubFoldersTotSizeAlloc);
+            order = three(RowAllocated(a.Item), RowAllocated(b.Item));
             break;
         case kTreeSize:
-            order = three(ra.SubFoldersTotSize, rb.SubFoldersTotSize);
+            order = three(RowSize(a.Item), RowSize(b.Item));
             break;
         case kTreeFiles:
-            order = three(ra.SubFoldersNumFiles(), rb.SubFoldersNumFiles());
+            order = three(RowFiles(a.Item), RowFiles(b.Item));
             break;
         case kTreeModified:
-            order = three(na.Date, nb.Date);
+            order = three(a.Date, b.Date);
             break;
         case kTreeAttributes:
             order = three(ra.DOSAttrib, rb.DOSAttrib);
@@ -371,11 +345,11 @@ int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
             order = CompareOwnerIndexes(ra.GroupIndex, rb.GroupIndex);
             break;
         case kTreeFolders:
-            order = three(ra.SubFoldersNumDirs(), rb.SubFoldersNumDirs());
+            order = three(RowFolders(a.Item), RowFolders(b.Item));
             break;
         case kTreeItems:
-            order = three(int64_t{ra.SubFoldersNumFiles()} + ra.SubFoldersNumDirs(),
-                          int64_t{rb.SubFoldersNumFiles()} + rb.SubFoldersNumDirs());
+            order =
+                three(RowFiles(a.Item) + RowFolders(a.Item), RowFiles(b.Item) + RowFolders(b.Item));
             break;
         default:
             break;

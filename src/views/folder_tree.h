@@ -2,17 +2,16 @@
 // and a folder's files either listed directly or gathered under one "Files
 // in" group node.
 //
-// Loading comes in two forms. The full load builds every node and sorts
-// every folder, then consumes the records' Children lists: from then on the
-// nodes carry the hierarchy for exports and the treemap. The lazy load (the
-// window's) creates the top-level nodes only; a node's children are built
-// from its record's Children list, and a folder's children sorted, when
-// they are first asked for through Children/ChildAt/ChildCount/RowOf/Walk.
-// The records' Children lists must therefore stay as the scan left them
-// while a lazy tree lives. Building is caching: the const accessors build,
-// so a tree is used from one thread at a time. Nodes() shows only what is
-// built; a consumer that walks the whole tree through Nodes() calls
-// BuildAll() first.
+// Loading comes in two forms. The full load (exports and jobs) builds every
+// node and sorts every folder. The lazy load (the window's) creates the
+// top-level nodes only; a node's children are built from its record's
+// Children list, and a folder's children sorted, when they are first asked
+// for through Children/ChildAt/ChildCount/RowOf/Walk. Either way the
+// records' Children lists stay as the scan left them: the treemap draws
+// from them. Building is caching: the const accessors build, so a tree is
+// used from one thread at a time (the records alone may be read meanwhile).
+// Nodes() shows only what is built; a consumer that walks the whole tree
+// through Nodes() calls BuildAll() first.
 #pragma once
 
 #include <QString>
@@ -27,6 +26,7 @@
 #include "views/node_tree.h"
 #include "views/record_notes.h"
 #include "views/size_format.h"
+#include "views/tree_item.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -46,8 +46,6 @@ enum TTreeColumn : int {
     kTreeGroup = 11,
     kTreeColumnCount = 12,
 };
-
-inline constexpr int32_t kDefaultFileNodeMinGroupSize = 4;
 
 struct TTreeLoadOptions {
     int32_t FileNodeMinGroupSize = kDefaultFileNodeMinGroupSize;  // 0 = no group nodes
@@ -82,10 +80,7 @@ struct TSelectionTotals {
 class TFolderTree {
   public:
     TFolderTree() = default;
-    // A copy with its own nodes and group records (the nodes of the copy
-    // point to the copy's group records), sharing the stores' records: it
-    // may be built further on another thread while this tree is only read.
-    TFolderTree(const TFolderTree& other);
+    TFolderTree(const TFolderTree&) = delete;
     TFolderTree& operator=(const TFolderTree&) = delete;
     // Rebuilds the tree from the stores. Returns the error text ("No MFT root
     // found!") when a store has no root; the stores before it stay loaded.
@@ -114,9 +109,6 @@ class TFolderTree {
     void Walk(TNodeId start, Visit visit) const;
     // Builds and sorts every node not built yet.
     void BuildAll() const;
-    // Builds every node not built yet and sorts nothing: a tree built whole
-    // is then left unchanged, so other threads may read it meanwhile.
-    void BuildWhole() const;
     // Builds the children of every expanded node: what a view can show,
     // for consumers that walk Nodes() by expansion.
     void BuildExpanded() const;
@@ -145,6 +137,11 @@ class TFolderTree {
     bool HeaderClick(int column);
     // Order of two siblings for a column, ascending, ties by name.
     int CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const;
+    // What a node shows and is sorted by.
+    TTreeRow SortRow(TNodeId id) const;
+    TTreeItem ItemOf(TNodeId id) const { return SortRow(id).Item; }
+    // How folders' files are gathered in this tree.
+    const TFileGrouping& Grouping() const { return FGrouping; }
 
     // --- cells ---
     // drives: the drive list's entries when the sources are drives, for the
@@ -214,8 +211,7 @@ class TFolderTree {
     mutable std::vector<TNodeId> FFileNodesTree;
     mutable size_t FUnbuilt = 0;
     std::vector<TViewSource> FSources;
-    bool FGroupsEnabled = true;
-    int32_t FMinGroupSize = kDefaultFileNodeMinGroupSize;
+    TFileGrouping FGrouping;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
     TNodeId FRememberedChild = kNoNode;
@@ -225,6 +221,25 @@ template <class Visit>
 void TFolderTree::Walk(TNodeId start, Visit visit) const {
     WalkDepthFirst(
         start, [this](TNodeId id) { return Children(id); }, visit);
+}
+
+// The record a "Files in" group shows: its folder's, with the folder's own
+// files as its whole content (their totals in part) and no children.
+void MakeGroupRecord(const TMFT_RECORD& folder, TMFT_RECORD& g, TFolderPart& part);
+
+// Order of two rows for a column, ascending, ties by name; a group goes
+// after everything by name (before, sorted descending).
+int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column);
+
+// Whether row a is listed before row b among siblings sorted by column in
+// the direction given; rows equal in it keep the order they were made in
+// (position: folders first, then the group or the files, each in the
+// records' order), reversed when descending.
+inline bool TreeRowBefore(const TTreeRow& a, size_t positionA, const TTreeRow& b, size_t positionB,
+                          TTreeColumn column, bool descending) {
+    const int order = CompareTreeRows(a, b, column);
+    if (order != 0) return descending ? order > 0 : order < 0;
+    return descending ? positionA > positionB : positionA < positionB;
 }
 
 // Fill colour of a percentage bar at a depth: the depth palette less 0x3030,

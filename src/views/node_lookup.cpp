@@ -68,7 +68,43 @@ TNodeId FindBelow(const TFolderTree& tree, TNodeId parent, std::u16string_view p
                               : FindBelow(tree, children[pick], split.rest, separator);
 }
 
+// The child of parent showing record: inside the parent's group when the
+// record is a file the group gathers.
+TNodeId ChildShowing(const TFolderTree& tree, TNodeId parent, const TMFT_RECORD* record) {
+    TNodeId group = kNoNode;
+    for (const TNodeId child : tree.Children(parent)) {
+        const TViewNode& node = tree.Nodes().Node(child);
+        if (node.IsGroup())
+            group = child;
+        else if (node.Record == record)
+            return child;
+    }
+    if (group == kNoNode || record->IsFolder()) return kNoNode;
+    for (const TNodeId child : tree.Children(group))
+        if (tree.Nodes().Node(child).Record == record) return child;
+    return kNoNode;
+}
+
 }  // namespace
+
+TNodeId FindNodeOfItem(const TFolderTree& tree, const TTreeItem& item) {
+    if (item.Empty()) return kNoNode;
+    // The records from the item's up to the one a top-level node shows.
+    std::vector<const TMFT_RECORD*> chain;
+    TNodeId node = kNoNode;
+    for (const TMFT_RECORD* r = item.Record; r && node == kNoNode; r = r->ParentMFTRec) {
+        chain.push_back(r);
+        for (const TNodeId top : tree.TopLevelNodes())
+            if (tree.Nodes().Node(top).Record == r) node = top;
+    }
+    if (node == kNoNode) return kNoNode;
+    for (size_t i = chain.size() - 1; i-- > 0 && node != kNoNode;)
+        node = ChildShowing(tree, node, chain[i]);
+    if (node == kNoNode || !item.Group) return node;
+    for (const TNodeId child : tree.Children(node))
+        if (tree.Nodes().Node(child).IsGroup()) return child;
+    return kNoNode;
+}
 
 TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path) {
     for (TNodeId top : tree.TopLevelNodes()) {

@@ -21,6 +21,11 @@ TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path);
 // up through the records' Children lists; nullptr when missing.
 PMFT_RECORD FindRecordByPath(PMFT_RECORD root, std::u16string_view path, char16_t separator);
 
+// The node showing the item, building nodes on the way down from its
+// source's top-level node; kNoNode when the tree does not show it (a
+// filtered record, another tree's, or one at no source of the tree).
+TNodeId FindNodeOfItem(const TFolderTree& tree, const TTreeItem& item);
+
 // A node kept by its path, to be found in another tree (a rescan's, or the
 // one loaded after a change).
 struct TNodeAddress {

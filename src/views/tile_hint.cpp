@@ -8,22 +8,30 @@
 
 namespace plenova {
 
-QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {
-    const TMFT_RECORD& r = tree.Record(id);
-    const std::u16string path = tree.FullPath(id);
+QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const TTreeItem& item,
+                 const TSizeFormat& format) {
+    TMFT_RECORD group{};
+    TFolderPart part;
+    if (item.Group) MakeGroupRecord(*item.Record, group, part);
+    const TMFT_RECORD& r = item.Group ? group : *item.Record;
+    const std::u16string path = SourcePath(sources, source, item.Record);
     QString allocated = FormatSize(DisplayedAllocated(r), format);
     if (r.DoNotCountFlag) allocated = u'(' + allocated + u')';
     QString hint = ToQString(path) + u'\n' + format.Tr("Size") + QStringLiteral(": ") +
                    FormatSize(DisplayedSize(r), format) + u'\n' + format.Tr("Allocated") +
                    QStringLiteral(": ") + allocated;
     if (const QString sparse = SparseFileText(r, format); !sparse.isEmpty()) hint += u'\n' + sparse;
-    if (!(r.DOSAttrib & kAttrSymlink) || !HasLocalPaths(tree.StoreOf(id))) return hint;
+    if (!(r.DOSAttrib & kAttrSymlink) || !HasLocalPaths(*sources[source].Store)) return hint;
     if (const auto link = ReadLinkTarget(Utf16ToBytes(path))) {
         hint += u'\n' + format.Tr("Link to") + QStringLiteral(": ") +
                 ToQString(BytesToUtf16(link->target));
         if (link->broken) hint += QStringLiteral(" (") + format.Tr("broken link") + u')';
     }
     return hint;
+}
+
+QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {
+    return TileHint(tree.Sources(), tree.Nodes().Node(id).Source, tree.ItemOf(id), format);
 }
 
 }  // namespace plenova

@@ -10,6 +10,12 @@
 
 namespace plenova {
 
+// The hint of the item of source shown (a group's is its folder's path with
+// the group's totals).
+QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const TTreeItem& item,
+                 const TSizeFormat& format);
+
+// The hint of the item a node of the tree shows.
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format);
 
 }  // namespace plenova

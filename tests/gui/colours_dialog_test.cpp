@@ -96,9 +96,9 @@ TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
     // The tile of a .txt file is drawn in that colour's hue.
     const std::string path = f.data + "/sub/a.txt";
     const TNodeId a = FindNodeByPath(*w.Tree(), std::u16string(path.begin(), path.end()));
-    const TTreemapTiles& tiles = w.TreemapPanel().Widget().Tiles();
-    ASSERT_TRUE(tiles.Has(a));
-    const TTileRect& t = tiles.Tile(a);
+    const std::optional<TTileRect> tile = w.TreemapPanel().TileOf(a);
+    ASSERT_TRUE(tile);
+    const TTileRect& t = *tile;
     const QRgb pixel =
         w.TreemapPanel().Widget().Image().pixel(int(t.x + t.width / 2), int(t.y + t.height / 2));
     const int hue = ColorRGBToHLS(MakeColour(qRed(pixel), qGreen(pixel), qBlue(pixel))).Hue;

@@ -45,10 +45,10 @@ struct TreemapFixture : testing::DataTreeFixture {
     }
     // The middle of the node's tile in the current drawing.
     QPoint CentreOf(TNodeId node) {
-        const TTreemapTiles& tiles = window->TreemapPanel().Widget().Tiles();
-        EXPECT_TRUE(tiles.Has(node)) << node;
-        if (!tiles.Has(node)) return {};
-        const TTileRect& t = tiles.Tile(node);
+        const std::optional<TTileRect> tile = window->TreemapPanel().TileOf(node);
+        EXPECT_TRUE(tile) << node;
+        if (!tile) return {};
+        const TTileRect& t = *tile;
         // Tiles are in the drawing's pixels, the mouse in the widget's: the
         // widget pixel nearest the centre whose drawing pixel is in the tile.
         const qreal scale = window->TreemapPanel().Widget().Scale();
@@ -105,10 +105,10 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
     map.setFocus();
     ASSERT_TRUE(WaitUntil([&] { return map.hasFocus(); }));
     const TNodeId root = w.Tree()->TopLevelNodes().front();
-    EXPECT_EQ(map.Hovered(), root) << "the keys start on the source";
+    EXPECT_EQ(w.TreemapPanel().HoveredNode(), root) << "the keys start on the source";
     const auto key = [&](Qt::Key k) {
         QTest::keyClick(&map, k);
-        return map.Hovered();
+        return w.TreemapPanel().HoveredNode();
     };
     const TNodeId sub = f.Node(f.data + "/sub");  // the largest child
     EXPECT_EQ(key(Qt::Key_Down), sub);
@@ -128,7 +128,7 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{sub});
     QTest::keyClick(&map, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Root() == sub; }));
-    ASSERT_TRUE(WaitUntil([&] { return map.Tiles().Has(sub); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().TileOf(sub).has_value(); }));
     EXPECT_EQ(key(Qt::Key_Up), sub) << "nothing above the zoomed folder";
 }
 
@@ -264,7 +264,7 @@ TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
     TfrmPlenovaMain& w = f.OpenDrawn();
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(big));
-    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), big);
+    EXPECT_EQ(w.TreemapPanel().HoveredNode(), big);
     EXPECT_EQ(w.TreePanel().Status().PanelText(1).toStdString(), f.data + "/sub/deep/big.bin");
     ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 2000));
     const QString hint = QToolTip::text();
@@ -273,7 +273,7 @@ TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
     EXPECT_TRUE(hint.contains(QStringLiteral("\nAllocated: "))) << hint.toStdString();
     // Beside the drawing (the black border): nothing under the mouse.
     QTest::mouseMove(&w.TreemapPanel().Widget(), QPoint(1, 1));
-    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), kNoNode);
+    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), kNoTile);
     EXPECT_TRUE(w.TreePanel().Status().PanelText(1).isEmpty());
 }
 
@@ -313,7 +313,7 @@ TEST(TreemapPanel, DrawsInTheScreensPixels) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(map.mapToGlobal(at)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&map, &move);
-        EXPECT_EQ(map.Hovered(), node);
+        EXPECT_EQ(w.TreemapPanel().HoveredNode(), node);
     }
 }
 
@@ -363,7 +363,7 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     // The new drawing's tiles belong to the new tree: hovering works.
     const TNodeId a = f.Node(f.data + "/sub/a.txt");
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(a));
-    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), a);
+    EXPECT_EQ(w.TreemapPanel().HoveredNode(), a);
 }
 
 // The zoom stays while the disk changes below it (the result follows the
@@ -398,13 +398,14 @@ TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
     TfrmPlenovaMain& w = f.OpenDrawn();
     TTreemapWidget& widget = w.TreemapPanel().Widget();
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
-    const TTileRect tile = widget.Tiles().Tile(big);
+    const TTileRect tile = *w.TreemapPanel().TileOf(big);
+    const TTileIndex bigTile = widget.Tiles().Find(w.Tree()->ItemOf(big));
     const QPoint centre = f.CentreOf(big);
     const int drawings = w.TreemapPanel().Drawings();
     std::filesystem::remove(f.data + "/sub/deep/big.bin");
     ASSERT_TRUE(WaitUntil([&] { return w.Document().Idle() && !widget.Marked().empty(); }));
-    EXPECT_EQ(widget.Marked(), std::vector<TNodeId>{big});  // the tile it had
-    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);       // nothing moved
+    EXPECT_EQ(widget.Marked(), std::vector<TTileIndex>{bigTile});  // the tile it had
+    EXPECT_EQ(w.TreemapPanel().Drawings(), drawings);              // nothing moved
     const QImage shown = widget.grab().toImage();
     EXPECT_EQ(shown.pixelColor(int(tile.x) + 1, int(tile.y + tile.height / 2)), QColor(Qt::red));
     QTest::mouseMove(&widget, centre);
@@ -412,7 +413,7 @@ TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
     EXPECT_TRUE(widget.Marked().empty());
     const TNodeId few = f.Node(f.data + "/few/x1");
     QTest::mouseMove(&widget, f.CentreOf(few));
-    EXPECT_EQ(widget.Hovered(), few);
+    EXPECT_EQ(w.TreemapPanel().HoveredNode(), few);
     // Something new: drawn again at once.
     const int before = w.TreemapPanel().Drawings();
     std::ofstream(f.data + "/fresh.bin") << std::string(900, 'f');
@@ -443,37 +444,38 @@ TEST(TreemapPanel, ALargeTreemapWaitsForTheUserAfterAChangeOfTheDisk) {
     EXPECT_TRUE(drawing);
 }
 
-// A large store's treemap is drawn on a worker in a copy of the tree, which
-// then takes the tree's place: the drawing's ids are the view's, the
-// selection and the expansion stay, and the window was never blocked.
-TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerAndItsCopyTakesOver) {
+// A large store's treemap is drawn on a worker from the records: the tree
+// stays the one the view shows, built no further than it was opened, its
+// selection and expansion untouched, and the window was never blocked.
+TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerFromTheRecords) {
     TreemapFixture f;
     TfrmPlenovaMain& w = f.Open({f.data});
     w.TreemapPanel().SetWorkerRecords(0);  // every store counts as large
     ASSERT_TRUE(f.WaitForScan());
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
     const TFolderTree* drawn = w.Tree();
-    EXPECT_TRUE(drawn->FullyBuilt());
+    EXPECT_FALSE(drawn->FullyBuilt()) << "nothing was opened below the source";
     EXPECT_TRUE(w.Action("actScan")->isEnabled());
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
     f.Click(big);
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
 
-    // Redrawn again (an option): another copy takes over, the selection and
-    // the opened folders with it.
+    // Redrawn again (an option): the same tree, the selection and the
+    // opened folders with it.
     const int drawings = w.TreemapPanel().Drawings();
     f.Trigger("actShowTreemapFilenames");
     EXPECT_EQ(w.StatusText(), QStringLiteral("Show Treemap..."));
     EXPECT_FALSE(w.Action("actExport")->isEnabled());
     f.Trigger("actShowTreemapFilenames");  // asked again meanwhile: drawn after
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Drawings() == drawings + 2; }));
-    EXPECT_TRUE(w.Tree()->FullyBuilt());
-    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{f.Node(f.data + "/sub/deep/big.bin")});
+    EXPECT_EQ(w.Tree(), drawn);
+    EXPECT_FALSE(w.Tree()->FullyBuilt());
+    EXPECT_EQ(f.Selected(), std::vector<TNodeId>{big});
     EXPECT_TRUE(w.TreePanel().View().isExpanded(
         w.TreePanel().Model().IndexOf(f.Node(f.data + "/sub/deep"))));
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete")));
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(f.Node(f.data + "/top.bin")));
-    EXPECT_EQ(w.TreemapPanel().Widget().Hovered(), f.Node(f.data + "/top.bin"));
+    EXPECT_EQ(w.TreemapPanel().HoveredNode(), f.Node(f.data + "/top.bin"));
 
     // Apply Filter on the File View page: the list loads once the drawing
     // that follows the filter has ended.

@@ -55,8 +55,13 @@ struct Scene {
         options.Height = 300;
         options.Format.locale = QLocale::c();
     }
-    TTreemapResult Draw() { return DrawTreemap(tree, colours, shading, options); }
+    TTreemapResult Draw() { return DrawTreemap(TreemapInputOf(tree), colours, shading, options); }
     TNodeId Node(std::u16string_view path) const { return FindNodeByPath(tree, path); }
+    // The tile of what the node shows in a drawing, or null.
+    const TTileRect* Tile(const TTreemapResult& r, TNodeId node) const {
+        const TTileIndex tile = r.Tiles.Find(tree.ItemOf(node));
+        return tile == kNoTile ? nullptr : &r.Tiles[tile].Rect;
+    }
 };
 
 TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
@@ -69,16 +74,27 @@ TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
     EXPECT_EQ(Pixel(r.Image, 0, 0), 0u);  // the screen border is black
     EXPECT_EQ(Pixel(r.Image, 3, 150), 0u);
     const TNodeId root = s.tree.TopLevelNodes()[0];
-    const TTileRect& t = r.Tiles.Tile(root);
+    ASSERT_NE(s.Tile(r, root), nullptr);
+    const TTileRect& t = *s.Tile(r, root);
     EXPECT_EQ(t.x, 4);
     EXPECT_EQ(t.width, 392);
     // Every drawn node's tile lies inside the drawing; the empty folder has none.
     const TNodeId big = s.Node(u"/m/big.iso");
-    ASSERT_TRUE(r.Tiles.Has(big));
-    const TTileRect& b = r.Tiles.Tile(big);
+    ASSERT_NE(s.Tile(r, big), nullptr);
+    const TTileRect& b = *s.Tile(r, big);
     EXPECT_GE(b.x, 4);
     EXPECT_LE(b.x + b.width, 396.01f);
-    EXPECT_FALSE(r.Tiles.Has(s.Node(u"/m/empty")));
+    EXPECT_EQ(s.Tile(r, s.Node(u"/m/empty")), nullptr);
+    // Each tile lists its children inside it, and the tiles of the tree's
+    // sources come first.
+    ASSERT_EQ(r.Tiles.Tops().size(), 1u);
+    for (TTileIndex i = 0; i < r.Tiles.Size(); ++i)
+        for (const TTile& child : r.Tiles.Children(i)) {
+            EXPECT_EQ(child.Parent, i);
+            EXPECT_GE(child.Rect.x, r.Tiles[i].Rect.x);
+            EXPECT_LE(child.Rect.x + child.Rect.width,
+                      r.Tiles[i].Rect.x + r.Tiles[i].Rect.width + 0.01f);
+        }
     // big.iso is the largest extension: colour 0, shaded.
     const int cx = static_cast<int>(b.x + b.width / 2), cy = static_cast<int>(b.y + b.height / 2);
     EXPECT_NE(Pixel(r.Image, cx, cy), 0u);
@@ -91,7 +107,7 @@ TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
     const TTreemapResult bySize = s.Draw();
     s.tree.SetSort(kTreeFolder, false);
     const TTreemapResult byName = s.Draw();
-    EXPECT_EQ(byName.Tiles.Tile(root).x, 0);
+    EXPECT_EQ(s.Tile(byName, root)->x, 0);
     EXPECT_EQ(s.tree.SortColumn(), kTreeFolder);
     EXPECT_FALSE(s.tree.SortDescending());
     EXPECT_NE(Pixel(byName.Image, 0, 0), 0u);
@@ -105,22 +121,101 @@ TEST(DrawTreemap, TilesBorderBackgroundAndCaption) {
     std::vector<uint64_t> amounts;
     for (const TNodeId f : order)
         amounts.push_back(s.tree.Record(f).SubFoldersTotSizeAlloc);
-    const TTileRect& g = byName.Tiles.Tile(group);
+    const TTileRect& g = *s.Tile(byName, group);
     const float x1 = std::nearbyint(g.x), x2 = std::nearbyint(g.x + g.width);
     const float y1 = std::nearbyint(g.y), y2 = std::nearbyint(g.y + g.height);
-    TTreemapTiles expected;
-    LayoutChildren(expected, order, amounts, {x1, y1, x2 - x1, y2 - y1});
-    for (const TNodeId f : order) {
-        EXPECT_EQ(byName.Tiles.Tile(f).x, expected.Tile(f).x) << f;
-        EXPECT_EQ(byName.Tiles.Tile(f).y, expected.Tile(f).y) << f;
+    std::vector<TTileRect> expected(order.size());
+    LayoutChildren(expected, amounts, {x1, y1, x2 - x1, y2 - y1});
+    for (size_t i = 0; i < order.size(); ++i) {
+        ASSERT_NE(s.Tile(byName, order[i]), nullptr) << i;
+        EXPECT_EQ(s.Tile(byName, order[i])->x, expected[i].x) << i;
+        EXPECT_EQ(s.Tile(byName, order[i])->y, expected[i].y) << i;
     }
+    // The same tiles, each listed among its siblings in the tree's order.
     ASSERT_EQ(byName.Tiles.Size(), bySize.Tiles.Size());
-    for (TNodeId id = 0; id < byName.Tiles.Size(); ++id) {
-        ASSERT_EQ(byName.Tiles.Has(id), bySize.Tiles.Has(id)) << id;
-        if (!byName.Tiles.Has(id)) continue;
-        EXPECT_EQ(byName.Tiles.Tile(id).x, bySize.Tiles.Tile(id).x) << id;
-        EXPECT_EQ(byName.Tiles.Tile(id).y, bySize.Tiles.Tile(id).y) << id;
-        EXPECT_EQ(byName.Tiles.Tile(id).width, bySize.Tiles.Tile(id).width) << id;
+    for (TTileIndex i = 0; i < bySize.Tiles.Size(); ++i) {
+        const TTile& tile = bySize.Tiles[i];
+        const TTileIndex same = byName.Tiles.Find(tile.Item());
+        ASSERT_NE(same, kNoTile) << i;
+        EXPECT_EQ(byName.Tiles[same].Rect.x, tile.Rect.x) << i;
+        EXPECT_EQ(byName.Tiles[same].Rect.y, tile.Rect.y) << i;
+        EXPECT_EQ(byName.Tiles[same].Rect.width, tile.Rect.width) << i;
+    }
+    const TTile& rootTile = byName.Tiles[byName.Tiles.Tops()[0]];
+    std::vector<std::u16string_view> listed;
+    for (const TTile& child : byName.Tiles.Children(byName.Tiles.Tops()[0]))
+        listed.push_back(child.Group ? u"(group)" : child.Record->Name());
+    EXPECT_EQ(listed, (std::vector<std::u16string_view>{u"big.iso", u"docs"}))
+        << "by name, as the tree lists them (the layout puts docs first)";
+    EXPECT_EQ(rootTile.ChildCount, 2u);
+}
+
+// The drawing reads the records, never the tree's nodes; its tiles are the
+// tree's rows all the same: each tile's item is a row of the tree below its
+// parent tile's row, "Files in" groups included, and siblings are listed in
+// the tree's order for every sort. The picture itself does not depend on
+// that order, and a lazily loaded tree is left as unbuilt as it was.
+TEST(DrawTreemap, TilesAreTheTreesRowsInItsOrder) {
+    StoreBuilder b(u"/t");
+    PMFT_RECORD root = b.Folder(nullptr, u"/t");
+    for (int i = 0; i < 6; ++i) {
+        PMFT_RECORD folder = b.Folder(root, u"d" + std::u16string(1, char16_t(u'a' + i)));
+        // Folders of 1..6 files, some equal in size, dates out of name order.
+        for (int k = 0; k <= i; ++k) {
+            const std::u16string name = u"f" + std::u16string(1, char16_t(u'0' + k)) + u".bin";
+            PMFT_RECORD file =
+                b.File(folder, name, 4096 * (1 + (k * 7 + i) % 3), 4096 * (1 + (k * 7 + i) % 3));
+            file->ModifiedDate = 45000 + (k * 5 + i * 3) % 11;
+        }
+        if (i % 2 == 0)
+            b.File(b.Folder(folder, u"inner"), u"x.dat", 8192 * (i + 1), 8192 * (i + 1));
+    }
+    b.File(root, u"loose.iso", 50000, 53248);
+    TNTFS_FILES_ARRAY stores;
+    stores.push_back(std::move(b.store));
+    stores[0]->CalculateDirSizes(true, false, true, false, false);
+    int32_t index = 1;
+    SetNameSortIndex(stores[0]->MFTRoot, index);
+    TTreeLoadOptions lazy;
+    lazy.Lazy = true;
+    TFolderTree tree;
+    tree.LoadTree(stores, lazy);
+    TTreemapColours colours;
+    colours.SetTop12(BuildExtensionSummary(stores).ExtSizesTop12);
+    TTreemapOptions options;
+    options.Width = 800;
+    options.Height = 600;
+    options.Format.locale = QLocale::c();
+    const QImage first = DrawTreemap(TreemapInputOf(tree), colours, TShading(), options).Image;
+    EXPECT_FALSE(tree.FullyBuilt());
+
+    const struct {
+        TTreeColumn column;
+        bool descending;
+    } sorts[] = {{kTreeAllocated, true}, {kTreeFolder, false}, {kTreeFolder, true},
+                 {kTreeModified, true},  {kTreeFiles, false},  {kTreeSize, false}};
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(::testing::Message() << sort.column << (sort.descending ? " desc" : " asc"));
+        tree.SetSort(sort.column, sort.descending);
+        const TTreemapResult r = DrawTreemap(TreemapInputOf(tree), colours, TShading(), options);
+        EXPECT_EQ(r.Image, first);
+        size_t groups = 0;
+        for (TTileIndex i = 0; i < r.Tiles.Size(); ++i) {
+            const TTile& tile = r.Tiles[i];
+            const TNodeId node = FindNodeOfItem(tree, tile.Item());
+            ASSERT_NE(node, kNoNode) << i;
+            EXPECT_EQ(r.Tiles.Find(tile.Item()), i);
+            groups += tile.Group;
+            if (tile.Parent == kNoTile) continue;
+            EXPECT_EQ(tree.Nodes().Node(node).Parent,
+                      FindNodeOfItem(tree, r.Tiles[tile.Parent].Item()));
+            const TTile& parent = r.Tiles[tile.Parent];
+            if (i > parent.FirstChild) {
+                const TNodeId before = FindNodeOfItem(tree, r.Tiles[i - 1].Item());
+                EXPECT_LT(tree.RowOf(before), tree.RowOf(node)) << "listed in the tree's order";
+            }
+        }
+        EXPECT_EQ(groups, 3u);  // the folders of four files or more
     }
 }
 
@@ -151,8 +246,8 @@ TEST(DrawTreemap, LabelStripsHoldTheWholeFont) {
         ASSERT_TRUE(r.Drawn);
         QFont font(QGuiApplication::font().family());
         font.setPixelSize(pixels > 0 ? pixels : static_cast<int>(0.8 * 12));
-        const TTileRect& root = r.Tiles.Tile(s.tree.TopLevelNodes()[0]);
-        const TTileRect& big = r.Tiles.Tile(s.Node(u"/m/big.iso"));
+        const TTileRect& root = *s.Tile(r, s.tree.TopLevelNodes()[0]);
+        const TTileRect& big = *s.Tile(r, s.Node(u"/m/big.iso"));
         EXPECT_GE(big.y - root.y, QFontMetrics(font).height()) << pixels;
     }
 }
@@ -170,8 +265,8 @@ TEST(DrawTreemap, SourcesSideBySideWithFreeSpace) {
     const TTreemapResult r = s.Draw();
     ASSERT_EQ(r.FreeSpaceRect.size(), 2u);
     // Sources are drawn in store order, whatever the tree's order.
-    const TTileRect& first = r.Tiles.Tile(FindSourceRootNode(s.tree, s.stores[0]->MFTRoot));
-    const TTileRect& second = r.Tiles.Tile(FindSourceRootNode(s.tree, s.stores[1]->MFTRoot));
+    const TTileRect& first = r.Tiles[r.Tiles.Find({s.stores[0]->MFTRoot, false})].Rect;
+    const TTileRect& second = r.Tiles[r.Tiles.Find({s.stores[1]->MFTRoot, false})].Rect;
     EXPECT_EQ(first.x, 0);
     EXPECT_EQ(first.width, 200);
     EXPECT_EQ(r.FreeSpaceRect[0].x1, first.x + first.width + 1);
@@ -200,11 +295,13 @@ TEST(DrawTreemap, GrayAndZoom) {
     const TNodeId docs = s.Node(u"/m/docs");
     const TNodeId group = s.tree.Nodes().Children(docs)[0];
     ASSERT_TRUE(s.tree.Nodes().Node(group).IsGroup());
-    s.options.ZoomRoot = group;
+    s.options.Zoom = s.tree.ItemOf(group);
     const TTreemapResult zoomed = s.Draw();
     EXPECT_EQ(zoomed.Caption, QStringLiteral("[4 Files in /m/docs]"));
-    EXPECT_EQ(zoomed.Tiles.Tile(group).width, 400);
-    s.options.ZoomRoot = docs;
+    ASSERT_EQ(zoomed.Tiles.Tops().size(), 1u);
+    EXPECT_EQ(s.Tile(zoomed, group)->width, 400);
+    EXPECT_EQ(zoomed.Tiles.Children(zoomed.Tiles.Tops()[0]).size(), 4u);
+    s.options.Zoom = s.tree.ItemOf(docs);
     EXPECT_EQ(s.Draw().Caption, QStringLiteral("[/m/docs]"));
 }
 
@@ -212,14 +309,15 @@ TEST(TreemapImage, PngNamedWrittenAndDecodedBack) {
     Scene s;
     testing::TempFolder dir;
     const TDateTime start = EncodeDateTime({2024, 5, 6, 7, 8, 9, 0});
-    const std::u16string written = SaveTreemapImage(BytesToUtf16(dir.File("maps/map_%d_%t")), start,
-                                                    s.tree, s.colours, s.shading, s.options);
+    const std::u16string written =
+        SaveTreemapImage(BytesToUtf16(dir.File("maps/map_%d_%t")), start, TreemapInputOf(s.tree),
+                         s.colours, s.shading, s.options);
     EXPECT_EQ(written, BytesToUtf16(dir.File("maps/map_20240506_070809.png")));
-    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("keep.PNG")), start, s.tree, s.colours,
-                               s.shading, s.options),
+    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("keep.PNG")), start, TreemapInputOf(s.tree),
+                               s.colours, s.shading, s.options),
               BytesToUtf16(dir.File("keep.PNG")));
-    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("photo.jpg")), start, s.tree, s.colours,
-                               s.shading, s.options),
+    EXPECT_EQ(SaveTreemapImage(BytesToUtf16(dir.File("photo.jpg")), start, TreemapInputOf(s.tree),
+                               s.colours, s.shading, s.options),
               BytesToUtf16(dir.File("photo.png")));
 
     const std::string bytes = testing::ReadBytes(Utf16ToBytes(written));
@@ -232,7 +330,7 @@ TEST(TreemapImage, PngNamedWrittenAndDecodedBack) {
     s.options.OnScreen = false;
     TShading full = s.shading;
     full.FastDraw = false;
-    const QImage drawn = DrawTreemap(s.tree, s.colours, full, s.options).Image;
+    const QImage drawn = DrawTreemap(TreemapInputOf(s.tree), s.colours, full, s.options).Image;
     ASSERT_EQ(decoded.size(), drawn.size());
     EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB888), drawn);
 }

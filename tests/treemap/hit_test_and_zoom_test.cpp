@@ -7,6 +7,7 @@
 #include "engine/name_sort.h"
 #include "engine/store_builder.h"
 #include "treemap/treemap_hit_test.h"
+#include "treemap/treemap_navigation.h"
 #include "treemap/treemap_zoom.h"
 #include "views/node_lookup.h"
 
@@ -45,6 +46,56 @@ struct Tree {
     TNodeId Group() const { return tree.Nodes().Node(Node(u"/m/docs/a.txt")).Parent; }
 };
 
+// Tiles for the nodes given, each tile's children in the tree's order,
+// as a drawing lists them.
+struct Drawing {
+    const TFolderTree& tree;
+    TTreemapTiles tiles;
+    std::vector<std::pair<TNodeId, TTileRect>> rects;
+
+    TTileIndex AddTop(TNodeId node) {
+        TTile tile;
+        tile.Record = tree.ItemOf(node).Record;
+        tile.Group = tree.ItemOf(node).Group;
+        tile.Rect = RectOf(node);
+        return tiles.AddTop(tile);
+    }
+    TTileRect RectOf(TNodeId node) const {
+        for (const auto& [id, rect] : rects)
+            if (id == node) return rect;
+        return {};
+    }
+    bool Drawn(TNodeId node) const {
+        return std::any_of(rects.begin(), rects.end(),
+                           [&](const auto& r) { return r.first == node; });
+    }
+    // Below each drawn node, its drawn children in the tree's order.
+    void AddBelow(TNodeId node, TTileIndex tile) {
+        std::vector<TTile> block;
+        std::vector<TNodeId> drawn;
+        for (const TNodeId child : tree.Children(node)) {
+            if (!Drawn(child)) continue;
+            TTile t;
+            t.Record = tree.ItemOf(child).Record;
+            t.Group = tree.ItemOf(child).Group;
+            t.Rect = RectOf(child);
+            block.push_back(t);
+            drawn.push_back(child);
+        }
+        if (block.empty()) return;
+        const TTileIndex first = tiles.AddChildren(tile, block);
+        for (size_t i = 0; i < drawn.size(); ++i)
+            AddBelow(drawn[i], first + static_cast<TTileIndex>(i));
+    }
+    void Finish(TNodeId top) {
+        AddBelow(top, AddTop(top));
+        tiles.BuildIndex();
+    }
+    TNodeId NodeOf(const TTreemapHit& hit) const {
+        return hit.Tile == kNoTile ? kNoNode : FindNodeOfItem(tree, tiles[hit.Tile].Item());
+    }
+};
+
 TEST(TreemapHitTest, DeepestTileHeaderStripsSharedEdgesAndFreeSpace) {
     Tree t;
     const TNodeId root = t.Node(u"/m"), big = t.Node(u"/m/big.iso"), docs = t.Node(u"/m/docs");
@@ -52,14 +103,12 @@ TEST(TreemapHitTest, DeepestTileHeaderStripsSharedEdgesAndFreeSpace) {
     ASSERT_TRUE(t.tree.Nodes().Node(group).IsGroup());
     // Sorted by allocation, docs comes before big.iso: it owns the edge they share.
     ASSERT_EQ(t.tree.Children(root)[0], docs);
-    TTreemapTiles tiles;
-    tiles.Reset(t.tree.Nodes().Size());
-    tiles.Set(root, {0, 0, 100, 100});
-    tiles.Set(big, {2, 13, 48, 85});    // x 2..50
-    tiles.Set(docs, {50, 13, 48, 85});  // x 50..98
-    tiles.Set(group, {52.6f, 26.9f, 44, 70});
-    tiles.Set(a, {52.6f, 26.9f, 44, 35});
-    tiles.Set(b, {52.6f, 61.9f, 44, 35});
+    Drawing d{t.tree, {}, {}};
+    d.rects = {{root, {0, 0, 100, 100}},        {big, {2, 13, 48, 85}},  // x 2..50
+               {docs, {50, 13, 48, 85}},                                 // x 50..98
+               {group, {52.6f, 26.9f, 44, 70}}, {a, {52.6f, 26.9f, 44, 35}},
+               {b, {52.6f, 61.9f, 44, 35}}};
+    d.Finish(root);
     const TFreeSpaceRect free{101, 150, 0, 100};
     // Equal files are listed by name, reversed in the descending order.
     const auto files = t.tree.Children(group);
@@ -83,15 +132,18 @@ TEST(TreemapHitTest, DeepestTileHeaderStripsSharedEdgesAndFreeSpace) {
         {151, 50, kNoNode, -1},   // beyond everything
     };
     for (const auto& c : cases) {
-        const TTreemapHit hit = TreemapPointToNode(t.tree, tiles, {&free, 1}, kNoNode, c.x, c.y);
-        EXPECT_EQ(hit.Node, c.node) << c.x << "," << c.y;
+        const TTreemapHit hit = TreemapPointToTile(d.tiles, {&free, 1}, c.x, c.y);
+        EXPECT_EQ(d.NodeOf(hit), c.node) << c.x << "," << c.y;
         EXPECT_EQ(hit.FreeSpace, c.freeSpace) << c.x << "," << c.y;
     }
-    // Zoomed, the search starts at the zoom node; free space is not drawn then.
-    EXPECT_EQ(TreemapPointToNode(t.tree, tiles, {}, docs, 60, 40).Node, a);
-    EXPECT_TRUE(TreemapPointToNode(t.tree, tiles, {}, docs, 20, 50).Empty());
-    // A drawing that gave no tiles (another tree, or none yet) finds nothing.
-    EXPECT_TRUE(TreemapPointToNode(t.tree, TTreemapTiles{}, {}, kNoNode, 20, 50).Empty());
+    // A drawing zoomed to docs has it as its one top tile; free space is not
+    // drawn then.
+    Drawing zoomed{t.tree, {}, d.rects};
+    zoomed.Finish(docs);
+    EXPECT_EQ(zoomed.NodeOf(TreemapPointToTile(zoomed.tiles, {}, 60, 40)), a);
+    EXPECT_TRUE(TreemapPointToTile(zoomed.tiles, {}, 20, 50).Empty());
+    // A drawing that gave no tiles finds nothing.
+    EXPECT_TRUE(TreemapPointToTile(TTreemapTiles{}, {}, 20, 50).Empty());
 }
 
 // A chain of 10,000 folders, each tile covering the whole drawing: the
@@ -101,22 +153,51 @@ TEST(TreemapHitTest, TenThousandLevelsDeep) {
     PMFT_RECORD folder = b.Folder(nullptr, u"/deep");
     for (int level = 0; level < 10000; ++level)
         folder = b.Folder(folder, u"d");
-    b.File(folder, u"bottom.bin", 10, 4096);
+    const PMFT_RECORD bottom = b.File(folder, u"bottom.bin", 10, 4096);
     TNTFS_FILES_ARRAY stores;
     stores.push_back(std::move(b.store));
     stores[0]->CalculateDirSizes(true, false, true, false, false);
-    TFolderTree tree;
-    tree.LoadTree(stores);
     TTreemapTiles tiles;
-    tiles.Reset(tree.Nodes().Size());
-    TNodeId deepest = tree.TopLevelNodes()[0];
-    for (;;) {
-        tiles.Set(deepest, {0, 0, 10, 10});
-        if (!tree.HasChildren(deepest)) break;
-        deepest = tree.Children(deepest)[0];
+    TTile tile;
+    tile.Rect = {0, 0, 10, 10};
+    tile.Record = stores[0]->MFTRoot;
+    TTileIndex at = tiles.AddTop(tile);
+    while (!tiles[at].Record->Children().empty()) {
+        tile.Record = tiles[at].Record->Children()[0];
+        at = tiles.AddChildren(at, {&tile, 1});
     }
-    EXPECT_EQ(TreemapPointToNode(tree, tiles, {}, kNoNode, 5, 5).Node, deepest);
-    EXPECT_EQ(tree.Record(deepest).Name(), std::u16string_view(u"bottom.bin"));
+    EXPECT_EQ(TreemapPointToTile(tiles, {}, 5, 5).Tile, at);
+    EXPECT_EQ(tiles[at].Record, bottom);
+}
+
+// The keys move among the tiles drawn: siblings in the tree's order, up to
+// the parent, down into the first child; never above the top tile.
+TEST(TreemapNavigation, SiblingsParentAndFirstChild) {
+    Tree t;
+    const TNodeId root = t.Node(u"/m"), big = t.Node(u"/m/big.iso"), docs = t.Node(u"/m/docs");
+    const TNodeId group = t.Group(), a = t.Node(u"/m/docs/a.txt");
+    Drawing d{t.tree, {}, {}};
+    d.rects = {{root, {0, 0, 100, 100}},
+               {big, {2, 13, 48, 85}},
+               {docs, {50, 13, 48, 85}},
+               {group, {52, 26, 44, 70}},
+               {a, {52, 26, 44, 35}}};
+    d.Finish(root);
+    const TTileOrder order{t.tree.SortColumn(), t.tree.SortDescending()};
+    const auto tileOf = [&](TNodeId node) { return d.tiles.Find(t.tree.ItemOf(node)); };
+    const auto step = [&](TNodeId from, TTileStep how) {
+        return d.NodeOf({StepTile(d.tiles, order, tileOf(from), how)});
+    };
+    EXPECT_EQ(d.NodeOf({FirstTile(d.tiles, order)}), root);
+    EXPECT_EQ(d.NodeOf({StepTile(d.tiles, order, kNoTile, TTileStep::Next)}), root);
+    EXPECT_EQ(step(root, TTileStep::Child), docs);  // the largest, first in the tree
+    EXPECT_EQ(step(docs, TTileStep::Next), big);
+    EXPECT_EQ(step(big, TTileStep::Next), big) << "the last sibling stays";
+    EXPECT_EQ(step(big, TTileStep::Previous), docs);
+    EXPECT_EQ(step(docs, TTileStep::Child), group);
+    EXPECT_EQ(step(a, TTileStep::Parent), group);
+    EXPECT_EQ(step(root, TTileStep::Parent), root) << "nothing above the top";
+    EXPECT_EQ(step(root, TTileStep::Next), root);
 }
 
 TEST(TreemapZoom, TargetsOfTheSelectionAndOneLevelOut) {

@@ -7,15 +7,11 @@
 namespace plenova {
 namespace {
 
-// n children numbered 1..n, whose tiles the layout fills.
+// n children, whose rectangles the layout fills.
 struct Children {
-    TTreemapTiles tiles;
-    std::vector<TNodeId> ids;
-    explicit Children(size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            ids.push_back(static_cast<TNodeId>(i + 1));
-    }
-    const TTileRect& Tile(size_t i) const { return tiles.Tile(ids[i]); }
+    std::vector<TTileRect> tiles;
+    explicit Children(size_t n) : tiles(n) {}
+    const TTileRect& Tile(size_t i) const { return tiles[i]; }
 };
 
 void ExpectTile(const TTileRect& t, float x, float y, float w, float h) {
@@ -28,7 +24,7 @@ void ExpectTile(const TTileRect& t, float x, float y, float w, float h) {
 TEST(TreemapLayout, SquarifiedStrips) {
     const std::vector<uint64_t> amounts = {6, 6, 4, 3, 2, 2, 1};
     Children c(amounts.size());
-    LayoutChildren(c.tiles, c.ids, amounts, {0, 0, 6, 4});
+    LayoutChildren(c.tiles, amounts, {0, 0, 6, 4});
     // A column of 6 and 6 (adding 4 would make the worst ratio 4, not 1.5),
     ExpectTile(c.Tile(0), 0, 0, 3, 2);
     ExpectTile(c.Tile(1), 0, 2, 3, 2);
@@ -48,7 +44,7 @@ TEST(TreemapLayout, SquarifiedStrips) {
 TEST(TreemapLayout, OneChildTakesTheWholeArea) {
     Children c(1);
     const std::vector<uint64_t> amounts = {42};
-    LayoutChildren(c.tiles, c.ids, amounts, {10, 20, 30, 40});
+    LayoutChildren(c.tiles, amounts, {10, 20, 30, 40});
     ExpectTile(c.Tile(0), 10, 20, 30, 40);
 }
 
@@ -60,7 +56,7 @@ TEST(TreemapLayout, StripAndStartLimitsGiveEmptyTiles) {
         // Unit squares in a 3000 × 1 strip: one child per strip, 999 strips.
         Children c(3000);
         const std::vector<uint64_t> amounts(3000, 1);
-        LayoutChildren(c.tiles, c.ids, amounts, {0, 0, 3000, 1});
+        LayoutChildren(c.tiles, amounts, {0, 0, 3000, 1});
         ExpectTile(c.Tile(998), 998, 0, 1, 1);
         EXPECT_TRUE(isEmpty(c.Tile(999)));
         EXPECT_TRUE(isEmpty(c.Tile(2999)));
@@ -70,7 +66,7 @@ TEST(TreemapLayout, StripAndStartLimitsGiveEmptyTiles) {
         // child 49,999.
         Children c(60000);
         const std::vector<uint64_t> amounts(60000, 1);
-        LayoutChildren(c.tiles, c.ids, amounts, {0, 0, 600, 100});
+        LayoutChildren(c.tiles, amounts, {0, 0, 600, 100});
         ExpectTile(c.Tile(49999), 499, 99, 1, 1);
         EXPECT_TRUE(isEmpty(c.Tile(50000)));
         EXPECT_TRUE(isEmpty(c.Tile(59999)));
@@ -79,7 +75,7 @@ TEST(TreemapLayout, StripAndStartLimitsGiveEmptyTiles) {
         // A remainder no wider than 0.25 goes whole to every child left.
         Children c(3);
         const std::vector<uint64_t> amounts = {1000000, 1, 1};
-        LayoutChildren(c.tiles, c.ids, amounts, {0, 0, 100, 100});
+        LayoutChildren(c.tiles, amounts, {0, 0, 100, 100});
         EXPECT_EQ(c.Tile(1).x, c.Tile(2).x);
         EXPECT_EQ(c.Tile(1).width, c.Tile(2).width);
         EXPECT_LE(c.Tile(1).width, 0.25f);
@@ -90,7 +86,7 @@ TEST(TreemapLayout, StripAndStartLimitsGiveEmptyTiles) {
 TEST(TreemapLayout, UnsortedAmountsStillCoverTheArea) {
     const std::vector<uint64_t> amounts = {1, 9, 3, 7, 5};
     Children c(amounts.size());
-    LayoutChildren(c.tiles, c.ids, amounts, {0, 0, 5, 5});
+    LayoutChildren(c.tiles, amounts, {0, 0, 5, 5});
     double area = 0;
     for (size_t i = 0; i < amounts.size(); ++i) {
         area += double(c.Tile(i).width) * c.Tile(i).height;

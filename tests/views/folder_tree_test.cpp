@@ -95,9 +95,9 @@ TEST(FolderTree, GroupsFourFilesAfterTheSubfolders) {
     EXPECT_EQ(nodes.Children(few).size(), 3u);
     for (TNodeId c : nodes.Children(few))
         EXPECT_FALSE(nodes.Node(c).IsGroup());
-    // Loading consumed the records' child lists.
-    EXPECT_TRUE(t.sub->Children().empty());
-    EXPECT_TRUE(t.root->Children().empty());
+    // The records keep their child lists: the treemap draws from them.
+    EXPECT_EQ(t.sub->Children().size(), 5u);
+    EXPECT_FALSE(t.root->Children().empty());
 }
 
 TEST(FolderTree, GroupsCanBeDisabled) {
@@ -327,34 +327,6 @@ TEST(FolderTree, LazyLoadShowsWhatTheFullLoadShowsInEveryOrder) {
             EXPECT_TRUE(lazy.FullyBuilt());
             EXPECT_EQ(lazy.Nodes().Size(), eager.Nodes().Size());
         }
-}
-
-// A copy built further on its own (as the treemap's worker builds it) keeps
-// the node ids of what was built, owns its group records, and outlives the
-// tree it was copied from.
-TEST(FolderTree, ACopyIsBuiltFurtherOnItsOwn) {
-    const fixtures::SyntheticTreeShape shape{.records = 3000, .maxDepth = 5, .minDepth = 2};
-    TNTFS_FILES_ARRAY stores = fixtures::MakeScannedSyntheticStores(shape);
-    auto original = std::make_unique<TFolderTree>();
-    original->LoadTree(stores, {.Lazy = true});
-    original->BuildExpanded();
-    original->ChildCount(original->TopLevelNodes()[0]);
-    const size_t built = original->Nodes().Size();
-    const TNodeId first = original->TopLevelNodes()[0];
-    original->Nodes().SetSelected(first, true);
-    TFolderTree copy(*original);
-    copy.BuildAll();
-    EXPECT_EQ(original->Nodes().Size(), built) << "the original is not touched";
-    EXPECT_GT(copy.Nodes().Size(), built);
-    EXPECT_TRUE(copy.Nodes().Node(first).IsSelected());
-    for (TNodeId id = 1; id < built; ++id)
-        EXPECT_EQ(copy.Nodes().Node(id).Record == original->Nodes().Node(id).Record,
-                  !original->Nodes().Node(id).IsGroup())
-            << id;
-    original.reset();
-    TFolderTree fresh;
-    fresh.LoadTree(stores, {.Lazy = true});
-    EXPECT_EQ(Outline(copy), Outline(fresh));  // every group's record is the copy's own
 }
 
 TEST(FolderTree, LazyTreeBuildsOnlyWhatIsAskedFor) {
