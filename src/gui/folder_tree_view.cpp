@@ -28,7 +28,7 @@ bool TFolderTreeView::IsFolder(TNodeId id) const {
 
 void TFolderTreeView::selectAll() {
     if (!FModel || !FModel->Tree() || !selectionModel()) return;
-    const TFolderTree& tree = *FModel->Tree();
+    TFolderTree& tree = *FModel->Tree();
     const int lastColumn = FModel->columnCount() - 1;
     QItemSelection selection;
     // The shown rows are the children of the root and of every expanded
@@ -47,7 +47,7 @@ void TFolderTreeView::selectAll() {
 
 void TFolderTreeView::ExpandEveryFolder() {
     if (!FModel || !FModel->Tree()) return;
-    const TFolderTree& tree = *FModel->Tree();
+    TFolderTree& tree = *FModel->Tree();
     // While a layout is pending, expand() only records the row: the view is
     // laid out once at the end.
     scheduleDelayedItemsLayout();

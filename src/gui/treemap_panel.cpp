@@ -471,7 +471,7 @@ TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
 }
 
 TNodeId TTreemapPanel::NodeOfTile(TTileIndex tile) const {
-    const TFolderTree* tree = FDocument.Tree();
+    TFolderTree* tree = FDocument.Tree();
     if (!tree || FStale || !FWidget->Tiles().Valid(tile)) return kNoNode;
     return FindNodeOfItem(*tree, FWidget->Tiles()[tile].Item());
 }

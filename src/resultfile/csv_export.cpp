@@ -376,7 +376,7 @@ std::vector<std::u16string> ExportResultFile(const std::u16string& fileName, TEx
                                              const TFolderTree& tree, const TFileList& files,
                                              const TExportContext& context) {
     const bool fromTree = view == TExportView::Tree;
-    if (fromTree) tree.BuildAll();  // a lazily loaded tree is written whole
+    if (fromTree) RequireBuiltWhole(tree);
     const TNodeTree& nodes = fromTree ? tree.Nodes() : files.Nodes();
     const std::vector<TViewSource>& sources = fromTree ? tree.Sources() : files.Sources();
     const char separator = ResultFileSeparator(fileName);

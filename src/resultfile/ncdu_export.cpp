@@ -334,7 +334,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 std::vector<std::u16string> ExportNcduJson(const std::u16string& fileName, const TFolderTree& tree,
                                            const TExportContext& context,
                                            const TNcduExportHeader& header) {
-    tree.BuildAll();  // a lazily loaded tree is written whole
+    RequireBuiltWhole(tree);
     TNcduWriter exporter(context, tree.Nodes(), tree.Sources());
     const auto tops = tree.TopLevelNodes();
     // Several sources into one stream follow one another, each a document.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -38,6 +39,10 @@ void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
 }
 
 }  // namespace
+
+void RequireBuiltWhole(const TFolderTree& tree) {
+    if (!tree.FullyBuilt()) throw std::logic_error("the folder tree is not built whole");
+}
 
 void MakeGroupRecord(const TMFT_RECORD& folder, TMFT_RECORD& g, TFolderPart& part) {
     g.Folder = &part;
@@ -97,6 +102,7 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
         MarkUnbuilt(id);
     }
     FNodes.Node(kRootNode).Flags |= TViewNode::kUnsorted;
+    EnsureSorted(kRootNode);  // the top level is always in order
     if (!options.Lazy) {
         BuildAll(options.OnProgress,
                  stores.empty() ? 1 : std::max<size_t>(stores[0]->FFileList.size(), 1));
@@ -106,11 +112,11 @@ std::u16string TFolderTree::LoadTree(TNTFS_FILES_ARRAY& stores, const TTreeLoadO
     return error;
 }
 
-void TFolderTree::BuildAll() const {
+void TFolderTree::BuildAll() {
     BuildAll({}, 1);
 }
 
-void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t records) const {
+void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t records) {
     const auto start = std::chrono::steady_clock::now();
     size_t counter = 1;
     int shownPercent = -1;
@@ -129,7 +135,7 @@ void TFolderTree::BuildAll(const std::function<void(int)>& onProgress, size_t re
     SortPending();
 }
 
-void TFolderTree::BuildExpanded() const {
+void TFolderTree::BuildExpanded() {
     std::vector<TNodeId> pending(TopLevelNodes().begin(), TopLevelNodes().end());
     while (!pending.empty()) {
         const TNodeId id = pending.back();
@@ -140,7 +146,7 @@ void TFolderTree::BuildExpanded() const {
     }
 }
 
-bool TFolderTree::Build(TNodeId id) const {
+bool TFolderTree::Build(TNodeId id) {
     if ((FNodes.Node(id).Flags & TViewNode::kUnbuilt) == 0) return false;
     FNodes.Node(id).Flags &= ~TViewNode::kUnbuilt;
     --FUnbuilt;
@@ -152,7 +158,7 @@ bool TFolderTree::Build(TNodeId id) const {
     return true;
 }
 
-void TFolderTree::MarkUnbuilt(TNodeId id) const {
+void TFolderTree::MarkUnbuilt(TNodeId id) {
     TViewNode& n = FNodes.Node(id);
     const bool mayHaveChildren =
         n.IsGroup() || (n.Record->IsFolder() && !n.Record->Children().empty());
@@ -161,13 +167,13 @@ void TFolderTree::MarkUnbuilt(TNodeId id) const {
     ++FUnbuilt;
 }
 
-std::span<const TNodeId> TFolderTree::Children(TNodeId id) const {
+std::span<const TNodeId> TFolderTree::Children(TNodeId id) {
     Build(id);
     EnsureSorted(id);
     return FNodes.Children(id);
 }
 
-uint32_t TFolderTree::RowOf(TNodeId id) const {
+uint32_t TFolderTree::RowOf(TNodeId id) {
     const TNodeId parent = FNodes.Node(id).Parent;
     if (parent != kNoNode) EnsureSorted(parent);
     return FNodes.Node(id).Row;
@@ -183,7 +189,7 @@ bool TFolderTree::HasChildren(TNodeId id) const {
     return false;
 }
 
-void TFolderTree::AddChildrenOf(TNodeId id) const {
+void TFolderTree::AddChildrenOf(TNodeId id) {
     const TViewNode parent = FNodes.Node(id);
     const TMFT_RECORD& rec = *parent.Record;
     const auto children = rec.Children();
@@ -223,7 +229,7 @@ void TFolderTree::AddChildrenOf(TNodeId id) const {
         if (Shown(c) && !c->IsFolder()) place(c);
 }
 
-void TFolderTree::AddGroupFiles(TNodeId group) const {
+void TFolderTree::AddGroupFiles(TNodeId group) {
     const TViewNode node = FNodes.Node(group);
     const auto children = FNodes.ParentRecordOf(group)->Children();
     uint32_t files = 0;
@@ -242,7 +248,7 @@ void TFolderTree::AddGroupFiles(TNodeId group) const {
     }
 }
 
-PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) const {
+PMFT_RECORD TFolderTree::NewGroupRecord(const TMFT_RECORD& folder) {
     TMFT_RECORD& g = FGroupRecords.emplace_back();
     MakeGroupRecord(folder, g, FGroupParts.emplace_back());
     FFileNodes.push_back(&g);
@@ -268,10 +274,11 @@ void TFolderTree::SetSort(TTreeColumn column, bool descending) {
 
 void TFolderTree::Sort() {
     FNodes.MarkAllUnsorted();
+    EnsureSorted(kRootNode);           // the top level is always in order
     if (FUnbuilt == 0) SortPending();  // a fully built tree is sorted at once
 }
 
-void TFolderTree::EnsureSorted(TNodeId id) const {
+void TFolderTree::EnsureSorted(TNodeId id) {
     if ((FNodes.Node(id).Flags & TViewNode::kUnsorted) == 0) return;
     const TTreeColumn column = FSortColumn;
     const bool descending = FSortDescending;
@@ -280,7 +287,7 @@ void TFolderTree::EnsureSorted(TNodeId id) const {
     });
 }
 
-void TFolderTree::SortPending() const {
+void TFolderTree::SortPending() {
     for (TNodeId id = 0; id < FNodes.Size(); ++id)
         EnsureSorted(id);
 }
@@ -376,7 +383,7 @@ TSelectionTotals TFolderTree::SelectionTotals() const {
     };
     if (FNodes.SelectedCount() == 0) return totals;
     // Only built nodes can be selected, so the walk stays within them; a
-    // selected group that was never opened builds its files.
+    // selected group stands for its folder's files, opened or not.
     FNodes.Walk(kRootNode, [&](TNodeId id) {
         const TViewNode& n = FNodes.Node(id);
         if (!n.IsSelected() || n.Record->Deleted) return true;
@@ -384,8 +391,8 @@ TSelectionTotals TFolderTree::SelectionTotals() const {
             add(*n.Record);
             return false;
         }
-        for (TNodeId f : Children(id))
-            if (!FNodes.Node(f).Record->Deleted) add(*FNodes.Node(f).Record);
+        for (const TMFT_RECORD* f : FNodes.ParentRecordOf(id)->Children())
+            if (Shown(f) && !f->IsFolder() && !f->Deleted) add(*f);
         return false;
     });
     return totals;

@@ -8,10 +8,10 @@
 // Children list, and a folder's children sorted, when they are first asked
 // for through Children/ChildAt/ChildCount/RowOf/Walk. Either way the
 // records' Children lists stay as the scan left them: the treemap draws
-// from them. Building is caching: the const accessors build, so a tree is
-// used from one thread at a time (the records alone may be read meanwhile).
-// Nodes() shows only what is built; a consumer that walks the whole tree
-// through Nodes() calls BuildAll() first.
+// from them. Building and sorting are the non-const calls; through a const
+// tree nothing changes, so a tree built whole (BuildAll) may be read by
+// several threads. Nodes() shows only what is built; a consumer that walks
+// the whole tree through Nodes() calls BuildAll() first.
 #pragma once
 
 #include <QString>
@@ -91,27 +91,28 @@ class TFolderTree {
     TNodeTree& Nodes() { return FNodes; }
     const TNodeTree& Nodes() const { return FNodes; }
     const std::vector<TViewSource>& Sources() const { return FSources; }
-    std::span<const TNodeId> TopLevelNodes() const { return Children(kRootNode); }
+    // The sources' nodes, in the tree's order (kept sorted as it changes).
+    std::span<const TNodeId> TopLevelNodes() const { return FNodes.Children(kRootNode); }
 
     // --- the hierarchy, built and sorted on first access ---
     // A node's children in displayed order. The span stays valid until the
     // next node is built.
-    std::span<const TNodeId> Children(TNodeId id) const;
-    TNodeId ChildAt(TNodeId parent, uint32_t row) const { return Children(parent)[row]; }
-    uint32_t ChildCount(TNodeId id) const { return static_cast<uint32_t>(Children(id).size()); }
+    std::span<const TNodeId> Children(TNodeId id);
+    TNodeId ChildAt(TNodeId parent, uint32_t row) { return Children(parent)[row]; }
+    uint32_t ChildCount(TNodeId id) { return static_cast<uint32_t>(Children(id).size()); }
     // The node's displayed position among its parent's children.
-    uint32_t RowOf(TNodeId id) const;
+    uint32_t RowOf(TNodeId id);
     // Whether the node has children, without building them.
     bool HasChildren(TNodeId id) const;
     // Depth-first in displayed order, parent before children, building as it
     // descends. visit(id) returns whether to descend into the node.
     template <class Visit>
-    void Walk(TNodeId start, Visit visit) const;
+    void Walk(TNodeId start, Visit visit);
     // Builds and sorts every node not built yet.
-    void BuildAll() const;
+    void BuildAll();
     // Builds the children of every expanded node: what a view can show,
     // for consumers that walk Nodes() by expansion.
-    void BuildExpanded() const;
+    void BuildExpanded();
     bool FullyBuilt() const { return FUnbuilt == 0; }
     const TMFT_RECORD& Record(TNodeId id) const { return *FNodes.Node(id).Record; }
     TNTFS_FILES& StoreOf(TNodeId id) const { return *FSources[FNodes.Node(id).Source].Store; }
@@ -193,23 +194,23 @@ class TFolderTree {
   private:
     // Creates the node's children when it has none yet; false when it was
     // built already.
-    bool Build(TNodeId id) const;
-    void AddChildrenOf(TNodeId id) const;
-    void AddGroupFiles(TNodeId group) const;
+    bool Build(TNodeId id);
+    void AddChildrenOf(TNodeId id);
+    void AddGroupFiles(TNodeId group);
     // Flags a new node unbuilt when its record may have children.
-    void MarkUnbuilt(TNodeId id) const;
-    void EnsureSorted(TNodeId id) const;
-    void SortPending() const;
-    void BuildAll(const std::function<void(int)>& onProgress, size_t records) const;
-    PMFT_RECORD NewGroupRecord(const TMFT_RECORD& folder) const;
+    void MarkUnbuilt(TNodeId id);
+    void EnsureSorted(TNodeId id);
+    void SortPending();
+    void BuildAll(const std::function<void(int)>& onProgress, size_t records);
+    PMFT_RECORD NewGroupRecord(const TMFT_RECORD& folder);
 
-    // Built on demand by the const accessors; see the file comment.
-    mutable TNodeTree FNodes;
-    mutable std::deque<TMFT_RECORD> FGroupRecords;
-    mutable std::deque<TFolderPart> FGroupParts;  // the i-th is the i-th group record's
-    mutable std::vector<PMFT_RECORD> FFileNodes;
-    mutable std::vector<TNodeId> FFileNodesTree;
-    mutable size_t FUnbuilt = 0;
+    // Built on demand; see the file comment.
+    TNodeTree FNodes;
+    std::deque<TMFT_RECORD> FGroupRecords;
+    std::deque<TFolderPart> FGroupParts;  // the i-th is the i-th group record's
+    std::vector<PMFT_RECORD> FFileNodes;
+    std::vector<TNodeId> FFileNodesTree;
+    size_t FUnbuilt = 0;
     std::vector<TViewSource> FSources;
     TFileGrouping FGrouping;
     TTreeColumn FSortColumn = kTreeAllocated;
@@ -218,10 +219,14 @@ class TFolderTree {
 };
 
 template <class Visit>
-void TFolderTree::Walk(TNodeId start, Visit visit) const {
+void TFolderTree::Walk(TNodeId start, Visit visit) {
     WalkDepthFirst(
         start, [this](TNodeId id) { return Children(id); }, visit);
 }
+
+// Throws std::logic_error unless every node of the tree is built and sorted
+// (BuildAll): what a consumer of the whole tree through Nodes() needs.
+void RequireBuiltWhole(const TFolderTree& tree);
 
 // The record a "Files in" group shows: its folder's, with the folder's own
 // files as its whole content (their totals in part) and no children.

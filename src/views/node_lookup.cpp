@@ -43,8 +43,7 @@ size_t PickByName(const Range& candidates, std::u16string_view name, NameOf name
     return folded;
 }
 
-TNodeId FindBelow(const TFolderTree& tree, TNodeId parent, std::u16string_view path,
-                  char16_t separator) {
+TNodeId FindBelow(TFolderTree& tree, TNodeId parent, std::u16string_view path, char16_t separator) {
     const TNodeTree& nodes = tree.Nodes();
     const TSplit split = SplitFirst(path, separator);
     // Ids, not a span: looking below a child builds nodes.
@@ -70,7 +69,7 @@ TNodeId FindBelow(const TFolderTree& tree, TNodeId parent, std::u16string_view p
 
 // The child of parent showing record: inside the parent's group when the
 // record is a file the group gathers.
-TNodeId ChildShowing(const TFolderTree& tree, TNodeId parent, const TMFT_RECORD* record) {
+TNodeId ChildShowing(TFolderTree& tree, TNodeId parent, const TMFT_RECORD* record) {
     TNodeId group = kNoNode;
     for (const TNodeId child : tree.Children(parent)) {
         const TViewNode& node = tree.Nodes().Node(child);
@@ -87,7 +86,7 @@ TNodeId ChildShowing(const TFolderTree& tree, TNodeId parent, const TMFT_RECORD*
 
 }  // namespace
 
-TNodeId FindNodeOfItem(const TFolderTree& tree, const TTreeItem& item) {
+TNodeId FindNodeOfItem(TFolderTree& tree, const TTreeItem& item) {
     if (item.Empty()) return kNoNode;
     // The records from the item's up to the one a top-level node shows.
     std::vector<const TMFT_RECORD*> chain;
@@ -106,7 +105,7 @@ TNodeId FindNodeOfItem(const TFolderTree& tree, const TTreeItem& item) {
     return kNoNode;
 }
 
-TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path) {
+TNodeId FindNodeByPath(TFolderTree& tree, std::u16string_view path) {
     for (TNodeId top : tree.TopLevelNodes()) {
         const char16_t separator = tree.StoreOf(top).FPathSeparator;
         std::u16string root = tree.FullPath(top);
@@ -140,7 +139,7 @@ TNodeAddress AddressOf(const TFolderTree& tree, TNodeId id) {
     return {tree.FullPath(id), false};
 }
 
-TNodeId FindAddress(const TFolderTree& tree, const TNodeAddress& address) {
+TNodeId FindAddress(TFolderTree& tree, const TNodeAddress& address) {
     if (address.Empty()) return kNoNode;
     const TNodeId folder = FindNodeByPath(tree, address.Path);
     if (folder == kNoNode || !address.Group) return folder;

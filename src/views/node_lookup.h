@@ -12,10 +12,11 @@
 
 namespace plenova {
 
-// The node showing the full path (as GetRecordPath writes it), or kNoNode.
+// The node showing the full path (as GetRecordPath writes it), or kNoNode;
+// the nodes on the way down are built.
 // A folder's path finds the folder; a file in a "Files in" group is found
 // inside the group.
-TNodeId FindNodeByPath(const TFolderTree& tree, std::u16string_view path);
+TNodeId FindNodeByPath(TFolderTree& tree, std::u16string_view path);
 
 // The record at path below root, the names separated by separator, looked
 // up through the records' Children lists; nullptr when missing.
@@ -24,7 +25,7 @@ PMFT_RECORD FindRecordByPath(PMFT_RECORD root, std::u16string_view path, char16_
 // The node showing the item, building nodes on the way down from its
 // source's top-level node; kNoNode when the tree does not show it (a
 // filtered record, another tree's, or one at no source of the tree).
-TNodeId FindNodeOfItem(const TFolderTree& tree, const TTreeItem& item);
+TNodeId FindNodeOfItem(TFolderTree& tree, const TTreeItem& item);
 
 // A node kept by its path, to be found in another tree (a rescan's, or the
 // one loaded after a change).
@@ -36,6 +37,6 @@ struct TNodeAddress {
 
 TNodeAddress AddressOf(const TFolderTree& tree, TNodeId id);
 // The node at the address in tree, or kNoNode when it is not there.
-TNodeId FindAddress(const TFolderTree& tree, const TNodeAddress& address);
+TNodeId FindAddress(TFolderTree& tree, const TNodeAddress& address);
 
 }  // namespace plenova

@@ -5,7 +5,7 @@
 namespace plenova::testing {
 
 QModelIndex WindowFixture::IndexOfPath(const std::u16string& path) {
-    const TFolderTree* tree = window->Tree();
+    TFolderTree* tree = window->Tree();
     if (!tree) return {};
     return Model().IndexOf(FindNodeByPath(*tree, path));
 }

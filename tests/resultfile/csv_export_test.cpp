@@ -238,6 +238,18 @@ TEST(CsvExport, FailedExportKeepsTheExistingFile) {
         ++entries;
     EXPECT_EQ(entries, 1u);  // no temporary file left behind
 
+    e.context.capacity = FixedCapacity;
+    // A tree loaded lazily and not built whole would be written in part:
+    // refused, the file kept; built whole, it is written.
+    TTreeLoadOptions lazy;
+    lazy.Lazy = true;
+    e.tree.LoadTree(e.stores, lazy);
+    EXPECT_THROW(e.Export("keep.csv"), std::logic_error);
+    EXPECT_EQ(ReadBytes(target), "old contents");
+    e.tree.BuildAll();
+    e.Export("keep.csv");
+    EXPECT_NE(ReadBytes(target).find("README"), std::string::npos);
+
     // A folder that cannot be created: the error names the file.
     e.context.capacity = FixedCapacity;
     testing::WriteBytes(e.dir.File("plain"), "");

@@ -56,7 +56,7 @@ struct Scene {
         options.Format.locale = QLocale::c();
     }
     TTreemapResult Draw() { return DrawTreemap(TreemapInputOf(tree), colours, shading, options); }
-    TNodeId Node(std::u16string_view path) const { return FindNodeByPath(tree, path); }
+    TNodeId Node(std::u16string_view path) { return FindNodeByPath(tree, path); }
     // The tile of what the node shows in a drawing, or null.
     const TTileRect* Tile(const TTreemapResult& r, TNodeId node) const {
         const TTileIndex tile = r.Tiles.Find(tree.ItemOf(node));

@@ -42,14 +42,14 @@ struct Tree {
         options.Lazy = true;
         return options;
     }
-    TNodeId Node(std::u16string_view path) const { return FindNodeByPath(tree, path); }
-    TNodeId Group() const { return tree.Nodes().Node(Node(u"/m/docs/a.txt")).Parent; }
+    TNodeId Node(std::u16string_view path) { return FindNodeByPath(tree, path); }
+    TNodeId Group() { return tree.Nodes().Node(Node(u"/m/docs/a.txt")).Parent; }
 };
 
 // Tiles for the nodes given, each tile's children in the tree's order,
 // as a drawing lists them.
 struct Drawing {
-    const TFolderTree& tree;
+    TFolderTree& tree;
     TTreemapTiles tiles;
     std::vector<std::pair<TNodeId, TTileRect>> rects;
 
@@ -91,7 +91,7 @@ struct Drawing {
         AddBelow(top, AddTop(top));
         tiles.BuildIndex();
     }
-    TNodeId NodeOf(const TTreemapHit& hit) const {
+    TNodeId NodeOf(const TTreemapHit& hit) {
         return hit.Tile == kNoTile ? kNoNode : FindNodeOfItem(tree, tiles[hit.Tile].Item());
     }
 };

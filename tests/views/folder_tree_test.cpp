@@ -49,8 +49,8 @@ struct Tree {
         load.Lazy = lazy;
         EXPECT_EQ(tree.LoadTree(stores, load), u"");
     }
-    TNodeId Find(std::u16string_view path) const { return FindNodeByPath(tree, path); }
-    TNodeId GroupOf(TNodeId folder) const {
+    TNodeId Find(std::u16string_view path) { return FindNodeByPath(tree, path); }
+    TNodeId GroupOf(TNodeId folder) {
         for (TNodeId c : tree.Children(folder))
             if (tree.Nodes().Node(c).IsGroup()) return c;
         return kNoNode;
@@ -290,7 +290,7 @@ TEST(FolderTree, FindNodeByPath) {
 
 // Depth, group mark and path of every node in displayed order, with a check
 // that each node's row is its position.
-std::vector<std::u16string> Outline(const TFolderTree& tree) {
+std::vector<std::u16string> Outline(TFolderTree& tree) {
     std::vector<std::u16string> lines;
     tree.Walk(kRootNode, [&](TNodeId id) {
         if (id == kRootNode) return true;

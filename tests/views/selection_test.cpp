@@ -34,8 +34,8 @@ struct Scanned {
         tree.SetSort(kTreeFolder, false);
         files.LoadFileList(stores, tree.Sources(), {.Limit = 0});
     }
-    TNodeId Node(std::u16string_view path) const { return FindNodeByPath(tree, path); }
-    TNodeId Group(std::u16string_view folder) const {
+    TNodeId Node(std::u16string_view path) { return FindNodeByPath(tree, path); }
+    TNodeId Group(std::u16string_view folder) {
         for (TNodeId c : tree.Nodes().Children(Node(folder)))
             if (tree.Nodes().Node(c).IsGroup()) return c;
         return kNoNode;
