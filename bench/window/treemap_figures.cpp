@@ -13,6 +13,7 @@
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
 #include "gui/treemap_panel.h"
+#include "gui/treemap_pointer.h"
 #include "gui/treemap_widget.h"
 #include "treemap/draw_treemap.h"
 #include "views/node_lookup.h"
@@ -71,7 +72,7 @@ std::vector<QPoint> RandomPoints(const QRect& area, int count) {
 }  // namespace
 
 void MeasureHoverWithin(TfrmPlenovaMain& window, unsigned node, const char* what) {
-    const std::optional<TTileRect> tile = window.TreemapPanel().TileOf(node);
+    const std::optional<TTileRect> tile = window.TreemapPanel().Pointer().TileOf(node);
     if (!tile) {
         std::printf("| hover within %s | (no tile: node %u, %zu tiles, drawing %s) | < 5 ms |\n",
                     what, node, window.TreemapPanel().Widget().Tiles().Size(),

@@ -32,6 +32,7 @@
 #include "gui/tree_page.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
+#include "gui/treemap_pointer.h"
 
 namespace plenova {
 
@@ -76,10 +77,11 @@ void TfrmPlenovaMain::ConnectPanels() {
     TTreemapPanel& treemap = TreemapPanel();
     connect(&treemap, &TTreemapPanel::ZoomChanged, this, [this] { UpdateActions(); });
     connect(&treemap, &TTreemapPanel::Progress, FTop, &TTopPanel::SetProgress);
-    connect(&treemap, &TTreemapPanel::ItemMenuRequested, this, Guarded([this](QPoint global) {
-        FItems->ShowMenu(&TreePanel().View(), TreePanel().View().viewport()->mapFromGlobal(global),
-                         true);
-    }));
+    connect(&treemap.Pointer(), &TTreemapPointer::ItemMenuRequested, this,
+            Guarded([this](QPoint global) {
+                FItems->ShowMenu(&TreePanel().View(),
+                                 TreePanel().View().viewport()->mapFromGlobal(global), true);
+            }));
     connect(&treemap, &TTreemapPanel::ColoursChanged, this,
             Guarded([this] { FlushConfiguration(); }));
     connect(&TreePanel(), &TFolderTreePanel::NavigationChanged, this, [this] { UpdateActions(); });

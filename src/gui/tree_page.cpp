@@ -12,6 +12,7 @@
 #include "gui/status_strip.h"
 #include "gui/treemap_image_export.h"
 #include "gui/treemap_panel.h"
+#include "gui/treemap_pointer.h"
 
 namespace plenova {
 
@@ -109,12 +110,13 @@ TTreePage::~TTreePage() {
 // The treemap and the file types ask the tree.
 void TTreePage::Connect() {
     TFolderTreePanel& tree = *FTree;
-    connect(FTreemap, &TTreemapPanel::NodeClicked, &tree,
+    connect(&FTreemap->Pointer(), &TTreemapPointer::NodeClicked, &tree,
             Guarded([&tree](TNodeId node, bool alone) { tree.Reveal(node, alone); }));
-    connect(FTreemap, &TTreemapPanel::SelectRequested, &tree,
+    connect(&FTreemap->Pointer(), &TTreemapPointer::SelectRequested, &tree,
             Guarded([&tree](TNodeId node, bool show) { tree.SelectOnly(node, show); }));
     connect(FTreemap, &TTreemapPanel::ExpandInTree, &tree, &TFolderTreePanel::ShowOpened);
-    connect(FTreemap, &TTreemapPanel::HoverText, &tree, &TFolderTreePanel::SetHoverText);
+    connect(&FTreemap->Pointer(), &TTreemapPointer::HoverText, &tree,
+            &TFolderTreePanel::SetHoverText);
     connect(FTreemap, &TTreemapPanel::ColoursChanged, this, [this] {
         FTypes->List().viewport()->update();
         FTree->View().viewport()->update();

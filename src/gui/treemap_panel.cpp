@@ -18,7 +18,7 @@
 #include "gui/gui_text.h"
 #include "gui/result_list_view.h"
 #include "gui/theme.h"
-#include "gui/treemap_hint.h"
+#include "gui/treemap_pointer.h"
 #include "gui/treemap_widget.h"
 #include "treemap/treemap_navigation.h"
 #include "views/tile_hint.h"
@@ -61,7 +61,7 @@ TTreemapPanel::TTreemapPanel(TResultDocument& document, const TWindowActions& ac
     setObjectName(QStringLiteral("panTreemap"));
     BuildCaptionStrip();
     FWidget = new TTreemapWidget(this);
-    FHint = new TTreemapHint(*FWidget);
+    FPointer = new TTreemapPointer(*this, *FWidget, document, actions, format);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -104,18 +104,6 @@ void TTreemapPanel::BuildCaptionStrip() {
 
 void TTreemapPanel::Connect() {
     connect(FWidget, &TTreemapWidget::SizeSettled, this, Guarded([this] { Redraw(false, false); }));
-    connect(FWidget, &TTreemapWidget::Pressed, this,
-            Guarded([this](QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-                OnPressed(pos, button, modifiers);
-            }));
-    connect(FWidget, &TTreemapWidget::DoubleClicked, this,
-            Guarded([this](QPoint pos) { OnDoubleClicked(pos); }));
-    connect(FWidget, &TTreemapWidget::Moved, this, Guarded([this](QPoint pos) { OnMoved(pos); }));
-    connect(FWidget, &TTreemapWidget::Left, this, Guarded([this] { OnLeft(); }));
-    connect(FWidget, &TTreemapWidget::KeyPressed, this, Guarded([this](int key) { OnKey(key); }));
-    connect(FWidget, &TTreemapWidget::FocusEntered, this, Guarded([this] { OnFocusEntered(); }));
-    connect(FWidget, &TTreemapWidget::ContextMenuAt, this,
-            Guarded([this](QPoint pos, QPoint global) { OnContextMenu(pos, global); }));
     connect(FUnzoomButton, &QToolButton::clicked, FActions.unzoom, &QAction::trigger);
     connect(FResetButton, &QToolButton::clicked, this, Guarded([this] { ResetZoom(true); }));
     FCaptionStrip->installEventFilter(
@@ -202,9 +190,7 @@ void TTreemapPanel::OnChanged(TResultChange why) {
 // the tree). Nothing is hit or outlined on it until it is drawn again.
 void TTreemapPanel::KeepForOutlines() {
     FStale = true;
-    FKeyItem = {};
-    FHint->Hide();
-    FWidget->SetHovered(kNoTile);
+    FPointer->Forget();
     FWidget->SetSelected({});
     FRoot = kNoNode;
 }
@@ -399,13 +385,12 @@ bool TTreemapPanel::NothingToShow() const {
 // The result the drawing showed is going: its records with it.
 void TTreemapPanel::Drop() {
     FStale = false;
-    FKeyItem = {};
+    FPointer->Forget();
     FWidget->setAccessibleName(Tr("Treemap"));
     FWidget->SetMessage({});
     FWidget->ClearDrawing();
     FRoot = kNoNode;
     FActive = false;
-    FHint->Hide();
     FCaption->clear();
     UpdateZoomButtons();
 }
@@ -452,173 +437,6 @@ void TTreemapPanel::ResetZoom(bool redraw) {
     FWidget->ClearDrawing();
     FActive = false;
     UpdateZoomButtons();
-}
-
-// --- the mouse ---
-
-TTreemapHit TTreemapPanel::HitAt(QPoint pos) const {
-    const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing() || FStale) return {};
-    // Free space counts only when it is shown and the header knows a total.
-    const TScanResult* result = FDocument.Result();
-    const bool freeSpace = FActions.showFreeSpace->isChecked() && FRoot == kNoNode &&
-                           !result->Session->ds().empty() &&
-                           result->Session->ds().front().hastotalandfreespace;
-    return TreemapPointToTile(FWidget->Tiles(),
-                              freeSpace ? std::span<const TFreeSpaceRect>(FWidget->FreeSpace())
-                                        : std::span<const TFreeSpaceRect>(),
-                              pos.x() * FWidget->Scale(), pos.y() * FWidget->Scale());
-}
-
-TNodeId TTreemapPanel::NodeOfTile(TTileIndex tile) const {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || FStale || !FWidget->Tiles().Valid(tile)) return kNoNode;
-    return FindNodeOfItem(*tree, FWidget->Tiles()[tile].Item());
-}
-
-TNodeId TTreemapPanel::HoveredNode() const {
-    return NodeOfTile(FWidget->Hovered());
-}
-
-std::optional<TTileRect> TTreemapPanel::TileOf(TNodeId node) const {
-    const TFolderTree* tree = FDocument.Tree();
-    if (!tree || FStale || node == kNoNode || node >= tree->Nodes().Size()) return std::nullopt;
-    const TTileIndex tile = FWidget->Tiles().Find(tree->ItemOf(node));
-    if (tile == kNoTile) return std::nullopt;
-    return FWidget->Tiles()[tile].Rect;
-}
-
-TTileOrder TTreemapPanel::Order() const {
-    const TFolderTree* tree = FDocument.Tree();
-    return tree ? TTileOrder{tree->SortColumn(), tree->SortDescending()} : TTileOrder{};
-}
-
-void TTreemapPanel::OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    if (button != Qt::LeftButton || !FDocument.Idle() || RedrawIfStale()) return;
-    const TNodeId node = NodeOfTile(HitAt(pos).Tile);
-    if (node == kNoNode) return;
-    emit NodeClicked(node, !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
-}
-
-void TTreemapPanel::OnDoubleClicked(QPoint pos) {
-    TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FDocument.Idle() || HitAt(pos).Tile == kNoTile) return;
-    // The press before it has selected the tile's node.
-    const TNodeId target = ZoomTarget(*tree);
-    if (FRoot != kNoNode && target == FRoot) {
-        ZoomOut();
-        return;
-    }
-    if (target == kNoNode || !FActions.zoom->isEnabled()) return;
-    ZoomTo(target);
-    emit SelectRequested(target, true);
-}
-
-void TTreemapPanel::OnMoved(QPoint pos) {
-    if (FDocument.Idle() && RedrawIfStale()) return;
-    const TTreemapHit hit = HitAt(pos);
-    const TFolderTree* tree = FDocument.Tree();
-    if (hit.Tile != kNoTile) {
-        FWidget->SetHovered(hit.Tile);
-        const TTile& tile = FWidget->Tiles()[hit.Tile];
-        const QString path = ToQString(SourcePath(tree->Sources(), tile.Source, tile.Record));
-        emit HoverText(path);
-        FHint->Follow(path, pos,
-                      [&] { return TileHint(tree->Sources(), tile.Source, tile.Item(), FFormat); });
-        return;
-    }
-    FWidget->SetHovered(kNoTile);
-    if (hit.FreeSpace >= 0 && size_t(hit.FreeSpace) < tree->Sources().size()) {
-        const TViewSource& source = tree->Sources()[size_t(hit.FreeSpace)];
-        const QString text =
-            Tr("Space Free:") + QStringLiteral(" [") + ToQString(source.Store->FSource) +
-            QStringLiteral("] ") +
-            FormatSize(FDocument.Result()->Session->CapacityOf(source).freespace, FFormat);
-        emit HoverText(text);
-        FHint->Follow(text, pos, [&] { return text; });
-        return;
-    }
-    OnLeft();
-}
-
-void TTreemapPanel::OnKey(int key) {
-    const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
-    const TTileIndex keyTile = FWidget->Tiles().Find(FKeyItem);
-    const auto step = [&](TTileStep how) {
-        ShowKeyTile(StepTile(FWidget->Tiles(), Order(), keyTile, how));
-    };
-    switch (key) {
-        case Qt::Key_Left:
-            return step(TTileStep::Previous);
-        case Qt::Key_Right:
-            return step(TTileStep::Next);
-        case Qt::Key_Up:
-            return step(TTileStep::Parent);
-        case Qt::Key_Down:
-            return step(TTileStep::Child);
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            if (keyTile == kNoTile || !FActions.zoom->isEnabled()) return;
-            if (FKeyItem.Group || !FKeyItem.Record->IsFolder()) return;
-            const TNodeId node = NodeOfTile(keyTile);
-            if (node != kNoNode && node != FRoot) ZoomTo(node);
-            return;
-        }
-        case Qt::Key_Space:
-            if (keyTile == kNoTile || !FDocument.Idle()) return;
-            if (const TNodeId node = NodeOfTile(keyTile); node != kNoNode)
-                emit SelectRequested(node, true);
-            return;
-        default:
-            return;
-    }
-}
-
-// The tile the keys start from: the one they were on, else the first.
-void TTreemapPanel::OnFocusEntered() {
-    const TFolderTree* tree = FDocument.Tree();
-    if (!tree || !FWidget->HasDrawing() || RedrawIfStale()) return;
-    const TTileIndex keyTile = FWidget->Tiles().Find(FKeyItem);
-    ShowKeyTile(keyTile != kNoTile ? keyTile : FirstTile(FWidget->Tiles(), Order()));
-}
-
-// The key tile outlined, named in the status strip, and announced.
-void TTreemapPanel::ShowKeyTile(TTileIndex tile) {
-    if (!FWidget->Tiles().Valid(tile)) return;
-    const TTile& shown = FWidget->Tiles()[tile];
-    FKeyItem = shown.Item();
-    const TFolderTree& tree = *FDocument.Tree();
-    FWidget->SetHovered(tile);
-    emit HoverText(ToQString(SourcePath(tree.Sources(), shown.Source, shown.Record)));
-    if (const TNodeId node = NodeOfTile(tile); node != kNoNode)
-        FWidget->setAccessibleName(TileAnnouncement(tree, node, FFormat));
-    QAccessibleEvent named(FWidget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-}
-
-void TTreemapPanel::OnLeft() {
-    FWidget->SetHovered(kNoTile);
-    emit HoverText({});
-    FHint->Hide();
-}
-
-void TTreemapPanel::OnContextMenu(QPoint pos, QPoint globalPos) {
-    // The hint would stand over the menu (or pop up over it after its delay).
-    OnLeft();
-    if (FDocument.Idle()) RedrawIfStale();
-    const TNodeId node = FDocument.Idle() ? NodeOfTile(HitAt(pos).Tile) : kNoNode;
-    if (node != kNoNode) {
-        if (!FDocument.Tree()->Nodes().Node(node).IsSelected()) emit SelectRequested(node, false);
-        emit ItemMenuRequested(globalPos);
-        return;
-    }
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("pmTreemap"));
-    for (QAction* option : {FActions.showTreemap, FActions.showAllocatedSize,
-                            FActions.showFreeSpace, FActions.showTreemapFilenames})
-        menu.addAction(option);
-    menu.exec(globalPos);
 }
 
 }  // namespace plenova

@@ -20,8 +20,6 @@
 #include "gui/window_actions.h"
 #include "treemap/draw_treemap.h"
 #include "treemap/treemap_colours.h"
-#include "treemap/treemap_hit_test.h"
-#include "treemap/treemap_navigation.h"
 #include "treemap/treemap_zoom.h"
 #include "views/node_lookup.h"
 #include "views/size_format.h"
@@ -31,7 +29,7 @@ class QToolButton;
 
 namespace plenova {
 
-class TTreemapHint;
+class TTreemapPointer;
 class TTreemapWidget;
 
 class TTreemapPanel : public QWidget {
@@ -50,11 +48,9 @@ class TTreemapPanel : public QWidget {
     // the shown drawing staying until then.
     void RedrawLabels();
     TTreemapWidget& Widget() const { return *FWidget; }
+    // The mouse and the keys on the drawing.
+    TTreemapPointer& Pointer() const { return *FPointer; }
     TNodeId Root() const { return FRoot; }
-    // The node whose tile the mouse or the keys are on, kNoNode for none.
-    TNodeId HoveredNode() const;
-    // The rectangle of the node's tile in the drawing shown, if it has one.
-    std::optional<TTileRect> TileOf(TNodeId node) const;
     const TTreemapColours& Colours() const { return FColours; }
     // Drawings made so far (each one a full layout and shading).
     int Drawings() const { return FDrawings; }
@@ -66,6 +62,14 @@ class TTreemapPanel : public QWidget {
     // Leaves the zoom (Reset tree expansion).
     void ResetZoom(bool redraw);
     bool Zoomed() const { return FRoot != kNoNode; }
+    // Zooms into the node (shown opened in the tree), or one level out.
+    void ZoomTo(TNodeId node);
+    void ZoomOut();
+    // The drawing shows the tree before a removal (what went outlined in
+    // red): nothing on it is hit until it is drawn again.
+    bool Stale() const { return FStale; }
+    // Draws again when stale; true while it still is (drawn on the worker).
+    bool RedrawIfStale();
     // What a drawing of the panel's view is made with (the zoom node, the
     // options, the shading); the size is the caller's.
     TTreemapOptions DrawingOptions() const;
@@ -75,17 +79,9 @@ class TTreemapPanel : public QWidget {
     void SaveState(TWindowState& state) const;
 
   signals:
-    // A tile was pressed: its node selected alone, or added (Ctrl, Shift).
-    void NodeClicked(plenova::TNodeId node, bool alone);
-    // The node becomes the selection alone (and is shown in the tree).
-    void SelectRequested(plenova::TNodeId node, bool show);
     // The zoom node is shown opened in the tree.
     void ExpandInTree(plenova::TNodeId node);
     void ZoomChanged();
-    // The path or free space under the mouse; empty when none.
-    void HoverText(const QString& text);
-    // The item menu for the selection, at a screen position.
-    void ItemMenuRequested(QPoint globalPos);
     // The colours or the theme changed and were saved in the settings.
     void ColoursChanged();
     // How far a drawing on the worker is.
@@ -108,26 +104,9 @@ class TTreemapPanel : public QWidget {
     void Drop();
     void KeepForOutlines();
     void OutlineRemoved();
-    bool RedrawIfStale();
     bool NothingToShow() const;
     void UpdateZoomButtons();
     void ZoomIn();
-    void ZoomOut();
-    void ZoomTo(TNodeId node);
-    TTreemapHit HitAt(QPoint pos) const;
-    // The node of the tree showing a tile's item (built on the way down).
-    TNodeId NodeOfTile(TTileIndex tile) const;
-    TTileOrder Order() const;
-    void OnPressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void OnDoubleClicked(QPoint pos);
-    void OnMoved(QPoint pos);
-    void OnLeft();
-    void OnContextMenu(QPoint pos, QPoint globalPos);
-    // The keyboard: arrows move the key tile, Enter zooms into it, Space
-    // selects it.
-    void OnKey(int key);
-    void OnFocusEntered();
-    void ShowKeyTile(TTileIndex tile);
     void ChooseColours();
 
     TResultDocument& FDocument;
@@ -142,8 +121,8 @@ class TTreemapPanel : public QWidget {
     QStringList FDrives;
     bool FGradient = true;
 
+    TTreemapPointer* FPointer = nullptr;
     TNodeId FRoot = kNoNode;    // the zoom node
-    TTreeItem FKeyItem;         // what the tile the keyboard is on shows
     TNodeAddress FZoomAddress;  // the zoom node while a scan replaces the tree
     QSize FLastSize;
     bool FWatchingScreen = false;  // a move to a screen of another scale redraws
@@ -155,8 +134,6 @@ class TTreemapPanel : public QWidget {
     std::unique_ptr<TTreemapResult> FWorkerDrawing;
     std::optional<std::pair<bool, bool>> FPending;  // recalc, force
     size_t FWorkerRecords = 1'000'000;
-
-    TTreemapHint* FHint = nullptr;
 
     // The drawing shows the tree before items were removed (outlined in
     // red where they were).

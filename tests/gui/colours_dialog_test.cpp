@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "gui/colours_dialog.h"
+#include "gui/treemap_pointer.h"
 #include "gui/treemap_widget.h"
 #include "gui/window_fixture.h"
 #include "views/hls_colour.h"
@@ -96,7 +97,7 @@ TEST(ColorsDialog, OkRecoloursByExtensionAndKeepsTheChoices) {
     // The tile of a .txt file is drawn in that colour's hue.
     const std::string path = f.data + "/sub/a.txt";
     const TNodeId a = FindNodeByPath(*w.Tree(), std::u16string(path.begin(), path.end()));
-    const std::optional<TTileRect> tile = w.TreemapPanel().TileOf(a);
+    const std::optional<TTileRect> tile = w.TreemapPanel().Pointer().TileOf(a);
     ASSERT_TRUE(tile);
     const TTileRect& t = *tile;
     const QRgb pixel =

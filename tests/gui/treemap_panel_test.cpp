@@ -24,6 +24,7 @@
 #include "gui/folder_tree_view.h"
 #include "gui/history_combo.h"
 #include "gui/item_commands.h"
+#include "gui/treemap_pointer.h"
 #include "gui/treemap_widget.h"
 #include "gui/window_fixture.h"
 #include "views/node_lookup.h"
@@ -45,7 +46,7 @@ struct TreemapFixture : testing::DataTreeFixture {
     }
     // The middle of the node's tile in the current drawing.
     QPoint CentreOf(TNodeId node) {
-        const std::optional<TTileRect> tile = window->TreemapPanel().TileOf(node);
+        const std::optional<TTileRect> tile = window->TreemapPanel().Pointer().TileOf(node);
         EXPECT_TRUE(tile) << node;
         if (!tile) return {};
         const TTileRect& t = *tile;
@@ -105,10 +106,10 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
     map.setFocus();
     ASSERT_TRUE(WaitUntil([&] { return map.hasFocus(); }));
     const TNodeId root = w.Tree()->TopLevelNodes().front();
-    EXPECT_EQ(w.TreemapPanel().HoveredNode(), root) << "the keys start on the source";
+    EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), root) << "the keys start on the source";
     const auto key = [&](Qt::Key k) {
         QTest::keyClick(&map, k);
-        return w.TreemapPanel().HoveredNode();
+        return w.TreemapPanel().Pointer().HoveredNode();
     };
     const TNodeId sub = f.Node(f.data + "/sub");  // the largest child
     EXPECT_EQ(key(Qt::Key_Down), sub);
@@ -128,7 +129,7 @@ TEST(TreemapPanel, TheKeyboardMovesSelectsAndZooms) {
     EXPECT_EQ(f.Selected(), std::vector<TNodeId>{sub});
     QTest::keyClick(&map, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Root() == sub; }));
-    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().TileOf(sub).has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Pointer().TileOf(sub).has_value(); }));
     EXPECT_EQ(key(Qt::Key_Up), sub) << "nothing above the zoomed folder";
 }
 
@@ -264,7 +265,7 @@ TEST(TreemapPanel, HoverShowsThePathInTheStatusAndAHint) {
     TfrmPlenovaMain& w = f.OpenDrawn();
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(big));
-    EXPECT_EQ(w.TreemapPanel().HoveredNode(), big);
+    EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), big);
     EXPECT_EQ(w.TreePanel().Status().PanelText(1).toStdString(), f.data + "/sub/deep/big.bin");
     ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 2000));
     const QString hint = QToolTip::text();
@@ -313,7 +314,7 @@ TEST(TreemapPanel, DrawsInTheScreensPixels) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(map.mapToGlobal(at)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&map, &move);
-        EXPECT_EQ(w.TreemapPanel().HoveredNode(), node);
+        EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), node);
     }
 }
 
@@ -363,7 +364,7 @@ TEST(TreemapPanel, ZoomFollowsARescanByPathAndApplyFilterDropsIt) {
     // The new drawing's tiles belong to the new tree: hovering works.
     const TNodeId a = f.Node(f.data + "/sub/a.txt");
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(a));
-    EXPECT_EQ(w.TreemapPanel().HoveredNode(), a);
+    EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), a);
 }
 
 // The zoom stays while the disk changes below it (the result follows the
@@ -398,7 +399,7 @@ TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
     TfrmPlenovaMain& w = f.OpenDrawn();
     TTreemapWidget& widget = w.TreemapPanel().Widget();
     const TNodeId big = f.Node(f.data + "/sub/deep/big.bin");
-    const TTileRect tile = *w.TreemapPanel().TileOf(big);
+    const TTileRect tile = *w.TreemapPanel().Pointer().TileOf(big);
     const TTileIndex bigTile = widget.Tiles().Find(w.Tree()->ItemOf(big));
     const QPoint centre = f.CentreOf(big);
     const int drawings = w.TreemapPanel().Drawings();
@@ -413,7 +414,7 @@ TEST(TreemapPanel, RemovedItemsAreOutlinedWhereTheyWere) {
     EXPECT_TRUE(widget.Marked().empty());
     const TNodeId few = f.Node(f.data + "/few/x1");
     QTest::mouseMove(&widget, f.CentreOf(few));
-    EXPECT_EQ(w.TreemapPanel().HoveredNode(), few);
+    EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), few);
     // Something new: drawn again at once.
     const int before = w.TreemapPanel().Drawings();
     std::ofstream(f.data + "/fresh.bin") << std::string(900, 'f');
@@ -475,7 +476,7 @@ TEST(TreemapPanel, ALargeTreeIsDrawnOnAWorkerFromTheRecords) {
         w.TreePanel().Model().IndexOf(f.Node(f.data + "/sub/deep"))));
     EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Scan complete")));
     QTest::mouseMove(&w.TreemapPanel().Widget(), f.CentreOf(f.Node(f.data + "/top.bin")));
-    EXPECT_EQ(w.TreemapPanel().HoveredNode(), f.Node(f.data + "/top.bin"));
+    EXPECT_EQ(w.TreemapPanel().Pointer().HoveredNode(), f.Node(f.data + "/top.bin"));
 
     // Apply Filter on the File View page: the list loads once the drawing
     // that follows the filter has ended.
