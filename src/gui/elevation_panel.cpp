@@ -59,6 +59,9 @@ TElevationPanel::TElevationPanel(QWidget* window, const TCommandLine& commandLin
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(icon);
     layout->addWidget(FText, 1);
+    // Takes the room the text leaves when it is hidden: the button keeps its
+    // own size at the right.
+    layout->addStretch(0);
     layout->addWidget(FDontShow);
     layout->addWidget(FButton);
     FPanel->hide();
