@@ -31,7 +31,8 @@ Shared& Data() {
     return shared;
 }
 
-void Report(benchmark::State& state, const TTreemapTimings& t, double encodeMs) {
+void Report(benchmark::State& state, const TTreemapTimings& t, double encodeMs, size_t tiles) {
+    state.counters["tiles"] = double(tiles);
     state.counters["layout_ms"] = t.LayoutMs;
     state.counters["shading_ms"] = t.ShadingMs;
     state.counters["labels_ms"] = t.LabelsMs;
@@ -43,10 +44,12 @@ void BM_TreemapImageWithPng(benchmark::State& state) {
     Shared& data = Data();
     TTreemapOptions options;
     options.MeasureTimings = true;
+    options.KeepTiles = false;  // as an image written to a file is drawn
     TShading shading;
     shading.FastDraw = false;
     TTreemapTimings timings;
     double encodeMs = 0;
+    size_t tiles = 0;
     for (auto _ : state) {
         const TTreemapResult r =
             DrawTreemap(TreemapInputOf(data.tree), data.colours, shading, options);
@@ -56,9 +59,10 @@ void BM_TreemapImageWithPng(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         timings = r.Timings;
+        tiles = r.Tiles.Size();
         benchmark::DoNotOptimize(png.size());
     }
-    Report(state, timings, encodeMs);
+    Report(state, timings, encodeMs, tiles);
 }
 BENCHMARK(BM_TreemapImageWithPng)->Unit(benchmark::kMillisecond);
 
@@ -69,13 +73,18 @@ void BM_TreemapScreenRedraw(benchmark::State& state) {
     TShading shading;
     TTreemapTimings timings;
     QImage previous;
+    TTreemapTiles previousTiles;
+    size_t tiles = 0;
     for (auto _ : state) {
-        options.Reuse = &previous;  // a redraw reuses the window's image
+        options.Reuse = &previous;  // a redraw reuses the window's image and tiles
+        options.ReuseTiles = &previousTiles;
         TTreemapResult r = DrawTreemap(TreemapInputOf(data.tree), data.colours, shading, options);
         timings = r.Timings;
+        tiles = r.Tiles.Size();
         previous = std::move(r.Image);
+        previousTiles = std::move(r.Tiles);
     }
-    Report(state, timings, 0);
+    Report(state, timings, 0, tiles);
 }
 BENCHMARK(BM_TreemapScreenRedraw)->Unit(benchmark::kMillisecond);
 

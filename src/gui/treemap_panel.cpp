@@ -293,7 +293,9 @@ void TTreemapPanel::Draw(bool recalc, bool force, bool offThread) {
         return;
     }
     QImage reuse = FWidget->TakeImage();
+    TTreemapTiles reuseTiles = FWidget->TakeTiles();
     options.Reuse = &reuse;
+    options.ReuseTiles = &reuseTiles;
     Show(DrawTreemap(TreemapInputOf(*FDocument.Tree()), FColours, Shading(), options));
 }
 

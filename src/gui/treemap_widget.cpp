@@ -59,6 +59,10 @@ QImage TTreemapWidget::TakeImage() {
     return std::exchange(FImage, QImage());
 }
 
+TTreemapTiles TTreemapWidget::TakeTiles() {
+    return std::exchange(FTiles, TTreemapTiles());
+}
+
 void TTreemapWidget::SetHovered(TTileIndex tile) {
     if (tile == FHovered) return;
     // Only the two outlines change: the rest of the drawing stays as it is.

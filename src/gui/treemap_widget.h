@@ -33,6 +33,8 @@ class TTreemapWidget : public QWidget {
     bool HasDrawing() const { return !FImage.isNull(); }
     // The last drawing's image, to be drawn into again at the same size.
     QImage TakeImage();
+    // The last drawing's tiles, for their memory (the drawing has none then).
+    TTreemapTiles TakeTiles();
     const QImage& Image() const { return FImage; }
     // Drawing pixels per widget pixel: the screen's scale when it was drawn.
     qreal Scale() const { return FScale; }

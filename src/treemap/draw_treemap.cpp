@@ -115,7 +115,8 @@ class TTreemapPainter {
   private:
     struct TFrame {
         TTreeItem item;
-        TTileIndex tile;
+        uint16_t source;
+        TTileIndex tile;  // kNoTile when no tiles are kept
         float x1, x2, y1, y2;
         float H;
         TCushionSurface surface;
@@ -181,6 +182,7 @@ class TTreemapPainter {
     // The folder being laid out: its children with an amount, their
     // amounts and rectangles in layout order, and those drawn.
     std::vector<TCollected> FCollected;
+    std::vector<const TMFT_RECORD*> FFiles;  // a folder's files, while it is collected
     std::vector<uint64_t> FAmounts;
     std::vector<TTileRect> FRects;
     struct TDrawn {
@@ -204,14 +206,14 @@ void TTreemapPainter::DrawTop(const TTreeItem& item, uint16_t source, float x1, 
     top.Record = item.Record;
     top.Group = item.Group;
     top.Source = source;
-    const TTileIndex tile = FResult.Tiles.AddTop(top);
+    const TTileIndex tile = FOptions.KeepTiles ? FResult.Tiles.AddTop(top) : kNoTile;
     FProgress = progress && FOptions.OnProgress;
     FCounter = 1;
     FShownPercent = 0;
     FRecords = std::max<double>(
         1.0, double(FInput.Sources.empty() ? 1 : FInput.Sources[0].Store->FFileList.size()));
     std::vector<TFrame> stack{
-        {item, tile, x1, x2, y1, y2, kCushionHeight, TCushionSurface{}, true}};
+        {item, source, tile, x1, x2, y1, y2, kCushionHeight, TCushionSurface{}, true}};
     while (!stack.empty()) {
         const TFrame f = stack.back();
         stack.pop_back();
@@ -260,33 +262,31 @@ void TTreemapPainter::Collect(const TTreeItem& child, uint32_t position, uint8_t
 // there (a folder with none is drawn as a leaf).
 uint32_t TTreemapPainter::CollectChildren(const TTreeItem& item) {
     FCollected.clear();
+    FFiles.clear();
     const TMFT_RECORD& folder = *item.Record;
     const auto children = folder.Children();
-    constexpr size_t kAhead = 8;  // records are scattered: ask for them early
-    const auto ahead = [&](size_t i) {
-        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead]);
-    };
+    constexpr size_t kAhead = 16;  // records are scattered: ask for them early
     for (size_t i = 0; i < std::min(kAhead, children.size()); ++i)
         __builtin_prefetch(children[i]);
+    // One pass over the records: the tree makes the folders' rows first,
+    // then the group's or the files'.
     uint32_t rows = 0;
     const bool grouped = !item.Group && FInput.Grouping.Groups(folder);
-    if (!item.Group) {
-        for (size_t i = 0; i < children.size(); ++i) {
-            ahead(i);
-            const TMFT_RECORD* c = children[i];
-            if (IsShownRecord(c) && c->IsFolder()) Collect({c, false}, rows++, 0);
-        }
-        // A folder with enough files shows them as one group, even when the
-        // filter left none of them.
-        if (grouped) Collect({&folder, true}, rows++, 2);
-    }
-    if (!grouped) {
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (item.Group) ahead(i);
-            const TMFT_RECORD* c = children[i];
-            if (IsShownRecord(c) && !c->IsFolder()) Collect({c, false}, rows++, 1);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead]);
+        const TMFT_RECORD* c = children[i];
+        if (!IsShownRecord(c)) continue;
+        if (!c->IsFolder()) {
+            if (!grouped) FFiles.push_back(c);
+        } else if (!item.Group) {
+            Collect({c, false}, rows++, 0);
         }
     }
+    // A folder with enough files shows them as one group, even when the
+    // filter left none of them.
+    if (grouped) Collect({&folder, true}, rows++, 2);
+    for (const TMFT_RECORD* file : FFiles)
+        Collect({file, false}, rows++, 1);
     auto before = [this](const TCollected& a, const TCollected& b) {
         if (a.key != b.key) return a.key > b.key;
         if (a.kind == b.kind && a.kind != 2 && a.nameIndex != b.nameIndex)
@@ -325,7 +325,7 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
         const QRect label(QPoint(left + 4, top),
                           QPoint(static_cast<int>(std::trunc(x + width - 2)) - 1,
                                  static_cast<int>(std::trunc(y + FTextHeight)) - 1));
-        const QString text = HeaderText(f.item, FResult.Tiles[f.tile].Source);
+        const QString text = HeaderText(f.item, f.source);
         TimeLabels([&] {
             FLabels->FittedLabel(label, text);
             Frame(x, y, width, height, HoldsUnread(*f.item.Record));
@@ -352,11 +352,15 @@ void TTreemapPainter::Folder(const TFrame& f, const TCushionSurface& surface,
             FDrawn.push_back({i, x1, x2, y1, y2, kNoTile});
     }
     std::reverse(FDrawn.begin(), FDrawn.end());
-    AddTiles(f);
-    // Pushed in reverse so that the children are drawn in order.
-    for (auto d = FDrawn.rbegin(); d != FDrawn.rend(); ++d)
-        stack.push_back({FCollected[d->collected].item, d->tile, d->x1, d->x2, d->y1, d->y2,
-                         f.H * kCushionScale, surface, false});
+    if (FOptions.KeepTiles) AddTiles(f);
+    // Pushed in reverse so that the children are drawn in order; a folder's
+    // part (its child list) is asked for while the ones before it are drawn.
+    for (auto d = FDrawn.rbegin(); d != FDrawn.rend(); ++d) {
+        const TTreeItem& child = FCollected[d->collected].item;
+        if (child.Record->Folder) __builtin_prefetch(child.Record->Folder);
+        stack.push_back({child, f.source, d->tile, d->x1, d->x2, d->y1, d->y2, f.H * kCushionScale,
+                         surface, false});
+    }
 }
 
 // The drawn children's tiles, listed in the tree's order (the layout's,
@@ -373,7 +377,7 @@ void TTreemapPainter::AddTiles(const TFrame& f) {
                                  FInput.SortDescending);
         });
     }
-    const uint16_t source = FResult.Tiles[f.tile].Source;
+    const uint16_t source = f.source;
     FBlock.clear();
     for (const size_t k : FTreeOrdered) {
         const TCollected& c = FCollected[FDrawn[k].collected];
@@ -569,6 +573,15 @@ TTreemapResult DrawTreemap(const TTreemapInput& input, const TTreemapColours& pa
     const int border = options.OnScreen ? kScreenBorder : 0;
     FillBackground(result.Image, border, ScaleLuminance(colours.tm_pallete[kOtherColour], 0.8));
 
+    if (options.ReuseTiles) result.Tiles = std::move(*options.ReuseTiles);
+    result.Tiles.Clear();
+    // At most a tile a record, and a tile a pixel (each is one at least):
+    // the set never moves while it grows.
+    size_t records = 1;
+    for (const TViewSource& source : input.Sources)
+        records += source.Store->FFileList.size();
+    if (options.KeepTiles)
+        result.Tiles.Reserve(std::min(records, size_t(options.Width) * size_t(options.Height) + 1));
     TTreemapPainter painter(input, colours, shading, options, result);
     {
         QPainter qp(&result.Image);
@@ -584,7 +597,7 @@ TTreemapResult DrawTreemap(const TTreemapInput& input, const TTreemapColours& pa
             DrawSources(painter, input, options, area, result);
         }
     }
-    result.Tiles.BuildIndex();
+    if (options.KeepTiles) result.Tiles.BuildIndex();
     result.Drawn = true;
     result.Timings.TotalMs = Ms(TClock::now() - started);
     return result;
@@ -633,6 +646,7 @@ void WriteTreemapImage(const std::u16string& fileName, const TTreemapInput& inpu
     if (pages > 0 && pageSize > 0 && bytes > double(pages) * double(pageSize))
         throw notEnoughMemory();
     options.OnScreen = false;
+    options.KeepTiles = false;  // an image written needs no tiles
     shading.FastDraw = false;
     const TTreemapResult result = DrawTreemap(input, colours, shading, options);
     if (result.Image.isNull()) throw notEnoughMemory();

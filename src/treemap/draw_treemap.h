@@ -43,10 +43,15 @@ struct TTreemapOptions {
     std::function<TDiskSizeInfo(const TViewSource&)> Capacity;
     // Whole percent while a store of more than 1,000,000 records is drawn.
     std::function<void(int)> OnProgress;
+    // Keep every tile drawn in the result (a window's drawing); an image
+    // written to a file needs none.
+    bool KeepTiles = true;
     // Time layout, shading and labels separately (two clock reads per tile).
     bool MeasureTimings = false;
-    // An image of the same size to draw into again (its memory is taken over).
+    // An image of the same size to draw into again, and the tiles of an
+    // earlier drawing (their memory is taken over).
     QImage* Reuse = nullptr;
+    TTreemapTiles* ReuseTiles = nullptr;
 };
 
 struct TFreeSpaceRect {

@@ -38,11 +38,14 @@ struct TTile {
 
 class TTreemapTiles {
   public:
+    // Empties the set, keeping its memory for the next drawing.
     void Clear() {
         FTiles.clear();
         FTops.clear();
         FIndex.clear();
     }
+    // Room for count tiles without moving them while they are added.
+    void Reserve(size_t count) { FTiles.reserve(count); }
     bool Empty() const { return FTiles.empty(); }
     size_t Size() const { return FTiles.size(); }
     const TTile& operator[](TTileIndex i) const { return FTiles[i]; }
