@@ -225,27 +225,18 @@ int TJob::Run() {
 // matched with this scan's records.
 int TJob::CompareWithBaseline() {
     const std::string old = FCl.Text("compare");
-    const TResolvedTargets resolved = ResolveTargets({{old}, false, false});
-    if (!resolved.failed.empty()) {
-        Error("cannot read the baseline: " + resolved.reason);
+    std::string failure;
+    const std::unique_ptr<TScanSession> baseline =
+        ScanBaseline(old, FFilterSettings, FConfig.ShowMaxModifiedDate(), failure);
+    if (!baseline) {
+        Error("cannot read the baseline: " + failure);
         return kExitFailure;
     }
-    TScanSession baseline;
-    baseline.SetNameOrder(false);
-    baseline.Start(resolved.targets,
-                   {FFilterSettings.include, FFilterSettings.exclude, FFilterSettings.matchPath,
-                    false, FConfig.ShowMaxModifiedDate()});
-    baseline.Wait([](const TOverallProgress&) {});
-    for (const TScanFailure& failure : baseline.Failures()) {
-        Error("cannot read the baseline: " + failure.message);
-        return kExitFailure;
-    }
-    if (FSession.Stores().size() != 1 || baseline.Stores().size() != 1) {
+    if (FSession.Stores().size() != 1 || baseline->Stores().size() != 1) {
         Error("--compare compares one target with one baseline");
         return kExitUsage;
     }
-    std::string failure;
-    FComparison = CompareScans(*FSession.Stores()[0], *baseline.Stores()[0], 10, failure,
+    FComparison = CompareScans(*FSession.Stores()[0], *baseline->Stores()[0], 10, failure,
                                FCl.Text("export").empty() ? nullptr : &FSizesBefore);
     if (!FComparison) {
         Error("cannot compare with " + old + ": " + failure);

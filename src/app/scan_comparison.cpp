@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/scan_session.h"
+#include "app/scan_target.h"
 #include "engine/file_name_encoding.h"
 #include "engine/ntfs_files.h"
+#include "views/tree_comparison.h"
 #include "views/view_source.h"
 
 namespace plenova {
@@ -24,8 +27,8 @@ struct TCandidate {
 // within each pair of folders: memory for one folder's names at a time.
 class TTreeMatch {
   public:
-    TTreeMatch(TScanComparison& result, TSizesBefore* sizesBefore)
-        : FResult(result), FSizesBefore(sizesBefore) {}
+    TTreeMatch(TScanComparison& result, TSizesBefore* sizesBefore, TTreeComparison* rows)
+        : FResult(result), FSizesBefore(sizesBefore), FRows(rows) {}
 
     void Run(const TMFT_RECORD* now, const TMFT_RECORD* before) {
         FPairs.push_back({now, before});
@@ -44,7 +47,7 @@ class TTreeMatch {
 
   private:
     void Note(const TMFT_RECORD* now, const TMFT_RECORD* before) {
-        if (now && before && FSizesBefore) FSizesBefore->emplace(now, before->SubFoldersTotSize);
+        if (now && before) Matched(*now, *before);
         const uint64_t sizeNow = now ? now->SubFoldersTotSize : 0;
         const uint64_t sizeBefore = before ? before->SubFoldersTotSize : 0;
         if (sizeNow != sizeBefore)
@@ -70,8 +73,8 @@ class TTreeMatch {
                     FPairs.push_back({child, match});
                 else if (!match)
                     ++FResult.newFiles;
-                else if (FSizesBefore)
-                    FSizesBefore->emplace(child, match->SubFoldersTotSize);
+                else
+                    Matched(*child, *match);
             }
         // What the baseline has and this scan has not.
         for (const auto& [name, child] : FNames) {
@@ -82,8 +85,14 @@ class TTreeMatch {
         }
     }
 
+    void Matched(const TMFT_RECORD& now, const TMFT_RECORD& before) {
+        if (FSizesBefore) FSizesBefore->emplace(&now, before.SubFoldersTotSize);
+        if (FRows) FRows->SetBefore(now, before.SubFoldersTotSize, before.ThisFolderTotSize());
+    }
+
     TScanComparison& FResult;
     TSizesBefore* FSizesBefore;
+    TTreeComparison* FRows;
     std::vector<std::pair<const TMFT_RECORD*, const TMFT_RECORD*>> FPairs;
     std::unordered_map<std::u16string_view, const TMFT_RECORD*> FNames;
 };
@@ -109,9 +118,28 @@ std::vector<TFolderChange> Top(std::vector<TCandidate>& changed, size_t top, boo
 
 }  // namespace
 
+std::unique_ptr<TScanSession> ScanBaseline(const std::string& path, const TFilterSettings& filters,
+                                           bool showMaxModifiedDate, std::string& failure) {
+    const TResolvedTargets resolved = ResolveTargets({{path}, false, false});
+    if (!resolved.failed.empty()) {
+        failure = resolved.reason;
+        return nullptr;
+    }
+    auto baseline = std::make_unique<TScanSession>();
+    baseline->SetNameOrder(false);
+    baseline->Start(resolved.targets, {filters.include, filters.exclude, filters.matchPath, false,
+                                       showMaxModifiedDate});
+    baseline->Wait([](const TOverallProgress&) {});
+    if (!baseline->Failures().empty()) {
+        failure = baseline->Failures().front().message;
+        return nullptr;
+    }
+    return baseline;
+}
+
 std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_FILES& before,
                                             size_t top, std::string& failure,
-                                            TSizesBefore* sizesBefore) {
+                                            TSizesBefore* sizesBefore, TTreeComparison* rows) {
     const TMFT_RECORD* rootNow = FindViewRoot(now);
     const TMFT_RECORD* rootBefore = FindViewRoot(before);
     if (!rootNow || !rootBefore) {
@@ -129,7 +157,7 @@ std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_
     result.sizeNow = rootNow->SubFoldersTotSize;
     result.sizeBefore = rootBefore->SubFoldersTotSize;
     if (sizesBefore) sizesBefore->reserve(now.FFileList.size());
-    TTreeMatch match(result, sizesBefore);
+    TTreeMatch match(result, sizesBefore, rows);
     match.Run(rootNow, rootBefore);
     if (match.FTwice) {
         failure = "the baseline lists " + Utf16ToBytes(before.GetRecordPath(match.FTwice)) +

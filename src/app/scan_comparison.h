@@ -6,14 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/filter_settings.h"
+
 namespace plenova {
 
 class TNTFS_FILES;
+class TScanSession;
+class TTreeComparison;
 struct TMFT_RECORD;
 
 struct TFolderChange {
@@ -36,12 +41,20 @@ struct TScanComparison {
 // The baseline's size of each record of the current scan that it has.
 using TSizesBefore = std::unordered_map<const TMFT_RECORD*, uint64_t>;
 
+// The baseline (a result file, a dump) read as a target of its own, with the
+// filters the scan it is compared with had; nullptr with the reason when it
+// cannot be read.
+std::unique_ptr<TScanSession> ScanBaseline(const std::string& path, const TFilterSettings& filters,
+                                           bool showMaxModifiedDate, std::string& failure);
+
 // Compares now with before (one source each, the same root path); keeps the
 // top folders of each direction, and fills sizesBefore when given (for an
-// export's change columns). nullopt with the reason when the baseline is of
+// export's change columns) and rows with every matched record's size then
+// (for the window's). nullopt with the reason when the baseline is of
 // another target or has no root.
 std::optional<TScanComparison> CompareScans(const TNTFS_FILES& now, const TNTFS_FILES& before,
                                             size_t top, std::string& failure,
-                                            TSizesBefore* sizesBefore = nullptr);
+                                            TSizesBefore* sizesBefore = nullptr,
+                                            TTreeComparison* rows = nullptr);
 
 }  // namespace plenova

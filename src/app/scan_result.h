@@ -13,6 +13,7 @@
 #include "live/folder_monitor.h"
 #include "views/extension_summary.h"
 #include "views/folder_tree.h"
+#include "views/tree_comparison.h"
 #include "views/view_state.h"
 
 namespace plenova {
@@ -28,12 +29,23 @@ struct TScanResult {
     // The last change only took records away (RemoveRecords, or disk
     // changes that were all removals): what stays is where it was.
     bool RemovedOnly = false;
+    // The earlier scan the result is compared with (its path, and each
+    // row's size then), while it is.
+    std::string Baseline;
+    std::unique_ptr<TTreeComparison> Comparison;
 
     // The tree is cleared before the stores it points into go.
     ~TScanResult() {
         Tree.reset();
         Session.reset();
     }
+
+    // Compares the result with an earlier scan of its target (a result file
+    // or a dump, read with the result's filters): each source with the
+    // baseline's source of the same root. Empty, or the reason it cannot
+    // be (nothing changes then).
+    std::string CompareWith(const std::string& baseline, bool showMaxModifiedDate);
+    void StopComparing();
 
     // A fresh folder tree over the stores, and the totals by extension.
     void LoadViews(const TTreeLoadOptions& load);

@@ -47,7 +47,7 @@ struct TWindowState {
     // hexadecimal); empty when none was saved.
     std::string geometry;
     std::string filterInclude, filterExclude;  // edFilterInclude_Text, edFilterExclude_Text
-    std::array<TColumnState, 12> treeColumns;  // "col" + i
+    std::array<TColumnState, 15> treeColumns;  // "col" + i
     std::array<TColumnState, 12> fileColumns;  // "filescol_v2" + i
     std::array<TColumnState, 8> typeColumns;   // "extcol" + i
     bool typesByCategory = false;              // filetypesbycategory

@@ -22,6 +22,11 @@ QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& f
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& filter,
                          const QString& proposed = {}, int filterIndex = 0);
 
+// The result files a scan can read, for a file dialog: CSV/TSV and the JSON
+// exports of ncdu and gdu; "All Files" for such an export saved without an
+// extension, which is recognised by its content.
+QString ResultFileFilter();
+
 // Given a dialog's title, the answer a person would give (empty = cancel).
 // Empty restores the dialogs.
 using TDialogAnswer = std::function<QString(const QString& title)>;

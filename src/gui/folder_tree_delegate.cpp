@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "gui/colours.h"
 #include "gui/folder_tree_model.h"
 
 namespace plenova {
@@ -27,6 +28,21 @@ bool TFolderTreeDelegate::ShowsAttributeColours(const QModelIndex& index) const 
     return !FModel.Tree()->IsSourceRoot(TFolderTreeModel::NodeOf(index));
 }
 
+QColor TFolderTreeDelegate::ChangeColour(const TFolderTree& tree, TNodeId id, const QColor& text,
+                                         bool dark) {
+    if (!tree.Comparison()) return text;
+    switch (tree.Comparison()->StateOf(tree.ItemOf(id))) {
+        case TChangeState::New:
+        case TChangeState::Grown:
+            return dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC0, 0x10, 0x10);
+        case TChangeState::Shrunk:
+            return dark ? QColor(0x8A, 0xE0, 0x8A) : QColor(0x10, 0x80, 0x20);
+        case TChangeState::Unchanged:
+            break;
+    }
+    return text;
+}
+
 void TFolderTreeDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index, const QColor& text) const {
     const TFolderTree& tree = *FModel.Tree();
@@ -43,6 +59,13 @@ void TFolderTreeDelegate::PaintCell(QPainter* painter, const QStyleOptionViewIte
                                                   Qt::ElideRight, textRect.width()));
             break;
         }
+        case kTreeChange:
+        case kTreeChangePercent:
+            // Growth in red, a shrink in green: what a user hunting a
+            // growing disk looks for first.
+            PaintText(painter, option, index,
+                      ChangeColour(tree, id, text, IsDarkPalette(option.palette)));
+            break;
         case kTreePercent: {
             const TPercentBar bar = tree.PercentBar(id, option.rect.width(), option.rect.height(),
                                                     IsDarkPalette(option.palette));

@@ -1,9 +1,11 @@
 // Paints the folder tree's cells: the name with its icon (a greyed folder
-// icon for hidden folders), the "% of Parent" bar indented by depth, and the
-// shared row styles of the lists.
+// icon for hidden folders), the "% of Parent" bar indented by depth, the
+// change columns in the colour of the change, and the shared row styles of
+// the lists.
 #pragma once
 
 #include "gui/list_delegate.h"
+#include "views/folder_tree.h"
 
 namespace plenova {
 
@@ -23,6 +25,9 @@ class TFolderTreeDelegate : public TListDelegate {
                    const QColor& text) const override;
 
   private:
+    // Growth red, a shrink green, no change the row's text colour.
+    static QColor ChangeColour(const TFolderTree& tree, TNodeId id, const QColor& text, bool dark);
+
     TFolderTreeModel& FModel;
 };
 

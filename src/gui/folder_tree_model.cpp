@@ -13,13 +13,17 @@ namespace plenova {
 
 namespace {
 
+// The change columns come last: the model columns of the others stay what
+// the settings kept before them.
 constexpr TTreeColumn kDisplayOrder[kTreeColumnCount] = {
-    kTreeFolder,  kTreePercent,  kTreeSize,       kTreeAllocated,   kTreeItems, kTreeFiles,
-    kTreeFolders, kTreeModified, kTreeAttributes, kTreePermissions, kTreeOwner, kTreeGroup};
+    kTreeFolder, kTreePercent, kTreeSize,     kTreeAllocated,  kTreeItems,
+    kTreeFiles,  kTreeFolders, kTreeModified, kTreeAttributes, kTreePermissions,
+    kTreeOwner,  kTreeGroup,   kTreeBefore,   kTreeChange,     kTreeChangePercent};
 
 bool RightAligned(TTreeColumn column) {
     return column == kTreePercent || column == kTreeSize || column == kTreeFiles ||
-           column == kTreeFolders || column == kTreeItems || column == kTreeAllocated;
+           column == kTreeFolders || column == kTreeItems || column == kTreeAllocated ||
+           column == kTreeBefore || column == kTreeChange || column == kTreeChangePercent;
 }
 
 }  // namespace
@@ -124,7 +128,10 @@ QString TFolderTreeModel::ColumnCaption(TTreeColumn column) {
         TrNoop("Allocated"),
         TrNoop("Permissions"),
         TrNoop("Owner"),
-        TrNoop("Group")};
+        TrNoop("Group"),
+        TrNoop("Before"),
+        TrNoop("Change"),
+        /* xgettext:no-c-format */ TrNoop("Change %")};
     return column >= 0 && column < kTreeColumnCount ? Tr(captions[column]) : QString();
 }
 

@@ -19,7 +19,15 @@ namespace plenova {
 namespace {
 
 // Design widths of the tree's columns by column index.
-constexpr int kColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70, 90, 95, 80, 80};
+constexpr int kColumnWidths[kTreeColumnCount] = {320, 110, 90, 70, 150, 70, 70, 70,
+                                                 90,  95,  80, 80, 90,  90, 80};
+// In the order they are put in beside the size.
+constexpr TTreeColumn kChangeColumns[] = {kTreeChange, kTreeChangePercent, kTreeBefore};
+
+bool IsChangeColumn(TTreeColumn column) {
+    return std::find(std::begin(kChangeColumns), std::end(kChangeColumns), column) !=
+           std::end(kChangeColumns);
+}
 
 int Section(int column) {
     return TFolderTreeModel::ModelColumnOf(static_cast<TTreeColumn>(column));
@@ -111,6 +119,7 @@ void TFolderTreePanel::OnChanged() {
     FView->HoldPicture(false);
     TFolderTree* tree = FDocument.Tree();
     if (!tree) return;
+    ShowChangeColumns(tree->Comparison() != nullptr);
     // Loaded in the view's order, unless the view's order changed meanwhile.
     if (tree->SortColumn() != FSortColumn || tree->SortDescending() != FSortDescending)
         tree->SetSort(FSortColumn, FSortDescending);
@@ -297,7 +306,10 @@ void TFolderTreePanel::ApplyState(const TWindowState& state, const TCommandLine&
     SetListLook(state.enabledragdrop, state.altrowcolors > 0, state.showhorizontallines > 0);
     ApplyHeaderColumns(FView->header(), state.treeColumns, kColumnWidths, Section,
                        {kTreePermissions, kTreeOwner, kTreeGroup});
-    if (state.treeSortColumn) {
+    // No scan is compared at the start: the change columns wait for one.
+    FShowingChanges = true;
+    ShowChangeColumns(false);
+    if (state.treeSortColumn && !IsChangeColumn(static_cast<TTreeColumn>(*state.treeSortColumn))) {
         FSortColumn = static_cast<TTreeColumn>(*state.treeSortColumn);
         FSortDescending = true;
     } else if (const auto sort = TreeSortOfOption(commandLine.Integer("sortby"));
@@ -306,6 +318,31 @@ void TFolderTreePanel::ApplyState(const TWindowState& state, const TCommandLine&
     }
     FDocument.SetTreeOrder(FSortColumn, FSortDescending);
     FView->ShowSortIndicator(FSortColumn, FSortDescending);
+}
+
+// The change columns show while the scan is compared (beside the sizes the
+// first time), and go when it no longer is; in between the user may hide them.
+void TFolderTreePanel::ShowChangeColumns(bool shown) {
+    if (shown == FShowingChanges) return;
+    FShowingChanges = shown;
+    QHeaderView* header = FView->header();
+    int after = header->visualIndex(Section(kTreeSize));
+    for (const TTreeColumn column : kChangeColumns) {
+        const int section = Section(column);
+        header->setSectionHidden(section, !shown);
+        if (!shown) continue;
+        // Far to the right (where the columns added last are), they would
+        // not be seen: beside the size.
+        if (header->visualIndex(section) > header->visualIndex(Section(kTreeGroup)))
+            header->moveSection(header->visualIndex(section), after + 1);
+        after = header->visualIndex(section);
+    }
+    if (!shown && IsChangeColumn(FSortColumn)) {
+        FSortColumn = kTreeAllocated;
+        FSortDescending = true;
+        FDocument.SetTreeOrder(FSortColumn, FSortDescending);
+        FView->ShowSortIndicator(FSortColumn, FSortDescending);
+    }
 }
 
 void TFolderTreePanel::SaveState(TWindowState& state) const {

@@ -76,6 +76,7 @@ class TFolderTreePanel : public QObject {
     void Connect();
     void OnAboutToChange(TResultChange why);
     void OnChanged();
+    void ShowChangeColumns(bool shown);
     void OnViewSelectionChanged(TNodeId node);
     void OnSortRequested(int column);
     void SelectParent();
@@ -98,6 +99,7 @@ class TFolderTreePanel : public QObject {
     TStatusStrip* FStatus = nullptr;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
+    bool FShowingChanges = false;  // the change columns are shown
     // The row at the top of the view while the disk's changes or a removal
     // load a new tree: the view keeps its place, found again by path.
     TNodeAddress FKeptTop;

@@ -23,6 +23,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/marked_text.h"
 #include "engine/ncdu_format.h"
+#include "gui/compare_command.h"
 #include "gui/detached_process.h"
 #include "gui/drive_arrival.h"
 #include "gui/dump_command.h"
@@ -131,6 +132,13 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
     FExports = new TExportCommands(*FDocument, FActions, FConfig, FStart.commandLine, FFormat,
                                    *FFileView, *this);
     FDump = new TDumpCommand(*FDocument, FActions, *FTargets, *FTop, FFormat, *this);
+    auto* compare = new TCompareCommand(*FDocument, *FTop, FFormat, *this);
+    addActions({compare->CompareAction(), compare->StopAction()});
+    if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))) {
+        // A group of their own between the targets and the exports.
+        QAction* separator = file->insertSeparator(FActions.exportResult);
+        file->insertActions(separator, {compare->CompareAction(), compare->StopAction()});
+    }
     auto* arrival = new TDriveArrival(*FTargets, *FDocument, this);
     connect(arrival, &TDriveArrival::TargetsRebuilt, FRequests, &TScanRequests::UpdateDriveLabels);
     connect(&arrival->Devices(), &TComponentUSB::MountsChanged, FLive,

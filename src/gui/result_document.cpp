@@ -1,7 +1,10 @@
 #include "gui/result_document.h"
 
+#include <QTimer>
+
 #include "engine/diagnostic_log.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace plenova {
@@ -12,9 +15,13 @@ TResultDocument::TResultDocument(QObject* parent) : QObject(parent) {
         SetMode(TWindowMode::Idle);
         const TTreeJob job = std::exchange(FJob, TTreeJob::Filter);
         if (job == TTreeJob::Filter) emit Refiltered(error);
+        // What each new scan is compared with: the result's baseline (a
+        // filter reads it again, and it may no longer compare).
+        if (FResult) FBaseline = FResult->Baseline;
         emit Changed(TResultChange::Filtered);
         if (job == TTreeJob::Removal) emit ItemsRemoved(error);
         if (job == TTreeJob::DiskChanges) emit DiskChangesApplied(error);
+        if (job == TTreeJob::Comparison) emit Compared(error);
     });
 }
 
@@ -34,6 +41,17 @@ void TResultDocument::SetMode(TWindowMode mode) {
     if (mode == FMode) return;
     FMode = mode;
     emit ModeChanged(mode);
+    if (mode == TWindowMode::Idle && std::exchange(FCompareWhenIdle, false)) CompareNewScan();
+}
+
+// A scan shown while a comparison was is compared in its turn, once the
+// views have it and nothing else runs.
+void TResultDocument::CompareNewScan() {
+    if (!FResult || FBaseline.empty() || FResult->Comparison) return;
+    if (Idle())
+        Compare(FBaseline);
+    else
+        FCompareWhenIdle = true;
 }
 
 void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
@@ -46,7 +64,9 @@ void TResultDocument::Replace(std::unique_ptr<TScanResult> result) {
                           return shown;
                       }).share();
     FResult = std::move(result);
+    FCompareWhenIdle = false;
     emit Changed(why);
+    if (FResult && !FBaseline.empty()) QTimer::singleShot(0, this, [this] { CompareNewScan(); });
 }
 
 bool TResultDocument::Refilter(const TFilterSettings& filters, const TTreeLoadOptions& load) {
@@ -74,6 +94,28 @@ bool TResultDocument::ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> ch
                      result.ApplyDiskChanges(changes, load);
                  });
     return true;
+}
+
+bool TResultDocument::Compare(const std::string& baseline) {
+    if (!FResult || !Idle()) return false;
+    FJob = TTreeJob::Comparison;
+    StartTreeJob([baseline](TScanResult& result) {
+        const bool maxDates =
+            result.Session->Stores().empty() || result.Session->Stores()[0]->FShowMaxModifiedDate;
+        if (const std::string failure = result.CompareWith(baseline, maxDates); !failure.empty())
+            throw std::runtime_error(failure);
+    });
+    return true;
+}
+
+void TResultDocument::StopComparing() {
+    FBaseline.clear();
+    FCompareWhenIdle = false;
+    if (!FResult || !FResult->Comparison || !Idle()) return;
+    emit AboutToChange(TResultChange::Filtered);
+    FResult->StopComparing();
+    emit Changed(TResultChange::Filtered);
+    emit Compared({});
 }
 
 // A change of the stores that loads the views anew, in the tree's order.

@@ -80,6 +80,17 @@ class TResultDocument : public QObject {
     bool ApplyDiskChanges(std::vector<TScanResult::TDiskChanges> changes);
     // Such a job runs: quietly, without a busy cursor or a status text.
     bool ApplyingDiskChanges() const { return FJob == TTreeJob::DiskChanges; }
+    // The result compared with an earlier scan of its target (a result file
+    // or a dump) off the GUI thread, the same way (AboutToChange, mode
+    // Filtering, Filtered, then Compared). Each later scan of the window is
+    // compared with it too, until StopComparing. Refused unless idle with a
+    // result.
+    bool Compare(const std::string& baseline);
+    void StopComparing();
+    // The rows have sizes then (a comparison is shown).
+    const TTreeComparison* Comparison() const {
+        return FResult && FMode != TWindowMode::Filtering ? FResult->Comparison.get() : nullptr;
+    }
     // The last change of the result only took items away (a removal, or
     // changes from the disk that were all removals).
     bool ChangeRemovedOnly() const { return FResult && FResult->RemovedOnly; }
@@ -113,10 +124,14 @@ class TResultDocument : public QObject {
     void ItemsRemoved(const QString& error);
     // ApplyDiskChanges' worker ended.
     void DiskChangesApplied(const QString& error);
+    // Compare's worker ended (error: why there is no comparison), or the
+    // comparison was stopped.
+    void Compared(const QString& error);
 
   private:
     void StartTreeJob(std::function<void(TScanResult&)> change);
-    enum class TTreeJob { Filter, Removal, DiskChanges };
+    void CompareNewScan();
+    enum class TTreeJob { Filter, Removal, DiskChanges, Comparison };
     void StartLoadJob(TTreeJob job,
                       std::function<void(TScanResult&, const TTreeLoadOptions&)> change);
 
@@ -129,6 +144,8 @@ class TResultDocument : public QObject {
     TTreeLoadOptions FLoad;            // how trees are loaded (the group size)
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
+    std::string FBaseline;          // what each new scan is compared with
+    bool FCompareWhenIdle = false;  // a new scan waits for its comparison
 };
 
 }  // namespace plenova

@@ -45,18 +45,6 @@ TLabelTarget LabelTargetOf(TTargetKind kind) {
     }
 }
 
-// The result files a scan can read: CSV/TSV and the JSON exports of ncdu and
-// gdu; "All Files" for such an export saved without an extension, which is
-// recognised by its content.
-QString ResultFileFilter() {
-    const QString csv = QStringLiteral("*.csv *.CSV"), tsv = QStringLiteral("*.tsv *.TSV");
-    const QString json = QStringLiteral("*.json *.JSON *.json.gz *.JSON.GZ");
-    return Tr("All result files (CSV, TSV, ncdu/gdu JSON)") +
-           QStringLiteral(" (%1 %2 %3);;CSV (%1);;TSV (%2);;").arg(csv, tsv, json) +
-           Tr("ncdu/gdu JSON") + QStringLiteral(" (%1);;").arg(json) + Tr("All Files") +
-           QStringLiteral(" (*)");
-}
-
 }  // namespace
 
 TScanRequests::TScanRequests(const TParts& parts, QObject* parent)

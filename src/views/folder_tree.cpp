@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,6 +44,33 @@ void TakeOwnFileTotals(TMFT_RECORD& g, const TMFT_RECORD& folder) {
 void RequireBuiltWhole(const TFolderTree& tree) {
     if (!tree.FullyBuilt()) throw std::logic_error("the folder tree is not built whole");
 }
+
+namespace {
+
+// The order of two rows by a change column: a new row has no size then
+// (below every size) and grew without bound.
+int CompareChanges(const TTreeComparison& comparison, const TTreeItem& a, const TTreeItem& b,
+                   TTreeColumn column) {
+    auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    const auto key = [&](const TTreeItem& item) -> double {
+        const std::optional<uint64_t> then = comparison.SizeThen(item);
+        switch (column) {
+            case kTreeBefore:
+                return then ? static_cast<double>(*then) : -1.0;
+            case kTreeChange:
+                return static_cast<double>(comparison.Change(item));
+            default:
+                if (!then) return kUnbounded;
+                return comparison.ChangePercent(item).value_or(
+                    comparison.Change(item) > 0 ? kUnbounded : 0.0);
+        }
+    };
+    if (column == kTreeChange) return three(comparison.Change(a), comparison.Change(b));
+    return three(key(a), key(b));
+}
+
+}  // namespace
 
 void MakeGroupRecord(const TMFT_RECORD& folder, TMFT_RECORD& g, TFolderPart& part) {
     g.Folder = &part;
@@ -283,7 +311,7 @@ void TFolderTree::EnsureSorted(TNodeId id) {
     const TTreeColumn column = FSortColumn;
     const bool descending = FSortDescending;
     FNodes.SortChildrenOf(id, [&](TNodeId a, TNodeId b) {
-        return TreeRowBefore(SortRow(a), a, SortRow(b), b, column, descending);
+        return TreeRowBefore(SortRow(a), a, SortRow(b), b, column, descending, FComparison);
     });
 }
 
@@ -306,7 +334,14 @@ bool TFolderTree::HeaderClick(int column) {
 }
 
 int TFolderTree::CompareNodes(TNodeId a, TNodeId b, TTreeColumn column) const {
-    return CompareTreeRows(SortRow(a), SortRow(b), column);
+    return CompareTreeRows(SortRow(a), SortRow(b), column, FComparison);
+}
+
+void TFolderTree::SetComparison(const TTreeComparison* comparison) {
+    FComparison = comparison;
+    if (FSortColumn == kTreeBefore || FSortColumn == kTreeChange ||
+        FSortColumn == kTreeChangePercent)
+        Sort();
 }
 
 TTreeRow TFolderTree::SortRow(TNodeId id) const {
@@ -316,12 +351,18 @@ TTreeRow TFolderTree::SortRow(TNodeId id) const {
     return {{n.Record, false}, n.Date};
 }
 
-int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column) {
+int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column,
+                    const TTreeComparison* comparison) {
     const TMFT_RECORD& ra = *a.Item.Record;
     const TMFT_RECORD& rb = *b.Item.Record;
     auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     int order = 0;
     switch (column) {
+        case kTreeBefore:
+        case kTreeChange:
+        case kTreeChangePercent:
+            if (comparison) order = CompareChanges(*comparison, a.Item, b.Item, column);
+            break;
         case kTreeFolder:
             if (a.Item.Group) return 1;
             if (b.Item.Group) return -1;

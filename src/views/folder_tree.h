@@ -26,6 +26,7 @@
 #include "views/node_tree.h"
 #include "views/record_notes.h"
 #include "views/size_format.h"
+#include "views/tree_comparison.h"
 #include "views/tree_item.h"
 #include "views/view_source.h"
 
@@ -44,7 +45,12 @@ enum TTreeColumn : int {
     kTreePermissions = 9,
     kTreeOwner = 10,
     kTreeGroup = 11,
-    kTreeColumnCount = 12,
+    // While the scan is compared with an earlier one: the size then, the
+    // change and the change as a share of the size then.
+    kTreeBefore = 12,
+    kTreeChange = 13,
+    kTreeChangePercent = 14,
+    kTreeColumnCount = 15,
 };
 
 struct TTreeLoadOptions {
@@ -143,12 +149,20 @@ class TFolderTree {
     TTreeItem ItemOf(TNodeId id) const { return SortRow(id).Item; }
     // How folders' files are gathered in this tree.
     const TFileGrouping& Grouping() const { return FGrouping; }
+    // The earlier scan the rows are compared with (none: not compared). The
+    // comparison is the caller's and outlives its use here; the order is
+    // made again when the tree is sorted by a change column.
+    void SetComparison(const TTreeComparison* comparison);
+    const TTreeComparison* Comparison() const { return FComparison; }
 
     // --- cells ---
     // drives: the drive list's entries when the sources are drives, for the
     // roots' names; empty for other targets.
     QString CellText(TNodeId id, TTreeColumn column, const TSizeFormat& format,
                      const QStringList& drives = {}) const;
+    // The text of a change column for what the row shows; empty while the
+    // tree is not compared.
+    QString ChangeText(const TTreeItem& item, TTreeColumn column, const TSizeFormat& format) const;
     // The row's hint (RecordNote): why a folder is incomplete, that a file is
     // sparse; empty for the rest and for a group.
     QString RowNote(TNodeId id, const TSizeFormat& format) const;
@@ -213,6 +227,7 @@ class TFolderTree {
     size_t FUnbuilt = 0;
     std::vector<TViewSource> FSources;
     TFileGrouping FGrouping;
+    const TTreeComparison* FComparison = nullptr;
     TTreeColumn FSortColumn = kTreeAllocated;
     bool FSortDescending = true;
     TNodeId FRememberedChild = kNoNode;
@@ -233,16 +248,20 @@ void RequireBuiltWhole(const TFolderTree& tree);
 void MakeGroupRecord(const TMFT_RECORD& folder, TMFT_RECORD& g, TFolderPart& part);
 
 // Order of two rows for a column, ascending, ties by name; a group goes
-// after everything by name (before, sorted descending).
-int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column);
+// after everything by name (before, sorted descending). The change columns
+// order by the comparison given (a new row has no size then and grew
+// without bound); without one they tie.
+int CompareTreeRows(const TTreeRow& a, const TTreeRow& b, TTreeColumn column,
+                    const TTreeComparison* comparison = nullptr);
 
 // Whether row a is listed before row b among siblings sorted by column in
 // the direction given; rows equal in it keep the order they were made in
 // (position: folders first, then the group or the files, each in the
 // records' order), reversed when descending.
 inline bool TreeRowBefore(const TTreeRow& a, size_t positionA, const TTreeRow& b, size_t positionB,
-                          TTreeColumn column, bool descending) {
-    const int order = CompareTreeRows(a, b, column);
+                          TTreeColumn column, bool descending,
+                          const TTreeComparison* comparison = nullptr) {
+    const int order = CompareTreeRows(a, b, column, comparison);
     if (order != 0) return descending ? order > 0 : order < 0;
     return descending ? positionA > positionB : positionA < positionB;
 }

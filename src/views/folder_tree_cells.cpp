@@ -68,6 +68,25 @@ TPercentBar TFolderTree::PercentBar(TNodeId id, int cellWidth, int cellHeight,
     return bar;
 }
 
+QString TFolderTree::ChangeText(const TTreeItem& item, TTreeColumn column,
+                                const TSizeFormat& format) const {
+    if (!FComparison || item.Record->Deleted) return {};
+    const std::optional<uint64_t> then = FComparison->SizeThen(item);
+    // What did not change stays blank: the changes stand out.
+    if (column != kTreeBefore && FComparison->StateOf(item) == TChangeState::Unchanged) return {};
+    switch (column) {
+        case kTreeBefore:
+            return then ? FormatSize(*then, format) : QString();
+        case kTreeChange:
+            return SignedSizeText(FComparison->Change(item), format);
+        default:
+            if (!then) return format.Tr("new");
+            if (const auto percent = FComparison->ChangePercent(item))
+                return SignedPercentText(*percent, format);
+            return {};
+    }
+}
+
 QString TFolderTree::RowNote(TNodeId id, const TSizeFormat& format) const {
     const TViewNode& n = FNodes.Node(id);
     return n.IsGroup() ? QString() : RecordNote(StoreOf(id), *n.Record, format);
@@ -122,6 +141,10 @@ QString TFolderTree::CellText(TNodeId id, TTreeColumn column, const TSizeFormat&
                           : QString();
         case kTreeAllocated:
             return bound(AllocatedText(DisplayedAllocated(r), r.DoNotCountFlag, format));
+        case kTreeBefore:
+        case kTreeChange:
+        case kTreeChangePercent:
+            return ChangeText(ItemOf(id), column, format);
         default:
             return {};
     }

@@ -51,6 +51,20 @@ QString PercentText(double percent, const TSizeFormat& format) {
     return FixedPoint(percent, format) + QStringLiteral(" %");
 }
 
+QString SignedSizeText(int64_t bytes, const TSizeFormat& format) {
+    const uint64_t magnitude =
+        bytes < 0 ? uint64_t(0) - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+    const QString size = FormatSize(magnitude, format);
+    return bytes > 0 ? u'+' + size : bytes < 0 ? u'-' + size : size;
+}
+
+QString SignedPercentText(double percent, const TSizeFormat& format) {
+    const QString text = PercentText(std::fabs(percent), format);
+    // A change too small to show keeps no sign.
+    if (text == PercentText(0, format)) return text;
+    return (percent > 0 ? u'+' : u'-') + text;
+}
+
 QString HeaderPercentText(double percent, const TSizeFormat& format) {
     return u'(' + FixedPoint(percent, format) + QStringLiteral("%)");
 }

@@ -39,6 +39,9 @@ QString FormatSize(uint64_t bytes, const TSizeFormat& format);
 
 // "12.5 %": fixed point, no thousands separators, a blank before "%".
 QString PercentText(double percent, const TSizeFormat& format);
+// A change: "+1.2 MB", "-300 KB", "0 Bytes"; "+12.5 %", "-3.0 %".
+QString SignedSizeText(int64_t bytes, const TSizeFormat& format);
+QString SignedPercentText(double percent, const TSizeFormat& format);
 // "(45.2%)": the header form.
 QString HeaderPercentText(double percent, const TSizeFormat& format);
 // part ÷ whole × 100, 0 when the whole is 0.

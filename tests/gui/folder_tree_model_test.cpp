@@ -85,9 +85,10 @@ TEST(FolderTreeModel, RowsAndCellsInDisplayOrder) {
     std::vector<std::string> headers;
     for (int c = 0; c < f.model.columnCount(); ++c)
         headers.push_back(f.model.headerData(c, Qt::Horizontal).toString().toStdString());
-    EXPECT_EQ(headers, (std::vector<std::string>{"Folder", "% of Parent", "Size", "Allocated",
-                                                 "Items", "Files", "Folders", "Modified",
-                                                 "Attributes", "Permissions", "Owner", "Group"}));
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{"Folder", "% of Parent", "Size", "Allocated", "Items",
+                                        "Files", "Folders", "Modified", "Attributes", "Permissions",
+                                        "Owner", "Group", "Before", "Change", "Change %"}));
     const QModelIndex root = f.model.index(0, 0);
     EXPECT_EQ(f.Cell(root, kTreeFolder), "/data");
     EXPECT_EQ(f.Cell(root, kTreePercent), "100.0 %");
