@@ -93,8 +93,9 @@ TEST(Compare, TheTreeShowsWhatChangedSinceAnEarlierScan) {
         SCOPED_TRACE(r.path);
         // What did not change stays blank.
         EXPECT_EQ(f.Cell(f.data + r.path, kTreeChange), r.change ? f.Change(r.change) : "");
-        if (*r.percent || !r.change)
+        if (*r.percent || !r.change) {
             EXPECT_EQ(f.Cell(f.data + r.path, kTreeChangePercent), r.percent);
+        }
     }
     EXPECT_EQ(f.Cell(f.data + "/sub/new.bin", kTreeBefore), "");
     // The "Files in" group changes by its folder's own files: 120 then, 220 now.
