@@ -44,6 +44,11 @@ run() {  # target [--wide]
 }
 
 run "$dump"
+# The dump compared with its own CSV export, as with an earlier scan of it.
+dumpcsv="$data/synthetic-1M-v2.csv"
+[ -f "$dumpcsv" ] || "$build/src/plenova" "$dump" --export="$dumpcsv" \
+  "--configfolder=$data/config" >/dev/null
+"$build/bench/window-bench" "$dump" --compare "$dumpcsv" 2>/dev/null | sed -n '/compared with/,$p'
 run "$wide" --wide
 types="$data/types-1M.csv"
 [ -f "$types" ] || python3 "$(dirname "$0")/window/make_types_csv.py" "$types"

@@ -2,7 +2,8 @@
 // into the window, then the list operations a user runs on it. Prints one
 // Markdown table. Targets: a synthetic 1,000,000-record dump (made when
 // missing) or any folder, dump or result file.
-//   window-bench TARGET [--wide | --types | --shell | --live | --large RECORDS]
+//   window-bench TARGET [--wide | --types | --shell | --live | --large RECORDS |
+//                        --compare BASELINE]
 // --wide: TARGET holds one folder of many files; its group node is expanded.
 // --types: TARGET holds many extensions, ".log" among them; the file types
 // are filled, sorted and selected.
@@ -12,6 +13,7 @@
 // when root, and then also mounts to time a rebuild of the target list).
 // --large: TARGET is a synthetic dump of RECORDS records (made when
 // missing); the scan, the load and the treemap's drawing are timed.
+// --compare: the result compared with BASELINE, an earlier scan of TARGET.
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: window-bench TARGET [--wide|--types|--shell|--live|--settings|--large "
-                     "[RECORDS]]\n");
+                     "[RECORDS]|--compare BASELINE]\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -167,6 +169,27 @@ int main(int argc, char** argv) {
     }
     if (mode == "--types") {
         MeasureFileTypes(window);
+        return 0;
+    }
+    if (mode == "--compare") {
+        // The result set beside an earlier scan of the same target (argv[3]):
+        // from the command to the columns shown, the window's longest stall
+        // meanwhile, and the memory the comparison keeps.
+        const std::string baseline = argc > 3 ? argv[3] : "";
+        SetDialogAnswerer([baseline](const QString&) { return QString::fromStdString(baseline); });
+        const long rssBefore = RssKiB();
+        stalls.Reset();
+        const auto start = TClock::now();
+        window.Action("actCompareWith")->trigger();
+        RunUntil([&] { return window.Document().Idle() && window.Document().Comparison(); });
+        const double ms = MsSince(start);
+        Row("compared with the baseline: command → columns shown", ms, "ms", "—");
+        Row("longest GUI stall while the comparison loads", stalls.LongestMs(), "ms", "< 100 ms");
+        std::printf(
+            "| memory the comparison keeps (resident after − before) | %.1f MiB (%.1f "
+            "B/record) | ≤ 40 B/record |\n",
+            (RssKiB() - rssBefore) / 1024.0, (RssKiB() - rssBefore) * 1024.0 / double(records));
+        std::printf("| status | %s |  |\n", window.StatusText().toStdString().c_str());
         return 0;
     }
     TFolderTreeView& view = window.TreePanel().View();

@@ -23,9 +23,13 @@ TCompareCommand::TCompareCommand(TResultDocument& document, TTopPanel& top,
       FFormat(format),
       FWindow(window),
       FCompare(new QAction(Tr("Compare with..."), this)),
-      FStop(new QAction(Tr("Stop comparing"), this)) {
+      FStop(new QAction(Tr("Stop comparing"), this)),
+      FColour(new QAction(Tr("Colour Treemap by Change"), this)) {
     FCompare->setObjectName(QStringLiteral("actCompareWith"));
     FStop->setObjectName(QStringLiteral("actStopComparing"));
+    FColour->setObjectName(QStringLiteral("actTreemapChangeColours"));
+    FColour->setCheckable(true);
+    FColour->setChecked(true);
     connect(FCompare, &QAction::triggered, this, Guarded([this] { Compare(); }));
     connect(FStop, &QAction::triggered, this, Guarded([this] { FDocument.StopComparing(); }));
     connect(&FDocument, &TResultDocument::Compared, this,
@@ -39,6 +43,7 @@ void TCompareCommand::UpdateActions() {
     const bool idle = FDocument.Idle() && FDocument.Result();
     FCompare->setEnabled(idle);
     FStop->setEnabled(idle && FDocument.Comparison());
+    FColour->setEnabled(FDocument.Comparison() != nullptr);
 }
 
 void TCompareCommand::Compare() {

@@ -25,6 +25,8 @@ class TCompareCommand : public QObject {
 
     QAction* CompareAction() const { return FCompare; }
     QAction* StopAction() const { return FStop; }
+    // "Colour Treemap by Change" (on by default; shown while comparing).
+    QAction* ColourAction() const { return FColour; }
     // The comparison as the status line says it: "+12.4 GB since 11/2/26
     // (1,204 new, 311 removed files)".
     static QString SummaryText(const TTreeComparison& comparison, const TSizeFormat& format);
@@ -40,6 +42,7 @@ class TCompareCommand : public QObject {
     QWidget& FWindow;
     QAction* FCompare;
     QAction* FStop;
+    QAction* FColour;
     QString FAsked;  // the baseline picked, until its comparison ends
 };
 

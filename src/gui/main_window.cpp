@@ -139,6 +139,10 @@ TfrmPlenovaMain::TfrmPlenovaMain(TWindowStart start, TConfiguration& config, QWi
         QAction* separator = file->insertSeparator(FActions.exportResult);
         file->insertActions(separator, {compare->CompareAction(), compare->StopAction()});
     }
+    if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions")))
+        options->insertAction(FActions.colors, compare->ColourAction());
+    connect(compare->ColourAction(), &QAction::toggled, &TreemapPanel(),
+            &TTreemapPanel::SetChangeColours);
     auto* arrival = new TDriveArrival(*FTargets, *FDocument, this);
     connect(arrival, &TDriveArrival::TargetsRebuilt, FRequests, &TScanRequests::UpdateDriveLabels);
     connect(&arrival->Devices(), &TComponentUSB::MountsChanged, FLive,

@@ -220,6 +220,12 @@ bool TTreemapPanel::RedrawIfStale() {
     return FStale;
 }
 
+void TTreemapPanel::SetChangeColours(bool enabled) {
+    if (enabled == FChangeColours) return;
+    FChangeColours = enabled;
+    if (FWidget->HasDrawing() && FDocument.Comparison()) Redraw(false, true);
+}
+
 void TTreemapPanel::SetGradient(bool enabled) {
     if (enabled == FGradient) return;
     FGradient = enabled;
@@ -237,6 +243,7 @@ TTreemapOptions TTreemapPanel::DrawingOptions() const {
     options.ShowNames = FActions.showTreemapFilenames->isChecked();
     options.Dpi = logicalDpiY();
     if (FRoot != kNoNode && FDocument.Tree()) options.Zoom = FDocument.Tree()->ItemOf(FRoot);
+    if (FChangeColours) options.ChangeColours = FDocument.Comparison();
     options.Format = FFormat;
     options.Drives = FDrives;
     options.LabelFontPixels = static_cast<int>(0.8 * QFontMetrics(font()).height());

@@ -59,6 +59,9 @@ class TTreemapPanel : public QWidget {
     // The source roots that are drives, named as the target list names them.
     void SetDrives(QStringList drives) { FDrives = std::move(drives); }
     void SetGradient(bool enabled);
+    // Tiles coloured by their change while the result is compared with an
+    // earlier scan (else by their extensions).
+    void SetChangeColours(bool enabled);
     // Leaves the zoom (Reset tree expansion).
     void ResetZoom(bool redraw);
     bool Zoomed() const { return FRoot != kNoNode; }
@@ -120,6 +123,7 @@ class TTreemapPanel : public QWidget {
     TTreemapWidget* FWidget = nullptr;
     QStringList FDrives;
     bool FGradient = true;
+    bool FChangeColours = true;
 
     TTreemapPointer* FPointer = nullptr;
     TNodeId FRoot = kNoNode;    // the zoom node

@@ -115,8 +115,9 @@ void TTreemapPointer::OnMoved(QPoint pos) {
         const TTile& tile = FWidget.Tiles()[hit.Tile];
         const QString path = ToQString(SourcePath(tree->Sources(), tile.Source, tile.Record));
         emit HoverText(path);
-        FHint->Follow(path, pos,
-                      [&] { return TileHint(tree->Sources(), tile.Source, tile.Item(), FFormat); });
+        FHint->Follow(path, pos, [&] {
+            return TileHint(tree->Sources(), tile.Source, tile.Item(), FFormat, tree->Comparison());
+        });
         return;
     }
     FWidget.SetHovered(kNoTile);

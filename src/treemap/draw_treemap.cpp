@@ -163,6 +163,7 @@ class TTreemapPainter {
     void Folder(const TFrame& f, const TCushionSurface& surface, std::vector<TFrame>& stack);
     void AddTiles(const TFrame& f);
     void Leaf(const TFrame& f, const TCushionSurface& surface);
+    uint32_t ChangeColourOf(const TTreeItem& item) const;
     QString HeaderText(const TTreeItem& item, uint16_t source) const;
     void Frame(float x, float y, float width, float height, bool unread);
     void CountSkipped(const TTreeItem& item);
@@ -395,7 +396,9 @@ void TTreemapPainter::AddTiles(const TFrame& f) {
 
 void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
     const TMFT_RECORD& r = *f.item.Record;
-    Shade(f.x1, f.x2, f.y1, f.y2, surface, FColours.GetExtensionColor(r.Name()));
+    Shade(f.x1, f.x2, f.y1, f.y2, surface,
+          FOptions.ChangeColours && !FOptions.Gray ? ChangeColourOf(f.item)
+                                                   : FColours.GetExtensionColor(r.Name()));
     if (!FOptions.ShowNames || f.y2 - f.y1 <= FTextHeight || f.x2 - f.x1 <= FTextMinWidth) return;
     // A group without files shows its folder's own sizes, as its row does.
     const uint64_t size = r.IsFolder() && !f.item.Group
@@ -407,6 +410,23 @@ void TTreemapPainter::Leaf(const TFrame& f, const TCushionSurface& surface) {
         QPoint(static_cast<int>(std::trunc(f.x1)) + 4, static_cast<int>(std::trunc(f.y1))),
         QPoint(static_cast<int>(std::trunc(f.x2 - 2)) - 1, static_cast<int>(std::trunc(f.y2)) - 1));
     TimeLabels([&] { FLabels->WrappedLabel(rect, text); });
+}
+
+uint32_t TTreemapPainter::ChangeColourOf(const TTreeItem& item) const {
+    const TTreeComparison& comparison = *FOptions.ChangeColours;
+    const std::optional<uint64_t> then = comparison.SizeThen(item);
+    const double share = then && *then > 0 ? double(comparison.Change(item)) / double(*then) : 1.0;
+    switch (comparison.StateOf(item)) {
+        case TChangeState::New:
+            return ChangeColour(TTileChange::New, 1);
+        case TChangeState::Grown:
+            return ChangeColour(TTileChange::Grown, share);
+        case TChangeState::Shrunk:
+            return ChangeColour(TTileChange::Shrunk, share);
+        case TChangeState::Unchanged:
+            break;
+    }
+    return ChangeColour(TTileChange::Unchanged, 0);
 }
 
 QString TTreemapPainter::HeaderText(const TTreeItem& item, uint16_t source) const {

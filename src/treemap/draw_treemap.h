@@ -43,6 +43,9 @@ struct TTreemapOptions {
     std::function<TDiskSizeInfo(const TViewSource&)> Capacity;
     // Whole percent while a store of more than 1,000,000 records is drawn.
     std::function<void(int)> OnProgress;
+    // Tiles coloured by their change since the scan compared with (none: by
+    // their extensions).
+    const TTreeComparison* ChangeColours = nullptr;
     // Keep every tile drawn in the result (a window's drawing); an image
     // written to a file needs none.
     bool KeepTiles = true;

@@ -1,5 +1,9 @@
 #include "treemap/treemap_colours.h"
 
+#include <cmath>
+
+#include <algorithm>
+
 #include "views/file_extension.h"
 #include "views/hls_colour.h"
 
@@ -111,6 +115,21 @@ uint32_t TTreemapColours::GetExtensionColor(std::u16string_view name) {
     }
     GFC_LastResult = tm_pallete[colourClass];
     return GFC_LastResult;
+}
+
+uint32_t ChangeColour(TTileChange change, double share) {
+    constexpr uint32_t kGrey = 0x909090, kRed = 0x2020D8, kGreen = 0x30B030, kNew = 0x0090FF;
+    if (change == TTileChange::New) return kNew;
+    if (change == TTileChange::Unchanged) return kGrey;
+    // The square root: small changes already show.
+    const double t = std::clamp(std::sqrt(std::fabs(share)), 0.0, 1.0);
+    const uint32_t to = change == TTileChange::Grown ? kRed : kGreen;
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double from = double((kGrey >> shift) & 0xFF), target = double((to >> shift) & 0xFF);
+        mixed |= uint32_t(std::lround(from + (target - from) * t)) << shift;
+    }
+    return mixed;
 }
 
 }  // namespace plenova

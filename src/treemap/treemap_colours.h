@@ -22,6 +22,13 @@ TTM_FILEEXTENSIONS DefaultExtensionLists();
 TTM_PALLETE ColorBlindPalette();
 inline constexpr uint32_t kGrayTileColour = 0xE0E0E0;
 
+// A tile's colour by how much it changed since an earlier scan: grey for no
+// change, towards deep red as it grew and deep green as it shrank (the full
+// colour at a doubling or at nothing left; share is the change over the
+// size then), orange for what is new.
+enum class TTileChange { Unchanged, Grown, Shrunk, New };
+uint32_t ChangeColour(TTileChange change, double share);
+
 class TTreemapColours {
   public:
     TTreemapColours() { BuildFixedExtensionColors(); }

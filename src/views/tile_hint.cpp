@@ -9,7 +9,7 @@
 namespace plenova {
 
 QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const TTreeItem& item,
-                 const TSizeFormat& format) {
+                 const TSizeFormat& format, const TTreeComparison* comparison) {
     TMFT_RECORD group{};
     TFolderPart part;
     if (item.Group) MakeGroupRecord(*item.Record, group, part);
@@ -21,6 +21,15 @@ QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const
                    FormatSize(DisplayedSize(r), format) + u'\n' + format.Tr("Allocated") +
                    QStringLiteral(": ") + allocated;
     if (const QString sparse = SparseFileText(r, format); !sparse.isEmpty()) hint += u'\n' + sparse;
+    if (comparison) {
+        QString change = format.Tr("new");
+        if (comparison->SizeThen(item)) {
+            change = SignedSizeText(comparison->Change(item), format);
+            if (const auto percent = comparison->ChangePercent(item))
+                change += QStringLiteral(" (") + SignedPercentText(*percent, format) + u')';
+        }
+        hint += u'\n' + format.Tr("Change") + QStringLiteral(": ") + change;
+    }
     if (!(r.DOSAttrib & kAttrSymlink) || !HasLocalPaths(*sources[source].Store)) return hint;
     if (const auto link = ReadLinkTarget(Utf16ToBytes(path))) {
         hint += u'\n' + format.Tr("Link to") + QStringLiteral(": ") +
@@ -31,7 +40,8 @@ QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const
 }
 
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format) {
-    return TileHint(tree.Sources(), tree.Nodes().Node(id).Source, tree.ItemOf(id), format);
+    return TileHint(tree.Sources(), tree.Nodes().Node(id).Source, tree.ItemOf(id), format,
+                    tree.Comparison());
 }
 
 }  // namespace plenova

@@ -11,9 +11,9 @@
 namespace plenova {
 
 // The hint of the item of source shown (a group's is its folder's path with
-// the group's totals).
+// the group's totals); while the scan is compared, with the change.
 QString TileHint(const std::vector<TViewSource>& sources, uint16_t source, const TTreeItem& item,
-                 const TSizeFormat& format);
+                 const TSizeFormat& format, const TTreeComparison* comparison = nullptr);
 
 // The hint of the item a node of the tree shows.
 QString TileHint(const TFolderTree& tree, TNodeId id, const TSizeFormat& format);

@@ -15,8 +15,13 @@
 #include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
 #include "gui/main_window.h"
+#include "gui/treemap_panel.h"
+#include "gui/treemap_pointer.h"
+#include "gui/treemap_widget.h"
 #include "gui/window_fixture.h"
+#include "views/node_lookup.h"
 #include "views/size_format.h"
+#include "views/tile_hint.h"
 
 namespace plenova {
 namespace {
@@ -115,6 +120,32 @@ TEST(Compare, TheTreeShowsWhatChangedSinceAnEarlierScan) {
         << w.StatusText().toStdString();
     EXPECT_TRUE(w.StatusText().contains(QStringLiteral("(1 new, 1 removed files)")))
         << w.StatusText().toStdString();
+
+    // The treemap colours the tiles by their change: big.bin grew to five
+    // times its size (deep red); without the option, by its extension.
+    const auto centre = [&](const std::string& path) {
+        const TNodeId node = FindNodeByPath(*w.Tree(), U16(path));
+        const std::optional<TTileRect> tile = w.TreemapPanel().Pointer().TileOf(node);
+        EXPECT_TRUE(tile) << path;
+        if (!tile) return QColor();
+        return w.TreemapPanel().Widget().Image().pixelColor(int(tile->x + tile->width / 2),
+                                                            int(tile->y + tile->height / 2));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
+    const QColor grown = centre(f.data + "/sub/deep/big.bin");
+    EXPECT_GT(grown.red(), 2 * grown.green()) << grown.name().toStdString();
+    EXPECT_GT(grown.red(), 2 * grown.blue()) << grown.name().toStdString();
+    EXPECT_TRUE(TileHint(*w.Tree(), FindNodeByPath(*w.Tree(), U16(f.data + "/sub/deep/big.bin")),
+                         w.Format())
+                    .endsWith(QStringLiteral("\nChange: ") +
+                              QString::fromStdString(f.Change(4000)) +
+                              QStringLiteral(" (+400.0 %)")));
+    QAction* byChange = w.Action("actTreemapChangeColours");
+    ASSERT_TRUE(byChange->isEnabled());
+    byChange->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w.TreemapPanel().Widget().HasDrawing(); }));
+    EXPECT_NE(centre(f.data + "/sub/deep/big.bin"), grown);
+    byChange->trigger();
 
     // Sorted by the change, the largest growth first.
     QHeaderView* header = w.TreePanel().View().header();
