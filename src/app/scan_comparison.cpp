@@ -134,6 +134,14 @@ std::unique_ptr<TScanSession> ScanBaseline(const std::string& path, const TFilte
         failure = baseline->Failures().front().message;
         return nullptr;
     }
+    // A result file's folders keep the totals it lists whatever the filters;
+    // compared with a filtered scan, one that lists its files is totalled
+    // from the files the filters keep, as a walk of the same tree would be.
+    if (!filters.include.empty() || !filters.exclude.empty())
+        for (const auto& store : baseline->Stores())
+            if (store->WasCSVFile && store->CSVHasFilesFlag)
+                store->CalculateDirSizes(/*reset=*/true, /*wascsvfile=*/false, true,
+                                         filters.FoldersOnly(), filters.FoldersOnly());
     return baseline;
 }
 

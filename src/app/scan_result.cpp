@@ -47,6 +47,10 @@ std::string TScanResult::CompareWith(const std::string& baseline, bool showMaxMo
     if (!before) return "cannot read the baseline: " + failure;
     auto comparison = std::make_unique<TTreeComparison>();
     comparison->Baseline = BytesToUtf16(baseline);
+    size_t records = 1;
+    for (const auto& store : Session->Stores())
+        records += store->FFileList.size() + store->FDirList.size();
+    comparison->Reserve(records);
     std::error_code noTime;
     const auto written = std::filesystem::last_write_time(baseline, noTime);
     if (!noTime)

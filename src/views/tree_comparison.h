@@ -31,6 +31,8 @@ class TTreeComparison {
     // Sources of the shown scan the baseline has no source of the same root for.
     std::vector<std::u16string> Unmatched;
 
+    // Room for the rows of this many records (their numbers run from 1).
+    void Reserve(size_t records) { FThen.reserve(records + 1); }
     // The baseline had `now` with this size (a folder: its total, and the
     // total of its own files).
     void SetBefore(const TMFT_RECORD& now, uint64_t size, uint64_t ownFiles);

@@ -267,9 +267,9 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
         const std::string csv = ReadBytes(exported);
         EXPECT_NE(csv.find(",Before Size,Change,Change %,State\r\n"), std::string::npos)
             << csv.substr(0, 200);
-        for (const std::string row : {"\"" + (root / "a/big.bin").string() + "\",5000,",
-                                      "\"" + (root / "b/new1").string() + ".\",7,",
-                                      "\"" + (root / "a/\xff\xfe.bin").string() + "\",20,"}) {
+        for (const std::string& row : {"\"" + (root / "a/big.bin").string() + "\",5000,",
+                                       "\"" + (root / "b/new1").string() + ".\",7,",
+                                       "\"" + (root / "a/\xff\xfe.bin").string() + "\",20,"}) {
             const size_t at = csv.find(row);
             ASSERT_NE(at, std::string::npos) << row;
             const std::string line = csv.substr(at, csv.find('\n', at) - at);
@@ -302,6 +302,17 @@ TEST(CommandLineJob, CompareSaysWhatChanged) {
     const TRun back = RunPlenova({dir.File("new.json"), "--summary=bytes"}, dir);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(Summary(back.out).begin()->second.size, uint64_t(sizeIn(after, root.string())));
+
+    // With a filter, both scans keep what it keeps (a result file's folders
+    // are totalled from the files the filter keeps): the .bin files only,
+    // a/big.bin grown by 4,000.
+    for (const char* old : {"old.csv", "old.json"}) {
+        const TRun filtered = RunPlenova(
+            {root.string(), "--compare=" + dir.File(old), "--summary=bytes", "--filter=*.bin"},
+            dir);
+        ASSERT_EQ(filtered.status, 0) << filtered.err;
+        EXPECT_NE(filtered.out.find("change\t+4000\t"), std::string::npos) << old << filtered.out;
+    }
 
     // A baseline that is missing, of another target, or that lists a path
     // twice (its totals then hold both), is said and fails.

@@ -14,6 +14,7 @@
 #include "gui/folder_tree_model.h"
 #include "gui/folder_tree_panel.h"
 #include "gui/folder_tree_view.h"
+#include "gui/history_combo.h"
 #include "gui/main_window.h"
 #include "gui/treemap_panel.h"
 #include "gui/treemap_pointer.h"
@@ -155,6 +156,20 @@ TEST(Compare, TheTreeShowsWhatChangedSinceAnEarlierScan) {
     EXPECT_EQ(f.Row(f.Model().index(0, 0, root))[0], "sub");
     EXPECT_EQ(f.Row(f.Model().index(1, 0, root))[0], "top.bin");  // -4
     EXPECT_EQ(f.Row(f.Model().index(2, 0, root))[0], "few");      // -5
+
+    // A filter compares what both scans keep: the baseline is read again
+    // with it (.bin files: 1,007 bytes then, 5,103 now).
+    f.Trigger("actFilterScanResults");
+    f.Child<THistoryCombo>("cbFilterInclude").SetText(QStringLiteral("*.bin"));
+    f.Trigger("actApplyFilter");
+    ASSERT_TRUE(WaitUntil([&] { return w.Document().Idle() && w.Tree(); }));
+    ASSERT_NE(w.Document().Comparison(), nullptr);
+    EXPECT_EQ(f.Cell(f.data, kTreeChange), f.Change(5103 - 1007));
+    f.Child<THistoryCombo>("cbFilterInclude").SetText(QString());
+    f.Trigger("actApplyFilter");
+    ASSERT_TRUE(WaitUntil([&] { return w.Document().Idle() && w.Tree(); }));
+    EXPECT_EQ(f.Cell(f.data, kTreeChange), f.Change(4091));
+    f.Trigger("actFilterScanResults");
 
     // A rescan of the folder is compared with the same scan.
     std::ofstream(f.data + "/few/x1") << "grown!";  // 5 bytes then, 6 now
